@@ -1,0 +1,29 @@
+// Packed blocks: unpackedSize DWORD | method BYTE | zlib or bzip2 stream.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace qb {
+
+// Packing methods as the project names them.
+enum Compression { kCompressionNone = 0, kCompressionNormal = 1, kCompressionMedium = 2,
+                   kCompressionBest = 3 };
+
+// Inputs shorter than this are packed with kCompressionMedium even when
+// kCompressionBest is asked for.
+constexpr size_t kBzip2MinInput = 131072;
+
+// Packs data into a new block. Returns false (block left empty) when the
+// compressor fails or the output still does not fit after four attempts.
+bool Pack(const uint8_t* data, size_t length, int compression, std::vector<uint8_t>* block);
+
+// Unpacks a block. On success out holds unpackedSize bytes plus one zero byte
+// (so out->size() - 1 is the length) and error is untouched. On failure
+// returns false and error says what was wrong with the block.
+bool DecompressEntry(const uint8_t* item, size_t item_size, std::vector<uint8_t>* out,
+                     std::string* error = nullptr);
+
+}  // namespace qb

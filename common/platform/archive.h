@@ -1,0 +1,136 @@
+// Archive: the framework's serialisation stream over a File.
+//
+// Integers are little-endian and written byte by byte. Counts and strings use
+// the framework's variable-length prefixes; objects are preceded by tags that
+// refer to an index map numbered from 1 in stream order:
+//
+//   new class:      FF FF | schema WORD | name length WORD | name (ASCII)
+//   known class:    (0x8000 | class index) WORD
+//
+// Each new class and each object takes the next index. These are the only two
+// tag forms our files contain, so a loader refuses every other form.
+//
+// Malformed input throws ArchiveException; file failures throw FileException.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "common/platform/file.h"
+
+namespace qb {
+
+class ArchiveException : public std::runtime_error {
+ public:
+  explicit ArchiveException(const std::string& what) : std::runtime_error(what) {}
+};
+
+class Serializable;
+
+// Run-time class of a serialisable object: its name as written in files, its
+// schema and a factory for loading.
+struct ClassInfo {
+  const char* name;
+  uint16_t schema;
+  std::function<std::unique_ptr<Serializable>()> create;
+};
+
+class Serializable {
+ public:
+  virtual ~Serializable() = default;
+  virtual const ClassInfo& GetClass() const = 0;
+  virtual void Serialize(class Archive& ar) = 0;
+};
+
+// The classes an archive may create while loading, looked up by name.
+class ClassRegistry {
+ public:
+  static ClassRegistry& Instance();
+  void Register(const ClassInfo* info);
+  const ClassInfo* Find(const std::string& name) const;
+
+ private:
+  std::vector<const ClassInfo*> classes_;
+};
+
+class Archive {
+ public:
+  enum Mode { kLoad, kStore };
+  static constexpr size_t kDefaultBufferSize = 4096;
+  static constexpr uint16_t kNewClassTag = 0xFFFF;
+  static constexpr uint16_t kClassTag = 0x8000;
+  static constexpr uint16_t kCountEscape = 0xFFFF;
+
+  // A loading archive reads from the file's current position up to
+  // load_limit (an absolute offset; default: the end of the file). Bytes
+  // beyond it are never read and count as missing.
+  Archive(File& file, Mode mode, size_t buffer_size = kDefaultBufferSize,
+          uint64_t load_limit = UINT64_MAX);
+  // Storing archives must be Close()d; the destructor only drops the buffer
+  // so that a failed store never throws from a destructor.
+  ~Archive() = default;
+  Archive(const Archive&) = delete;
+  Archive& operator=(const Archive&) = delete;
+
+  bool IsLoading() const { return mode_ == kLoad; }
+  bool IsStoring() const { return mode_ == kStore; }
+  File& GetFile() { return file_; }
+
+  // Storing.
+  void Write(const void* data, size_t count);
+  void WriteByte(uint8_t v);
+  void WriteWord(uint16_t v);
+  void WriteDword(uint32_t v);
+  void WriteCount(uint32_t count);
+  void WriteString(const std::string& s);
+  void WriteObject(Serializable& object);
+  void Flush();  // writes the buffer to the file
+  void Close();  // Flush for storing archives; loading archives just stop
+
+  // Loading.
+  void Read(void* data, size_t count);
+  uint8_t ReadByte();
+  uint16_t ReadWord();
+  uint32_t ReadDword();
+  uint32_t ReadCount();
+  std::string ReadString();
+  // Reads one tagged object; when required is given, the object must be of
+  // exactly that class. The object is created and its Serialize is called.
+  std::unique_ptr<Serializable> ReadObject(const ClassInfo* required = nullptr);
+
+  // Bytes that can still be read before the end of the stream.
+  uint64_t BytesLeft() const;
+  // Throws unless count bytes are left; used before allocating for a length
+  // or a count that came from the stream. what names the field.
+  void RequireBytes(uint64_t count, const char* what) const;
+  // Offset of the next byte to read or write, relative to where the archive
+  // started; used in messages.
+  uint64_t StreamOffset() const { return consumed_ + (pos_); }
+  // How many objects are being loaded or stored inside each other right now
+  // (0 while the caller serialises a root directly).
+  int ObjectDepth() const { return depth_; }
+
+ private:
+  void FillBuffer();
+  [[noreturn]] void Truncated(size_t wanted) const;
+
+  File& file_;
+  Mode mode_;
+  std::vector<uint8_t> buffer_;
+  size_t pos_ = 0;        // next byte in buffer_
+  size_t end_ = 0;        // valid bytes in buffer_ (loading)
+  uint64_t consumed_ = 0; // stream bytes before buffer_[0]
+  uint64_t file_left_ = 0; // loading: bytes in the file not yet buffered
+  int depth_ = 0;
+  // The index map: every class and every object takes the next index; only
+  // the classes need to be found again.
+  uint32_t map_count_ = 0;
+  std::vector<std::pair<const ClassInfo*, uint32_t>> class_indexes_;
+};
+
+}  // namespace qb

@@ -1,0 +1,76 @@
+#include "common/platform/settings.h"
+
+#include <glib.h>
+#include <glib/gstdio.h>
+
+#include <cstdlib>
+#include <memory>
+
+namespace qb {
+
+namespace {
+
+struct KeyFileDeleter {
+  void operator()(GKeyFile* f) const { g_key_file_free(f); }
+};
+using KeyFilePtr = std::unique_ptr<GKeyFile, KeyFileDeleter>;
+
+KeyFilePtr LoadKeyFile(const std::string& path) {
+  KeyFilePtr file(g_key_file_new());
+  // A missing or unreadable file reads as empty: every value falls back.
+  g_key_file_load_from_file(file.get(), path.c_str(), G_KEY_FILE_KEEP_COMMENTS, nullptr);
+  return file;
+}
+
+}  // namespace
+
+Settings::Settings(const std::string& key) : path_(ConfigHome() + "/" + key + ".ini") {}
+
+std::string Settings::ConfigHome() {
+  const char* xdg = std::getenv("XDG_CONFIG_HOME");
+  if (xdg != nullptr && xdg[0] == '/') return xdg;
+  return std::string(g_get_home_dir()) + "/.config";
+}
+
+std::string Settings::GetString(const std::string& section, const std::string& name,
+                                const std::string& fallback) const {
+  KeyFilePtr file = LoadKeyFile(path_);
+  gchar* value = g_key_file_get_value(file.get(), section.c_str(), name.c_str(), nullptr);
+  if (value == nullptr) return fallback;
+  std::string result(value);
+  g_free(value);
+  return result;
+}
+
+int Settings::GetInt(const std::string& section, const std::string& name, int fallback) const {
+  std::string text = GetString(section, name, std::string());
+  if (text.empty()) return fallback;
+  char* end = nullptr;
+  long value = std::strtol(text.c_str(), &end, 10);
+  if (end == text.c_str() || *end != '\0') return fallback;
+  return static_cast<int>(value);
+}
+
+bool Settings::WriteString(const std::string& section, const std::string& name,
+                           const std::string& value) {
+  return Store(section, name, value);
+}
+
+bool Settings::WriteInt(const std::string& section, const std::string& name, int value) {
+  return Store(section, name, std::to_string(value));
+}
+
+bool Settings::Store(const std::string& section, const std::string& name,
+                     const std::string& value) {
+  KeyFilePtr file = LoadKeyFile(path_);
+  // Values are stored raw (no escaping) so that lists like "html;htm" read
+  // back exactly.
+  g_key_file_set_value(file.get(), section.c_str(), name.c_str(), value.c_str());
+  gchar* folder = g_path_get_dirname(path_.c_str());
+  g_mkdir_with_parents(folder, 0700);
+  g_free(folder);
+  // g_key_file_save_to_file writes a temporary file and renames it.
+  return g_key_file_save_to_file(file.get(), path_.c_str(), nullptr) != FALSE;
+}
+
+}  // namespace qb
