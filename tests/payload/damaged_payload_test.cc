@@ -1,0 +1,129 @@
+// Every kind of damage to a payload ends as an ArchiveException with a
+// message that says what was wrong, never as a crash or a giant allocation.
+#include <gtest/gtest.h>
+
+#include "common/payload/update_store.h"
+#include "tests/payload/payload_fixture.h"
+
+namespace qb {
+namespace {
+
+using test::Append;
+using test::Bytes;
+using test::NewClassTag;
+using test::PutDword;
+using test::PutWord;
+
+// A well-formed stream: root with one group (349) holding one item (id 1,
+// bytes "abc").
+Bytes GoodStream() {
+  Bytes s;
+  PutWord(&s, 0);
+  PutWord(&s, 1);
+  Append(&s, NewClassTag("CUpdateDir"));
+  PutWord(&s, 349);
+  PutWord(&s, 1);
+  Append(&s, NewClassTag("CUpdateElem"));
+  PutWord(&s, 1);
+  PutDword(&s, 3);
+  test::PutText(&s, "abc");
+  return s;
+}
+
+// Root with one group whose single child starts with the given bytes.
+Bytes GroupWithChild(const Bytes& child) {
+  Bytes s;
+  PutWord(&s, 0);
+  PutWord(&s, 1);
+  Append(&s, NewClassTag("CUpdateDir"));
+  PutWord(&s, 349);
+  PutWord(&s, 1);
+  Append(&s, child);
+  return s;
+}
+
+Bytes Concat(Bytes a, const Bytes& b) {
+  Append(&a, b);
+  return a;
+}
+
+struct Damage {
+  const char* name;
+  Bytes file;  // whole file, stub and trailer included
+  const char* message_part;
+};
+
+TEST(DamagedPayloadTest, EachDamageIsReportedAsAnArchiveError) {
+  const Bytes stub = test::StringBytes("STUB");
+  Bytes good = GoodStream();
+  Bytes truncated(good.begin(), good.end() - 6);  // cut inside the size
+
+  Bytes count_too_large;
+  PutWord(&count_too_large, 0);
+  PutWord(&count_too_large, 0xFFFF);
+  PutDword(&count_too_large, 0x10000000);
+
+  Bytes item_too_large = NewClassTag("CUpdateElem");
+  PutWord(&item_too_large, 1);
+  PutDword(&item_too_large, 0xFFFFFFF0);
+  test::PutText(&item_too_large, "abc");
+
+  Bytes nested = NewClassTag("CUpdateDir");  // a group inside a group
+  PutWord(&nested, 7);
+  PutWord(&nested, 0);
+
+  Bytes item_under_root;
+  PutWord(&item_under_root, 0);
+  PutWord(&item_under_root, 1);
+  Append(&item_under_root, NewClassTag("CUpdateElem"));
+  PutWord(&item_under_root, 1);
+  PutDword(&item_under_root, 0);
+
+  Bytes beyond = Concat(stub, good);
+  PutDword(&beyond, 0x00100000);
+  PutWord(&beyond, kPayloadMagic);
+
+  const Damage cases[] = {
+      {"truncated stream", test::WithTrailer(stub, truncated), "ends early"},
+      {"count larger than the bytes left", test::WithTrailer(stub, count_too_large),
+       "larger than the"},
+      {"size larger than the bytes left", test::WithTrailer(stub, GroupWithChild(item_too_large)),
+       "past end of stream"},
+      {"unknown class name", test::WithTrailer(stub, GroupWithChild(NewClassTag("CUpdateXyz"))),
+       "unknown class \"CUpdateXyz\""},
+      {"schema other than 1", test::WithTrailer(stub, GroupWithChild(NewClassTag("CUpdateElem", 2))),
+       "schema 2"},
+      {"tag form that never occurs", test::WithTrailer(stub, GroupWithChild({0x01, 0x00})),
+       "unexpected object tag 0x0001"},
+      {"class tag of an object", test::WithTrailer(stub, GroupWithChild({0x02, 0x80})),
+       "names no class"},
+      {"tree nested deeper than root/group/item", test::WithTrailer(stub, GroupWithChild(nested)),
+       "where CUpdateElem belongs"},
+      {"item directly under the root", test::WithTrailer(stub, item_under_root),
+       "where CUpdateDir belongs"},
+      {"payloadBase beyond the file", beyond, "beyond the file"},
+  };
+  test::TempDir dir;
+  for (const Damage& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string path = dir.File("book");
+    test::WriteFileBytes(path, c.file);
+    CUpdateStore store;
+    try {
+      store.Open(path, true);
+      ADD_FAILURE() << "opened without complaint";
+    } catch (const ArchiveException& e) {
+      EXPECT_NE(std::string(e.what()).find(c.message_part), std::string::npos) << e.what();
+    }
+  }
+  // The good stream itself loads, so the table damages only what it names.
+  std::string path = dir.File("good");
+  test::WriteFileBytes(path, test::WithTrailer(stub, good));
+  CUpdateStore store;
+  ASSERT_TRUE(store.Open(path, true));
+  ASSERT_NE(store.Find(349, 1), nullptr);
+  EXPECT_EQ(store.Find(349, 1)->size, 3u);
+}
+
+}  // namespace
+}  // namespace qb

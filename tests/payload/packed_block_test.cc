@@ -1,0 +1,171 @@
+#include "common/payload/packed_block.h"
+
+#include <bzlib.h>
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <random>
+
+#include "common/payload/payload_format.h"
+#include "tests/support/test_files.h"
+
+namespace qb {
+namespace {
+
+using test::Bytes;
+
+Bytes TextOf(size_t n) {
+  Bytes b(n);
+  const char* words = "the quick brown fox jumps over the lazy dog ";
+  for (size_t i = 0; i < n; ++i) b[i] = static_cast<uint8_t>(words[i % 44]);
+  return b;
+}
+
+Bytes NoiseOf(size_t n) {
+  std::mt19937 rng(42);
+  Bytes b(n);
+  for (auto& x : b) x = static_cast<uint8_t>(rng());
+  return b;
+}
+
+uint32_t HeaderSize(const Bytes& block) {
+  return block[0] | (block[1] << 8) | (block[2] << 16) | (uint32_t{block[3]} << 24);
+}
+
+struct PackCase {
+  const char* name;
+  size_t length;
+  int compression;
+  uint8_t method;
+  int zlib_level;  // expected level byte of the zlib header, -1 for bzip2
+};
+
+TEST(PackTest, MethodAndLevelFollowTheCompressionSetting) {
+  // zlib's header (second byte) tells the level class: 0x01 for levels 0-1,
+  // 0xDA for 9.
+  const PackCase cases[] = {
+      {"none", 5000, kCompressionNone, kMethodZlib, 0x01},
+      {"normal", 5000, kCompressionNormal, kMethodZlib, 0x01},
+      {"medium", 5000, kCompressionMedium, kMethodZlib, 0xDA},
+      {"best below 131072 falls back to medium", 100000, kCompressionBest, kMethodZlib, 0xDA},
+      {"best at 131071", 131071, kCompressionBest, kMethodZlib, 0xDA},
+      {"best at 131072", 131072, kCompressionBest, kMethodBzip2, -1},
+      {"best at 200000", 200000, kCompressionBest, kMethodBzip2, -1},
+  };
+  for (const PackCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    Bytes input = TextOf(c.length);
+    Bytes block;
+    ASSERT_TRUE(Pack(input.data(), input.size(), c.compression, &block));
+    EXPECT_EQ(HeaderSize(block), c.length);
+    EXPECT_EQ(block[4], c.method);
+    if (c.zlib_level >= 0) {
+      EXPECT_EQ(block[5], 0x78);
+      EXPECT_EQ(block[6], c.zlib_level);
+    } else {
+      EXPECT_EQ(Bytes(block.begin() + 5, block.begin() + 9), test::StringBytes("BZh9"));
+    }
+    Bytes out;
+    ASSERT_TRUE(DecompressEntry(block.data(), block.size(), &out));
+    ASSERT_EQ(out.size(), c.length + 1);
+    EXPECT_EQ(Bytes(out.begin(), out.end() - 1), input);
+    EXPECT_EQ(out.back(), 0);
+  }
+}
+
+TEST(PackTest, StoredLevelMatchesZlibsOwnOutput) {
+  Bytes input = NoiseOf(70000);
+  Bytes block;
+  ASSERT_TRUE(Pack(input.data(), input.size(), kCompressionNone, &block));
+  Bytes direct(compressBound(input.size()));
+  uLongf direct_len = direct.size();
+  ASSERT_EQ(compress2(direct.data(), &direct_len, input.data(), input.size(), 0), Z_OK);
+  direct.resize(direct_len);
+  EXPECT_EQ(Bytes(block.begin() + 5, block.end()), direct);
+}
+
+TEST(PackTest, EmptyInputGivesValidEmptyStreams) {
+  for (int compression : {kCompressionNone, kCompressionMedium, kCompressionBest}) {
+    SCOPED_TRACE(compression);
+    Bytes block;
+    ASSERT_TRUE(Pack(nullptr, 0, compression, &block));
+    EXPECT_EQ(HeaderSize(block), 0u);
+    EXPECT_GT(block.size(), 5u);
+    Bytes out;
+    ASSERT_TRUE(DecompressEntry(block.data(), block.size(), &out));
+    EXPECT_EQ(out, Bytes{0});
+  }
+}
+
+TEST(PackTest, IncompressibleInputStillFits) {
+  Bytes input = NoiseOf(300000);
+  Bytes block;
+  ASSERT_TRUE(Pack(input.data(), input.size(), kCompressionBest, &block));
+  EXPECT_EQ(block[4], kMethodBzip2);
+  Bytes out;
+  ASSERT_TRUE(DecompressEntry(block.data(), block.size(), &out));
+  EXPECT_EQ(Bytes(out.begin(), out.end() - 1), input);
+}
+
+struct BadBlock {
+  const char* name;
+  Bytes block;
+  const char* message_part;
+};
+
+TEST(DecompressEntryTest, DamagedBlocksFailWithoutServingBytes) {
+  Bytes good;
+  Bytes input = TextOf(1000);
+  ASSERT_TRUE(Pack(input.data(), input.size(), kCompressionMedium, &good));
+  Bytes bz;
+  Bytes bz_input = TextOf(200000);
+  ASSERT_TRUE(Pack(bz_input.data(), bz_input.size(), kCompressionBest, &bz));
+
+  auto with_size = [](Bytes b, uint32_t size) {
+    b[0] = static_cast<uint8_t>(size);
+    b[1] = static_cast<uint8_t>(size >> 8);
+    b[2] = static_cast<uint8_t>(size >> 16);
+    b[3] = static_cast<uint8_t>(size >> 24);
+    return b;
+  };
+  Bytes method7 = good;
+  method7[4] = 7;
+  Bytes corrupt = good;
+  corrupt[corrupt.size() / 2] ^= 0xFF;
+
+  const BadBlock cases[] = {
+      {"shorter than a header", {1, 0, 0}, "no header"},
+      {"method 7", method7, "unknown method 7"},
+      {"zlib stream stops short of unpackedSize", with_size(good, 1001), "unpack"},
+      {"zlib stream exceeds unpackedSize", with_size(good, 999), "unpack"},
+      {"bzip2 stream stops short of unpackedSize", with_size(bz, 200001), "unpack"},
+      {"bzip2 stream exceeds unpackedSize", with_size(bz, 199999), "unpack"},
+      {"corrupt zlib data", corrupt, "unpack"},
+      {"zlib size beyond what the stream can hold", with_size(good, 0xFFFFFFF0), "more than its"},
+  };
+  for (const BadBlock& c : cases) {
+    SCOPED_TRACE(c.name);
+    Bytes out{1, 2, 3};
+    std::string error;
+    EXPECT_FALSE(DecompressEntry(c.block.data(), c.block.size(), &out, &error));
+    EXPECT_TRUE(out.empty());
+    EXPECT_NE(error.find(c.message_part), std::string::npos) << error;
+  }
+}
+
+TEST(DecompressEntryTest, HugeBzip2SizeFailsCleanly) {
+  // 4 GiB claimed by a tiny bzip2 stream: either the allocation is refused
+  // or the stream falls short; both are a clean failure.
+  Bytes input = TextOf(200000);
+  Bytes block;
+  ASSERT_TRUE(Pack(input.data(), input.size(), kCompressionBest, &block));
+  block[0] = block[1] = block[2] = block[3] = 0xFF;
+  Bytes out;
+  std::string error;
+  EXPECT_FALSE(DecompressEntry(block.data(), block.size(), &out, &error));
+  EXPECT_TRUE(out.empty());
+  EXPECT_FALSE(error.empty());
+}
+
+}  // namespace
+}  // namespace qb
