@@ -1,0 +1,9 @@
+#!/bin/sh
+# The test command: installs what is needed, builds everything and runs every
+# test (GUI tests in a virtual X server).
+set -eu
+cd "$(dirname "$0")/.."
+./scripts/setup.sh
+cmake -S . -B build -DCMAKE_BUILD_TYPE=Release
+cmake --build build -j"$(nproc)"
+xvfb-run -a -s "-screen 0 1280x1024x24" ctest --test-dir build --output-on-failure -j2 --timeout 300
