@@ -1,0 +1,59 @@
+// Owning holders for GLib and GObject pointers. Each holder frees its pointer
+// with the function the library prescribes; ownership moves only by
+// std::move or an explicit release().
+#pragma once
+
+#include <glib-object.h>
+
+#include <memory>
+
+namespace qb {
+
+template <typename T>
+struct GObjectUnref {
+  void operator()(T* object) const {
+    if (object != nullptr) g_object_unref(object);
+  }
+};
+
+// A GObject reference that this holder owns (and drops with g_object_unref).
+template <typename T>
+using GObjectPtr = std::unique_ptr<T, GObjectUnref<T>>;
+
+// Takes over a reference that the caller already owns ("transfer full").
+template <typename T>
+GObjectPtr<T> TakeObject(T* object) {
+  return GObjectPtr<T>(object);
+}
+
+// Adds a reference of our own to an object we do not own ("transfer none").
+template <typename T>
+GObjectPtr<T> RefObject(T* object) {
+  if (object != nullptr) g_object_ref(object);
+  return GObjectPtr<T>(object);
+}
+
+struct GFree {
+  void operator()(void* memory) const { g_free(memory); }
+};
+
+// A string allocated by GLib (g_strdup, g_filename_to_uri, ...).
+using GCharPtr = std::unique_ptr<gchar, GFree>;
+
+struct GErrorFree {
+  void operator()(GError* error) const {
+    if (error != nullptr) g_error_free(error);
+  }
+};
+
+using GErrorPtr = std::unique_ptr<GError, GErrorFree>;
+
+struct GBytesUnref {
+  void operator()(GBytes* bytes) const {
+    if (bytes != nullptr) g_bytes_unref(bytes);
+  }
+};
+
+using GBytesPtr = std::unique_ptr<GBytes, GBytesUnref>;
+
+}  // namespace qb

@@ -1,0 +1,268 @@
+#include "viewer/payload/page_model.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "common/platform/prompt.h"
+#include "tests/viewer/book_builder.h"
+#include "viewer/payload/page_buffer.h"
+#include "viewer/tempfolder/temp_folder.h"
+
+namespace qb {
+namespace {
+
+using test::BookBuilder;
+using test::Bytes;
+
+// A store filled from a builder, with the page model over it.
+class PageModelTest : public ::testing::Test {
+ protected:
+  void Build(bool extract = false) {
+    builder_.WriteTo(&store_);
+    ASSERT_TRUE(pages_.BuildPageMap(extract, &folder_));
+  }
+  std::string Load(const std::string& path) {
+    PageBuffer buffer(pages_);
+    EXPECT_TRUE(buffer.LoadEntry(path)) << path;
+    return std::string(reinterpret_cast<const char*>(buffer.Data()), buffer.Length());
+  }
+
+  test::ViewerSandbox sandbox_;
+  ScriptedPrompt prompt_;
+  ScopedPrompt scoped_{&prompt_};
+  BookBuilder builder_;
+  CUpdateStore store_;
+  std::vector<std::string> find_;
+  std::vector<std::string> replace_;
+  CTempFolder folder_;
+  PageModel pages_{store_, find_, replace_};
+};
+
+TEST_F(PageModelTest, MemoryModeMapsEveryEntryAndListsTheSequence) {
+  builder_.Add("index.html", "<p>home</p>");
+  builder_.Add("style.css", "p{}", /*inSequence=*/false);
+  builder_.Add("chapter1/intro.html", "<p>intro</p>");
+  builder_.Add("ebookhelp/faq.html", "<p>faq</p>");
+  Build();
+
+  EXPECT_EQ(pages_.PageUrls(),
+            (std::vector<std::string>{"e-book:///index.html", "e-book:///chapter1/intro.html",
+                                      "e-book:///ebookhelp/faq.html"}));
+  EXPECT_EQ(pages_.Records().size(), 4u);
+  EXPECT_EQ(pages_.MapSize(), 4u);
+  EXPECT_EQ(Load("style.css"), "p{}");
+  EXPECT_EQ(Load("chapter1/intro.html"), "<p>intro</p>");
+  EXPECT_FALSE(folder_.Created());
+  EXPECT_TRUE(prompt_.messages.empty());
+}
+
+TEST_F(PageModelTest, LookupIgnoresCase) {
+  builder_.Add("chapter1/intro.html", "a");
+  builder_.Add("kapitel/\xC3\xBC" "ber.html", "b");  // "über"
+  Build();
+  const PageRecord* record = pages_.FindPage("Chapter1/Intro.HTML");
+  ASSERT_NE(record, nullptr);
+  EXPECT_EQ(record->name, "chapter1/intro.html");
+  EXPECT_NE(pages_.FindPage("KAPITEL/\xC3\x9C" "BER.html"), nullptr);  // "ÜBER"
+  EXPECT_EQ(pages_.FindPage("chapter1/intro.htm"), nullptr);
+}
+
+TEST_F(PageModelTest, HelpEntriesAreThoseNamingEbookhelpAnywhere) {
+  struct Case {
+    const char* path;
+    bool help;
+  } cases[] = {{"ebookhelp/faq.html", true},
+               {"docs/ebookhelp/x.html", true},
+               {"myebookhelpers.html", true},
+               {"EBOOKHELP/faq.html", false},
+               {"help/faq.html", false}};
+  for (const Case& c : cases) EXPECT_EQ(IsHelpEntry(c.path), c.help) << c.path;
+}
+
+TEST_F(PageModelTest, EmptyOrMissingPageListGivesAnEmptyBook) {
+  builder_.Add("index.html", "x");
+  builder_.writePageList = false;
+  Build();
+  EXPECT_TRUE(pages_.PageUrls().empty());
+  EXPECT_EQ(pages_.MapSize(), 0u);
+  EXPECT_EQ(pages_.FindPage("index.html"), nullptr);
+}
+
+TEST_F(PageModelTest, RecordOverrunningItsItemEndsTheWalk) {
+  builder_.Add("a.html", "a");
+  builder_.Add("b.html", "b");
+  Bytes list = builder_.PageList();
+  test::PutText(&list, "c.html");
+  list.push_back(0);
+  test::PutDword(&list, 3);  // entry id, then nothing: 12 bytes short
+  builder_.rawInfo[kInfoPageList] = list;
+  Build();
+  EXPECT_EQ(pages_.Records().size(), 2u);
+  EXPECT_NE(pages_.FindPage("b.html"), nullptr);
+  EXPECT_EQ(pages_.FindPage("c.html"), nullptr);
+}
+
+TEST_F(PageModelTest, EntryWithoutItsContentItemFailsToLoad) {
+  builder_.Add("a.html", "a");
+  // A record whose entry id names no content item.
+  Bytes list = builder_.PageList();
+  PageListRecord record;
+  record.name = "missing.html";
+  record.entryId = 7;
+  record.inSequence = 1;
+  AppendPageRecord(record, &list);
+  builder_.rawInfo[kInfoPageList] = list;
+  Build();
+  ASSERT_NE(pages_.FindPage("missing.html"), nullptr);
+  PageBuffer buffer(pages_);
+  EXPECT_FALSE(buffer.LoadEntry("missing.html"));
+  EXPECT_EQ(buffer.Length(), 0u);
+  EXPECT_TRUE(buffer.LoadEntry("a.html"));
+}
+
+TEST_F(PageModelTest, DamagedEntryFailsToLoadAndServesNothing) {
+  builder_.Add("good.html", std::string(5000, 'g'));
+  builder_.Add("bad.html", std::string(5000, 'b'));
+  builder_.WriteTo(&store_);
+  // Cut the packed stream of bad.html in half.
+  const CUpdateElem* item = store_.Find(kContentGroup, 2);
+  Bytes cut(item->Data(), item->Data() + item->size / 2);
+  store_.SetItem(kContentGroup, 2, cut.data(), static_cast<uint32_t>(cut.size()));
+  ASSERT_TRUE(pages_.BuildPageMap(false, &folder_));
+
+  PageBuffer buffer(pages_);
+  ASSERT_TRUE(buffer.LoadEntry("good.html"));
+  EXPECT_EQ(buffer.Length(), 5000u);
+  EXPECT_FALSE(buffer.LoadEntry("bad.html"));
+  EXPECT_EQ(buffer.Length(), 0u);
+  char byte;
+  EXPECT_EQ(buffer.Read(&byte, 1), 0u);
+}
+
+TEST_F(PageModelTest, TemporaryFolderModeWritesEntriesAndKeysThemByFileUrl) {
+  builder_.Add("index.html", "<p>home</p>");
+  builder_.Add("chapter1/images/a.gif", "GIF89a", /*inSequence=*/false);
+  builder_.Add("ebookhelp/faq.html", "<p>faq</p>");
+  Build(/*extract=*/true);
+
+  ASSERT_TRUE(folder_.Created());
+  std::string root = folder_.FolderPath();
+  EXPECT_EQ(test::ReadFileBytes(root + "index.html"), test::StringBytes("<p>home</p>"));
+  EXPECT_EQ(test::ReadFileBytes(root + "chapter1/images/a.gif"), test::StringBytes("GIF89a"));
+  EXPECT_FALSE(std::filesystem::exists(root + "ebookhelp"));
+
+  std::string index_url = "file://" + root + "index.html";
+  EXPECT_EQ(pages_.PageUrls(),
+            (std::vector<std::string>{index_url, "e-book:///ebookhelp/faq.html"}));
+  EXPECT_EQ(pages_.FindPage("index.html"), nullptr);
+  ASSERT_NE(pages_.FindPage(index_url), nullptr);
+
+  // A file in the folder loads as nothing: WebKit reads it from disk. A help
+  // entry is decompressed from memory.
+  PageBuffer buffer(pages_);
+  EXPECT_TRUE(buffer.LoadEntry(index_url));
+  EXPECT_EQ(buffer.Length(), 0u);
+  EXPECT_EQ(Load("ebookhelp/faq.html"), "<p>faq</p>");
+}
+
+TEST_F(PageModelTest, TemporaryFolderModeReportsEachDamagedEntryOnce) {
+  builder_.Add("good.html", "g");
+  builder_.Add("bad.html", "b");
+  builder_.WriteTo(&store_);
+  const uint8_t junk[] = {1, 0, 0, 0, 0, 0xFF, 0xFF};
+  store_.SetItem(kContentGroup, 2, junk, sizeof junk);
+  ASSERT_TRUE(pages_.BuildPageMap(true, &folder_));
+
+  ASSERT_EQ(prompt_.messages.size(), 1u);
+  EXPECT_EQ(prompt_.messages[0].text, "Error occured during uncompressing file");
+  EXPECT_EQ(prompt_.messages[0].caption, "ERROR");
+  EXPECT_EQ(prompt_.messages[0].buttons, PromptButtons::kOk);
+  EXPECT_EQ(pages_.MapSize(), 1u);
+  EXPECT_FALSE(std::filesystem::exists(folder_.FolderPath() + "bad.html"));
+}
+
+TEST_F(PageModelTest, NamesThatCouldLeaveTheFolderAreNeverWritten) {
+  const char* hostile[] = {"../escape.html", "/tmp/absolute.html", "a\\..\\..\\b.html",
+                           "x/../../up.html", ".."};
+  for (const char* name : hostile) builder_.Add(name, "evil");
+  builder_.Add("fine.html", "ok");
+  Build(/*extract=*/true);
+
+  EXPECT_EQ(pages_.MapSize(), 1u);
+  EXPECT_EQ(pages_.PageUrls().size(), 1u);
+  EXPECT_EQ(sandbox_.TmpEntries().size(), 1u);  // only the folder itself
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(sandbox_.Tmp())) {
+    if (entry.is_regular_file()) {
+      EXPECT_EQ(entry.path().filename(), "fine.html");
+    }
+  }
+  EXPECT_FALSE(std::filesystem::exists("/tmp/absolute.html"));
+}
+
+// Replacement pairs, applied to the zero-terminated page text.
+TEST(ApplyReplacementsTest, Table) {
+  struct Case {
+    const char* text;
+    std::vector<std::string> find;
+    std::vector<std::string> replace;
+    std::string expected;
+    bool replaced;
+  } cases[] = {
+      {"no match here", {"zzz"}, {"y"}, "no match here", false},
+      {"a cat", {"cat"}, {"dog"}, "a dog", true},
+      {"aaaa", {"aa"}, {"b"}, "bb", true},                // left to right, no overlap
+      {"Cat cat", {"cat"}, {"dog"}, "Cat dog", true},      // case-sensitive
+      {"abc", {"", "b"}, {"x", "B"}, "aBc", true},         // empty find changes nothing
+      {"one", {"one", "two"}, {"two", "three"}, "three", true},  // later pairs see earlier
+      {"grow", {"o"}, {"ooo"}, "grooow", true},
+      {"gone", {"gone"}, {""}, "", true},
+  };
+  for (const Case& c : cases) {
+    std::string text = c.text;
+    std::vector<uint8_t> buffer(text.begin(), text.end());
+    buffer.push_back(0);
+    uint32_t length = ApplyReplacements(&buffer, static_cast<uint32_t>(text.size()), c.find,
+                                        c.replace);
+    if (!c.replaced) {
+      EXPECT_EQ(length, text.size()) << c.text;
+      EXPECT_EQ(std::string(buffer.begin(), buffer.end() - 1), text) << c.text;
+      continue;
+    }
+    // The served length counts one trailing zero byte.
+    ASSERT_EQ(length, c.expected.size() + 1) << c.text;
+    EXPECT_EQ(std::string(buffer.begin(), buffer.begin() + length), c.expected + '\0') << c.text;
+  }
+}
+
+TEST_F(PageModelTest, ReplacementsApplyToSequencePagesOnly) {
+  find_ = {"$NAME$"};
+  replace_ = {"Ada"};
+  builder_.Add("page.html", "<p>$NAME$</p>");
+  builder_.Add("plain.html", "<p>none</p>");
+  builder_.Add("style.css", "/* $NAME$ */", /*inSequence=*/false);
+  Build();
+  EXPECT_EQ(Load("page.html"), std::string("<p>Ada</p>") + '\0');
+  EXPECT_EQ(Load("plain.html"), "<p>none</p>");  // byte for byte
+  EXPECT_EQ(Load("style.css"), "/* $NAME$ */");
+}
+
+TEST_F(PageModelTest, ReadHandsOutThePageInPieces) {
+  builder_.Add("page.html", "0123456789", true, kCompressionBest);
+  builder_.Add("other.html", "abc");
+  Build();
+  PageBuffer buffer(pages_);
+  ASSERT_TRUE(buffer.LoadEntry("page.html"));
+  std::string got;
+  char piece[4];
+  for (uint32_t n; (n = buffer.Read(piece, sizeof piece)) > 0;) got.append(piece, n);
+  EXPECT_EQ(got, "0123456789");
+  EXPECT_EQ(buffer.Read(piece, sizeof piece), 0u);
+  // A second entry in the same buffer keeps the read position.
+  ASSERT_TRUE(buffer.LoadEntry("other.html"));
+  EXPECT_EQ(buffer.Length(), 3u);
+  EXPECT_EQ(buffer.Read(piece, sizeof piece), 0u);
+}
+
+}  // namespace
+}  // namespace qb

@@ -1,0 +1,44 @@
+// The viewer's unattended mode, for tests and benchmarks: with the
+// environment variable QB_EBOOK_EXIT_AFTER_LOAD set to a non-empty value,
+// the viewer answers every message with its default button (printing it to
+// standard error), and once the start page has finished loading (or failed)
+// it prints
+//
+//   uri=<the view's URI>
+//   title=<the page's title>
+//   window-title=<the window's title>
+//
+// to standard output and closes its window, so the program exits the way it
+// does when a reader closes it. A book without pages reports at once, with
+// an empty URI.
+#pragma once
+
+#include <webkit2/webkit2.h>
+
+namespace qb {
+
+class ViewerProgram;
+
+bool ExitAfterLoadRequested();
+
+class LoadReport {
+ public:
+  LoadReport(ViewerProgram& program, bool nothingToLoad);
+  ~LoadReport();
+  LoadReport(const LoadReport&) = delete;
+  LoadReport& operator=(const LoadReport&) = delete;
+
+ private:
+  static void LoadChangedCb(WebKitWebView* view, WebKitLoadEvent event, LoadReport* self);
+  static gboolean LoadFailedCb(WebKitWebView* view, WebKitLoadEvent event, gchar* uri,
+                               GError* error, LoadReport* self);
+  static gboolean ReportNowCb(gpointer self);
+  void Report(const char* failure);
+
+  ViewerProgram& program;
+  WebKitWebView* view = nullptr;
+  bool reported = false;
+  guint idleSource = 0;
+};
+
+}  // namespace qb

@@ -1,0 +1,127 @@
+#include "viewer/app/viewer_program.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "viewer/app/load_report.h"
+#include "viewer/ui/document_links.h"
+
+namespace qb {
+
+ViewerProgram::ViewerProgram(CEBookApp& app) : app(app) {}
+
+ViewerProgram::~ViewerProgram() {
+  if (closeSource != 0) g_source_remove(closeSource);
+  app.tempFolder.closeMainWindow = nullptr;
+  window.reset();
+  if (scheme != nullptr) scheme->Detach();
+}
+
+bool ViewerProgram::RegisterScheme() {
+  // An ephemeral context of our own: the scheme belongs to this e-book
+  // only, and nothing of the book is cached on disk outside the temporary
+  // folder.
+  context = TakeObject(webkit_web_context_new_ephemeral());
+  if (!context) return false;
+  scheme = EBookSchemeHandler::Register(context.get(), &app.pages);
+  return scheme != nullptr;
+}
+
+void ViewerProgram::UnregisterScheme() {
+  if (scheme != nullptr) scheme->Detach();
+}
+
+bool ViewerProgram::CreateMainWindow() {
+  window = std::make_unique<BookWindow>(context.get(), app.title);
+  window->decideLink = [this](const std::string& uri) {
+    return DecideLink(uri, app.pages, app.tempFolder);
+  };
+  window->onClosed = [this] { WindowClosed(); };
+  // The folder may fail inside a WebKit callback: close once it returns.
+  app.tempFolder.closeMainWindow = [this] {
+    if (closeSource == 0) closeSource = g_idle_add(CloseSoonCb, this);
+  };
+  if (prompt != nullptr) prompt->SetParent(window->Window());
+  window->OpenStartPage(app.pages.PageUrls());
+  return true;
+}
+
+gboolean ViewerProgram::CloseSoonCb(gpointer self) {
+  auto* program = static_cast<ViewerProgram*>(self);
+  program->closeSource = 0;
+  if (program->window) program->window->Close();
+  return G_SOURCE_REMOVE;
+}
+
+void ViewerProgram::WindowClosed() {
+  if (prompt != nullptr) prompt->SetParent(nullptr);
+  if (loop != nullptr) g_main_loop_quit(loop);
+}
+
+WindowRect ViewerProgram::MainWindowRect() {
+  WindowRect rect;
+  if (Window() == nullptr) return rect;
+  gtk_window_get_position(window->Window(), &rect.x, &rect.y);
+  gtk_window_get_size(window->Window(), &rect.width, &rect.height);
+  return rect;
+}
+
+WindowRect ViewerProgram::ScreenRect() {
+  WindowRect rect;
+  GdkDisplay* display = gdk_display_get_default();
+  if (display == nullptr) return rect;
+  GdkMonitor* monitor = gdk_display_get_primary_monitor(display);
+  if (monitor == nullptr) monitor = gdk_display_get_monitor(display, 0);
+  if (monitor == nullptr) return rect;
+  GdkRectangle geometry;
+  gdk_monitor_get_geometry(monitor, &geometry);
+  rect = {geometry.x, geometry.y, geometry.width, geometry.height};
+  return rect;
+}
+
+void ViewerProgram::MoveMainWindow(const WindowRect& rect) {
+  if (Window() == nullptr) return;
+  gtk_window_resize(window->Window(), rect.width, rect.height);
+  gtk_window_move(window->Window(), rect.x, rect.y);
+}
+
+void ViewerProgram::ShowMainWindow(bool maximized) {
+  if (Window() == nullptr) return;
+  if (maximized) gtk_window_maximize(window->Window());
+  gtk_widget_show_all(GTK_WIDGET(window->Window()));
+}
+
+void ViewerProgram::Run() {
+  if (Window() == nullptr) return;
+  loop = g_main_loop_new(nullptr, FALSE);
+  g_main_loop_run(loop);
+  g_main_loop_unref(loop);
+  loop = nullptr;
+}
+
+int RunViewer(int argc, char** argv) {
+  if (!gtk_init_check(&argc, &argv)) {
+    std::fprintf(stderr, "ebook: cannot open the display\n");
+    return 1;
+  }
+  bool reportLoad = ExitAfterLoadRequested();
+  GtkPrompt gtkPrompt;
+  // Unattended runs must never wait for a click: messages go to standard
+  // error and take their default answer.
+  ConsolePrompt consolePrompt("ebook");
+  ScopedPrompt scopedPrompt(reportLoad ? static_cast<Prompt*>(&consolePrompt) : &gtkPrompt);
+
+  CEBookApp app;
+  ViewerProgram program(app);
+  if (!reportLoad) program.SetPrompt(&gtkPrompt);
+  if (!app.InitInstance(program)) {
+    app.ExitInstance(program);
+    return 1;
+  }
+  std::unique_ptr<LoadReport> report;
+  if (reportLoad) report = std::make_unique<LoadReport>(program, app.pages.PageUrls().empty());
+  program.Run();
+  return app.ExitInstance(program);
+}
+
+}  // namespace qb

@@ -1,0 +1,57 @@
+#include "viewer/documents/documents.h"
+
+#include <gio/gio.h>
+
+#include "common/platform/prompt.h"
+
+namespace qb {
+
+namespace {
+
+// The text after the last '.', or nothing when there is no '.'.
+bool HasExtension(const std::string& url, const char* extension) {
+  size_t dot = url.rfind('.');
+  return dot != std::string::npos && url.compare(dot + 1, std::string::npos, extension) == 0;
+}
+
+}  // namespace
+
+bool IsWordDocument(const std::string& url) {
+  return HasExtension(url, "doc") || HasExtension(url, "rtf");
+}
+
+bool IsPdfDocument(const std::string& url) { return HasExtension(url, "pdf"); }
+
+bool IsWordInstalled() {
+  gchar* type = g_content_type_from_mime_type("application/msword");
+  if (type == nullptr) return false;
+  GAppInfo* app = g_app_info_get_default_for_type(type, FALSE);
+  g_free(type);
+  if (app == nullptr) return false;
+  g_object_unref(app);
+  return true;
+}
+
+bool CheckWordInstalled() {
+  if (IsWordInstalled()) return true;
+  CurrentPrompt().Ask(kWordNotInstalled, std::string(), PromptButtons::kOk, PromptIcon::kNone);
+  return false;
+}
+
+bool PrepareWord(bool* wordFlagsRemoved, uint32_t* /*wordFlagsValue*/) {
+  *wordFlagsRemoved = false;
+  return IsWordInstalled();
+}
+
+bool RestoreWord(uint32_t /*wordFlagsValue*/) { return true; }
+
+bool PreparePdf(bool* pdfMimeSet5, bool* pdfAboutSet5, bool* pdfMimeSet6, bool* pdfAboutSet6) {
+  *pdfMimeSet5 = *pdfAboutSet5 = *pdfMimeSet6 = *pdfAboutSet6 = false;
+  return false;
+}
+
+void RestorePdf(bool /*pdfAboutSet5*/, bool /*pdfAboutSet6*/) {}
+
+void CloseReaderControls(GtkWidget* /*viewWindow*/) {}
+
+}  // namespace qb

@@ -1,0 +1,83 @@
+// The viewer's page model: the page records read from the page list, the
+// page map that finds a record for a requested path, and the page URL list
+// that gives the book's page order.
+//
+// In memory mode every entry is served through the e-book: scheme and the
+// map is keyed by entry name. In temporary-folder mode every entry except
+// the help entries is written to the temporary folder at start-up and keyed
+// by its file URL; help entries stay in memory.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "common/payload/page_list.h"
+#include "common/payload/update_store.h"
+
+namespace qb {
+
+class CTempFolder;
+
+// One record of the page list: name, entryId (its low 16 bits are the
+// content item's id), inSequence, reserved, searchable.
+using PageRecord = PageListRecord;
+
+// Every e-book URL is this prefix followed by the entry's path: with three
+// slashes WebKit resolves relative links inside the book's own tree instead
+// of taking the first folder for a host.
+inline constexpr char kEBookUrlPrefix[] = "e-book:///";
+std::string EBookUrl(const std::string& name);
+
+// Help entries ("ebookhelp" anywhere in the name, case-sensitive) are always
+// served from memory.
+bool IsHelpEntry(const std::string& path);
+
+// Lower case for lookups: UTF-8 aware for valid UTF-8, ASCII otherwise.
+std::string LowerName(const std::string& text);
+
+class PageModel {
+ public:
+  // The model reads items from store and the replacement pairs from the two
+  // arrays, all owned by the application object and outliving the model.
+  PageModel(const CUpdateStore& store, const std::vector<std::string>& findStrings,
+            const std::vector<std::string>& replaceStrings);
+  PageModel(const PageModel&) = delete;
+  PageModel& operator=(const PageModel&) = delete;
+
+  // Reads the page list once at start-up. With extractFromMemory every
+  // non-help entry is also written to tempFolder. Returns false only when
+  // the temporary folder cannot be created (it has said so already).
+  bool BuildPageMap(bool extractFromMemory, CTempFolder* tempFolder);
+  // The record for a path or URL, compared case-insensitively; null when
+  // the book has none. Holds the page lock for the lookup.
+  const PageRecord* FindPage(const std::string& path) const;
+  // Drops every record, the map and the URL list (exit).
+  void Clear();
+
+  // The content item (349, low 16 bits of entryId), or null.
+  const CUpdateElem* ContentItem(const PageRecord& record) const;
+
+  bool ExtractFromMemory() const { return extractFromMemory; }
+  const std::vector<std::string>& PageUrls() const { return pageUrls; }
+  const std::vector<std::unique_ptr<PageRecord>>& Records() const { return records; }
+  size_t MapSize() const;
+  const std::vector<std::string>& FindStrings() const { return findStrings; }
+  const std::vector<std::string>& ReplaceStrings() const { return replaceStrings; }
+
+ private:
+  const CUpdateStore& store;
+  const std::vector<std::string>& findStrings;
+  const std::vector<std::string>& replaceStrings;
+  bool extractFromMemory = false;
+
+  std::vector<std::unique_ptr<PageRecord>> records;
+  std::unordered_map<std::string, const PageRecord*> pageMap;
+  std::vector<std::string> pageUrls;
+  mutable std::mutex pageLock;
+};
+
+}  // namespace qb

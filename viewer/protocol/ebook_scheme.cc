@@ -1,0 +1,110 @@
+#include "viewer/protocol/ebook_scheme.h"
+
+#include <gio/gio.h>
+
+#include <vector>
+
+#include "common/gtk/gobject_ptr.h"
+#include "viewer/protocol/ebook_protocol.h"
+
+namespace qb {
+
+namespace {
+
+constexpr char kUnknownType[] = "application/octet-stream";
+
+// Keeps whether the request ended in success; the data itself is pulled
+// through Read once Start has returned.
+class ResultSink : public ProtocolSink {
+ public:
+  void ReportProgress(BindStatus, const std::string&) override {}
+  void ReportData(uint32_t /*flags*/, uint32_t progress, uint32_t /*progressMax*/) override {
+    available = progress;
+  }
+  void ReportResult(HResult result, const std::string&) override {
+    reported = true;
+    this->result = result;
+  }
+
+  bool reported = false;
+  HResult result = kEFail;
+  uint32_t available = 0;
+};
+
+}  // namespace
+
+std::string GuessMimeType(const std::string& name, const uint8_t* data, size_t size) {
+  gboolean uncertain = FALSE;
+  GCharPtr type(g_content_type_guess(name.c_str(), data, size, &uncertain));
+  GCharPtr mime(type ? g_content_type_get_mime_type(type.get()) : nullptr);
+  return mime ? std::string(mime.get()) : std::string(kUnknownType);
+}
+
+EBookSchemeHandler* EBookSchemeHandler::Register(WebKitWebContext* context,
+                                                 const PageModel* pages) {
+  auto* handler = new EBookSchemeHandler(pages);
+  webkit_web_context_register_uri_scheme(context, kEBookScheme, RequestCb, handler, DestroyCb);
+  WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
+  webkit_security_manager_register_uri_scheme_as_secure(security, kEBookScheme);
+  webkit_security_manager_register_uri_scheme_as_local(security, kEBookScheme);
+  webkit_security_manager_register_uri_scheme_as_cors_enabled(security, kEBookScheme);
+  return handler;
+}
+
+void EBookSchemeHandler::RequestCb(WebKitURISchemeRequest* request, gpointer self) {
+  static_cast<EBookSchemeHandler*>(self)->Serve(request);
+}
+
+void EBookSchemeHandler::DestroyCb(gpointer self) { delete static_cast<EBookSchemeHandler*>(self); }
+
+void EBookSchemeHandler::Fail(WebKitURISchemeRequest* request, const std::string& uri) {
+  ++failures;
+  GErrorPtr error(g_error_new(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "%s: not in this e-book",
+                              uri.c_str()));
+  webkit_uri_scheme_request_finish_error(request, error.get());
+}
+
+void EBookSchemeHandler::Serve(WebKitURISchemeRequest* request) {
+  std::string uri = webkit_uri_scheme_request_get_uri(request);
+  // WebKit scrolls to a fragment itself; the entry is the part before it.
+  std::string target = uri.substr(0, uri.find('#'));
+  if (pages == nullptr) {
+    Fail(request, uri);
+    return;
+  }
+
+  CEBookProtocol protocol(*pages);
+  ResultSink sink;
+  HResult started = protocol.Start(target, &sink, 0);
+  if (Failed(started) || !sink.reported || Failed(sink.result)) {
+    protocol.Terminate();
+    Fail(request, uri);
+    return;
+  }
+
+  // All data is available once Start returns: pull it in one piece, then
+  // make sure nothing is left.
+  std::vector<uint8_t> bytes(sink.available);
+  uint32_t got = 0;
+  if (!bytes.empty()) protocol.Read(bytes.data(), static_cast<uint32_t>(bytes.size()), &got);
+  bytes.resize(got);
+  uint8_t rest[4096];
+  for (uint32_t more = 0; protocol.Read(rest, sizeof rest, &more) == kSOk;) {
+    bytes.insert(bytes.end(), rest, rest + more);
+  }
+  std::string mime = GuessMimeType(protocol.Path().value_or(std::string()), bytes.data(),
+                                   bytes.size());
+  protocol.Terminate();
+
+  gsize size = bytes.size();
+  auto* owned = new std::vector<uint8_t>(std::move(bytes));
+  GBytesPtr data(g_bytes_new_with_free_func(
+      owned->data(), owned->size(),
+      [](gpointer vector) { delete static_cast<std::vector<uint8_t>*>(vector); }, owned));
+  GObjectPtr<GInputStream> stream(g_memory_input_stream_new_from_bytes(data.get()));
+  webkit_uri_scheme_request_finish(request, stream.get(), static_cast<gint64>(size),
+                                   mime.c_str());
+  ++served;
+}
+
+}  // namespace qb

@@ -1,0 +1,71 @@
+// CTempFolder: the e-book's private folder under the user's temporary
+// directory. It is named when the viewer starts, created (mode 0700) on first
+// use, filled with decompressed entries under their e-book paths, and emptied
+// of what the viewer wrote when it exits.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+
+namespace qb {
+
+// Whether an entry name from a payload may become a path inside the folder:
+// relative, no ".." segment, no backslash, no NUL, not empty. Names are data
+// from a file; anything else could reach outside the folder.
+bool IsSafeEntryName(const std::string& name);
+
+// The user's temporary directory: $TMPDIR when it is an absolute path, else
+// GLib's choice. Read anew on every call (GLib caches its answer).
+std::string SystemTempDirectory();
+
+class CTempFolder {
+ public:
+  // Seeds the C random generator with the current time and picks a name.
+  CTempFolder();
+  // The same with a given seed, so that two folders can be made to meet.
+  explicit CTempFolder(unsigned seed);
+  CTempFolder(const CTempFolder&) = delete;
+  CTempFolder& operator=(const CTempFolder&) = delete;
+
+  // Creates the folder; a name that is taken is replaced by a new one. On any
+  // other failure shows "Cannot create temp directory for EBook" with the
+  // error, asks the main window to close (closeMainWindow) and returns false.
+  bool CreateFolder();
+  bool IsExtracted(const std::string& name) const;
+  // Creates every folder on the way to name inside the folder.
+  bool MakeSubfolders(const std::string& name);
+  // Writes length bytes of data as the file name. Returns false, writing
+  // nothing, when the name is unsafe or the file cannot be written.
+  bool ExtractEntry(const std::string& name, size_t length, const uint8_t* data);
+  // Deletes every file the viewer wrote, then each folder that this leaves
+  // empty, then the folder itself when it is empty. Files that the viewer
+  // did not write stay, and so do the folders that hold them.
+  void Cleanup();
+
+  // file:// URL of an entry inside the folder (escaped as URLs require).
+  std::string FileUrl(const std::string& name) const;
+
+  const std::string& SystemTempPath() const { return systemTempPath; }
+  // Absolute, ends in '/'.
+  const std::string& FolderPath() const { return folderPath; }
+  bool Created() const { return created; }
+  const std::map<std::string, std::string>& Extracted() const { return extracted; }
+
+  // Asked when the folder cannot be created; the program sets it once its
+  // main window exists.
+  std::function<void()> closeMainWindow;
+
+ private:
+  void PickName();
+  void RemoveEmptyFolders(const std::string& name);
+
+  std::string systemTempPath;
+  std::string folderPath;
+  bool created = false;
+  std::map<std::string, std::string> extracted;
+};
+
+}  // namespace qb
