@@ -1,0 +1,41 @@
+#include "viewer/search/matchers.h"
+
+#include <cstring>
+
+namespace qb {
+
+bool IsWordByte(unsigned char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
+         c >= 128;
+}
+
+size_t FindWord(std::string_view text, std::string_view word, size_t from) {
+  if (from > text.size()) return std::string_view::npos;
+  if (word.empty()) return from;
+  // glibc's memmem is far faster than a first-byte scan on long texts with
+  // common first letters.
+  const void* hit = memmem(text.data() + from, text.size() - from, word.data(), word.size());
+  if (hit == nullptr) return std::string_view::npos;
+  return static_cast<size_t>(static_cast<const char*>(hit) - text.data());
+}
+
+bool SubstringMatcher::Matches(const std::string& word) {
+  return FindWord(text, word, 0) != std::string_view::npos;
+}
+
+bool WholeWordMatcher::Matches(const std::string& word) {
+  for (size_t pos = FindWord(text, word, 0); pos != std::string_view::npos;
+       pos = FindWord(text, word, pos + 1)) {
+    if (pos > 0 && IsWordByte(static_cast<unsigned char>(text[pos - 1]))) continue;
+    // An occurrence at or after the last byte has nothing after it; past the
+    // word's end the text's end counts as a non-word byte.
+    size_t after = pos + word.size();
+    if (pos + 1 >= text.size() || after >= text.size() ||
+        !IsWordByte(static_cast<unsigned char>(text[after]))) {
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace qb

@@ -1,0 +1,150 @@
+#include "viewer/search/page_text.h"
+
+#include <cstring>
+
+namespace qb {
+
+namespace {
+
+constexpr std::string_view kCommentOpen = "<!--";
+constexpr std::string_view kCommentClose = "-->";
+
+struct Entity {
+  std::string_view name;
+  std::string_view text;
+};
+
+// Each entity is replaced in one left-to-right pass, in this order. No
+// replacement holds "&" or ";" and no entity overlaps another, so a single
+// pass that tries all of them at each "&" gives the same text as seven
+// passes: in particular "&amp;" is decoded last and its "&" is not looked at
+// again.
+constexpr Entity kEntities[] = {
+    {"&lt;", "<"},    {"&gt;", ">"},  {"&nbsp;", " "}, {"&trade;", "(TM)"},
+    {"&reg;", "(R)"}, {"&quot;", "\""}, {"&amp;", "&"},
+};
+
+// Comments go first, before tags are looked at, so a comment inside an
+// attribute value is removed too. Each comment becomes one space; the search
+// for "-->" starts at the comment's "<", so "<!-->" is a whole comment. A
+// comment without an end leaves the rest of the text unchanged.
+//
+// Replacing a comment never forms a new "<!--" before the inserted space, so
+// one scan from left to right equals starting over after every comment.
+std::string RemoveComments(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  size_t pos = 0;
+  for (;;) {
+    size_t open = text.find(kCommentOpen, pos);
+    if (open == std::string_view::npos) break;
+    size_t close = text.find(kCommentClose, open);
+    if (close == std::string_view::npos) break;
+    out.append(text.substr(pos, open - pos));
+    out.push_back(' ');
+    pos = close + kCommentClose.size();
+  }
+  out.append(text.substr(pos));
+  return out;
+}
+
+// Tags are removed without a separator. A '"' toggles quoting only inside a
+// tag, and a quoted ">" does not end the tag. A "<" followed by a space, or
+// as the last character, is text; a second "<" inside a tag does not move
+// the tag's start. A tag that never ends stays in the text, "<" included.
+std::string RemoveTags(const std::string& text) {
+  std::string out;
+  out.reserve(text.size());
+  const size_t size = text.size();
+  bool inTag = false;
+  bool inQuotes = false;
+  size_t tagStart = 0;
+  size_t pos = 0;
+  while (pos < size) {
+    // Copy the plain run up to the next character that can change state.
+    size_t next = text.find_first_of(inTag ? "\"<>" : "<", pos);
+    if (next == std::string::npos) next = size;
+    out.append(text, pos, next - pos);
+    if (next == size) break;
+    char c = text[next];
+    pos = next + 1;
+    if (c == '"') {
+      inQuotes = !inQuotes;
+      out.push_back(c);
+    } else if (c == '<') {
+      if (!inQuotes && pos < size && text[pos] != ' ') {
+        if (!inTag) tagStart = out.size();
+        inTag = true;
+      }
+      out.push_back(c);
+    } else if (!inQuotes) {  // '>' inside a tag
+      out.resize(tagStart);
+      inTag = false;
+    } else {
+      out.push_back(c);
+    }
+  }
+  return out;
+}
+
+std::string ReplaceEntities(const std::string& text) {
+  std::string out;
+  out.reserve(text.size());
+  size_t pos = 0;
+  for (;;) {
+    size_t amp = text.find('&', pos);
+    if (amp == std::string::npos) break;
+    out.append(text, pos, amp - pos);
+    pos = amp + 1;
+    std::string_view rest = std::string_view(text).substr(amp);
+    bool replaced = false;
+    for (const Entity& entity : kEntities) {
+      if (rest.compare(0, entity.name.size(), entity.name) == 0) {
+        out.append(entity.text);
+        pos = amp + entity.name.size();
+        replaced = true;
+        break;
+      }
+    }
+    if (!replaced) out.push_back('&');
+  }
+  out.append(text, pos, std::string::npos);
+  return out;
+}
+
+char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// The first place where needle (lower case ASCII) occurs in text with ASCII
+// letters compared without case. Tag names are ASCII, and comparing in
+// place keeps every position a position of the page itself.
+size_t FindAsciiNoCase(std::string_view text, std::string_view needle) {
+  if (needle.size() > text.size()) return std::string_view::npos;
+  const size_t last = text.size() - needle.size();
+  for (size_t pos = 0; pos <= last; ++pos) {
+    const void* hit = std::memchr(text.data() + pos, needle[0], last - pos + 1);
+    if (hit == nullptr) return std::string_view::npos;
+    pos = static_cast<const char*>(hit) - text.data();
+    size_t i = 1;
+    while (i < needle.size() && AsciiLower(text[pos + i]) == needle[i]) ++i;
+    if (i == needle.size()) return pos;
+  }
+  return std::string_view::npos;
+}
+
+}  // namespace
+
+std::string ExtractPageText(std::string_view html) {
+  return ReplaceEntities(RemoveTags(RemoveComments(html)));
+}
+
+std::optional<std::string> ExtractPageTitle(std::string_view html) {
+  constexpr std::string_view kOpen = "<title>";
+  size_t open = FindAsciiNoCase(html, kOpen);
+  size_t close = FindAsciiNoCase(html, "</title>");
+  if (open == std::string_view::npos || close == std::string_view::npos) return std::nullopt;
+  size_t start = open + kOpen.size();
+  if (close < start) return std::string();
+  return std::string(html.substr(start, close - start));
+}
+
+}  // namespace qb
