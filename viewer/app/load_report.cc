@@ -42,7 +42,8 @@ gboolean LoadReport::LoadFailedCb(WebKitWebView* /*view*/, WebKitLoadEvent /*eve
 gboolean LoadReport::ReportNowCb(gpointer self) {
   auto* report = static_cast<LoadReport*>(self);
   report->idleSource = 0;
-  report->Report(nullptr);
+  report->reported = true;
+  report->Print("");
   return G_SOURCE_REMOVE;
 }
 
@@ -51,11 +52,30 @@ void LoadReport::Report(const char* failure) {
   reported = true;
   BookWindow* window = program.Window();
   if (window == nullptr) return;
+  if (failure != nullptr) this->failure = failure;
+  // The page's title as the page has it: WebKit may announce the title
+  // after the load has finished.
+  webkit_web_view_evaluate_javascript(window->View(), "document.title", -1, nullptr, nullptr,
+                                      nullptr, TitleCb, this);
+}
+
+void LoadReport::TitleCb(GObject* view, GAsyncResult* result, gpointer self) {
+  auto* report = static_cast<LoadReport*>(self);
+  JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), result,
+                                                               nullptr);
+  gchar* title = value != nullptr ? jsc_value_to_string(value) : nullptr;
+  report->Print(title != nullptr ? title : "");
+  g_free(title);
+  if (value != nullptr) g_object_unref(value);
+}
+
+void LoadReport::Print(const char* title) {
+  BookWindow* window = program.Window();
+  if (window == nullptr) return;
   const char* uri = webkit_web_view_get_uri(window->View());
-  const char* title = webkit_web_view_get_title(window->View());
-  std::printf("uri=%s\ntitle=%s\nwindow-title=%s\n", uri != nullptr ? uri : "",
-              title != nullptr ? title : "", gtk_window_get_title(window->Window()));
-  if (failure != nullptr) std::printf("failed=%s\n", failure);
+  std::printf("uri=%s\ntitle=%s\nwindow-title=%s\n", uri != nullptr ? uri : "", title,
+              gtk_window_get_title(window->Window()));
+  if (!failure.empty()) std::printf("failed=%s\n", failure.c_str());
   std::fflush(stdout);
   window->Close();
 }

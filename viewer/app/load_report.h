@@ -15,6 +15,8 @@
 
 #include <webkit2/webkit2.h>
 
+#include <string>
+
 namespace qb {
 
 class ViewerProgram;
@@ -33,10 +35,13 @@ class LoadReport {
   static gboolean LoadFailedCb(WebKitWebView* view, WebKitLoadEvent event, gchar* uri,
                                GError* error, LoadReport* self);
   static gboolean ReportNowCb(gpointer self);
+  static void TitleCb(GObject* view, GAsyncResult* result, gpointer self);
   void Report(const char* failure);
+  void Print(const char* title);
 
   ViewerProgram& program;
   WebKitWebView* view = nullptr;
+  std::string failure;
   bool reported = false;
   guint idleSource = 0;
 };

@@ -1,0 +1,139 @@
+// Runs the real viewer inside the test process: the e-book file is a copy
+// of the built `ebook` program with a payload appended, the windows are the
+// real ones, and what the tests check comes from WebKit itself (the view's
+// URI and title, the answers of scripts run in the page).
+#pragma once
+
+#include <gtest/gtest.h>
+#include <webkit2/webkit2.h>
+
+#include <cstdlib>
+#include <functional>
+#include <string>
+
+#include "viewer/app/viewer_program.h"
+
+namespace qb::test {
+
+// Runs the default main context until done() holds; false after 30 s.
+inline bool PumpUntil(const std::function<bool()>& done, int seconds = 30) {
+  gint64 deadline = g_get_monotonic_time() + static_cast<gint64>(seconds) * G_USEC_PER_SEC;
+  while (!done()) {
+    if (g_get_monotonic_time() > deadline) return false;
+    if (!g_main_context_iteration(nullptr, FALSE)) g_usleep(1000);
+  }
+  return true;
+}
+
+// GTK needs a display: the test command runs the GUI tests under Xvfb.
+inline bool HaveDisplay() {
+  static const bool ok = (std::getenv("DISPLAY") != nullptr ||
+                          std::getenv("WAYLAND_DISPLAY") != nullptr) &&
+                         gtk_init_check(nullptr, nullptr);
+  return ok;
+}
+
+class RunningViewer {
+ public:
+  explicit RunningViewer(const std::string& book) : app(book), program(app) {}
+  ~RunningViewer() {
+    if (!exited) Exit();
+  }
+  RunningViewer(const RunningViewer&) = delete;
+  RunningViewer& operator=(const RunningViewer&) = delete;
+
+  bool Start() {
+    if (!app.InitInstance(program)) return false;
+    if (program.Window() != nullptr) {
+      g_signal_connect(View(), "load-changed", G_CALLBACK(LoadChangedCb), this);
+      g_signal_connect(View(), "load-failed", G_CALLBACK(LoadFailedCb), this);
+    }
+    return true;
+  }
+
+  WebKitWebView* View() const {
+    return program.Window() != nullptr ? program.Window()->View() : nullptr;
+  }
+  std::string Uri() const {
+    const char* uri = View() != nullptr ? webkit_web_view_get_uri(View()) : nullptr;
+    return uri != nullptr ? uri : "";
+  }
+  std::string Title() const {
+    const char* title = View() != nullptr ? webkit_web_view_get_title(View()) : nullptr;
+    return title != nullptr ? title : "";
+  }
+  std::string WindowTitle() const {
+    return program.Window() != nullptr ? gtk_window_get_title(program.Window()->Window()) : "";
+  }
+
+  // The page's title as WebKit reports it, once it equals expected (the
+  // title may arrive after the load has finished); else whatever it is
+  // after a few seconds.
+  std::string TitleOnceItIs(const std::string& expected) {
+    PumpUntil([&] { return Title() == expected; }, 5);
+    return Title();
+  }
+
+  // Waits until `count` loads have finished since start-up.
+  bool WaitForLoads(int count) {
+    return PumpUntil([&] { return finished >= count; });
+  }
+
+  // Runs a script in the page and returns its value as a string.
+  std::string Evaluate(const std::string& script) {
+    struct Result {
+      bool done = false;
+      std::string value;
+    } result;
+    webkit_web_view_evaluate_javascript(
+        View(), script.c_str(), -1, nullptr, nullptr, nullptr,
+        [](GObject* view, GAsyncResult* async, gpointer data) {
+          auto* out = static_cast<Result*>(data);
+          GError* error = nullptr;
+          JSCValue* value =
+              webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), async, &error);
+          if (value != nullptr) {
+            gchar* text = jsc_value_to_string(value);
+            out->value = text;
+            g_free(text);
+            g_object_unref(value);
+          } else {
+            out->value = std::string("error: ") + (error != nullptr ? error->message : "?");
+            if (error != nullptr) g_error_free(error);
+          }
+          out->done = true;
+        },
+        &result);
+    if (!PumpUntil([&] { return result.done; })) return "error: no answer";
+    return result.value;
+  }
+
+  // Closes the window the way a reader does, then runs exit.
+  int Exit() {
+    exited = true;
+    if (program.Window() != nullptr) {
+      g_signal_handlers_disconnect_by_data(View(), this);
+      program.Window()->Close();
+    }
+    return app.ExitInstance(program);
+  }
+
+  CEBookApp app;
+  ViewerProgram program;
+  int finished = 0;
+  std::string lastFailure;
+
+ private:
+  static void LoadChangedCb(WebKitWebView*, WebKitLoadEvent event, RunningViewer* self) {
+    if (event == WEBKIT_LOAD_FINISHED) ++self->finished;
+  }
+  static gboolean LoadFailedCb(WebKitWebView*, WebKitLoadEvent, gchar* uri, GError* error,
+                               RunningViewer* self) {
+    self->lastFailure = std::string(uri) + ": " + (error != nullptr ? error->message : "");
+    return FALSE;
+  }
+
+  bool exited = false;
+};
+
+}  // namespace qb::test
