@@ -17,7 +17,7 @@ constexpr char kIndex[] =
     "<!DOCTYPE html><html><head><title>Start Page</title>"
     "<link rel=\"stylesheet\" href=\"style.css\"><script src=\"script.js\"></script></head>"
     "<body><img id=\"pic\" src=\"images/pic.svg\">"
-    "<a id=\"next\" href=\"chapter1/intro.html\">Next</a>"
+    "<a id=\"next\" href=\"chapter1/intro.html#part\">Next</a>"
     "<a id=\"pdf\" href=\"docs/manual.pdf\">Manual</a></body></html>";
 constexpr char kIntro[] =
     "<!DOCTYPE html><html><head><title>Intro</title></head>"
@@ -95,7 +95,7 @@ TEST_F(ViewerGuiTest, LinkToASubfolderPageAndBack) {
 
   viewer.Evaluate("document.getElementById('next').click(); 'clicked'");
   ASSERT_TRUE(viewer.WaitForLoads(2)) << viewer.lastFailure;
-  EXPECT_EQ(viewer.Uri(), "e-book:///chapter1/intro.html");
+  EXPECT_EQ(viewer.Uri(), "e-book:///chapter1/intro.html#part");
   EXPECT_EQ(viewer.TitleOnceItIs("Intro"), "Intro");
 
   viewer.Evaluate("document.getElementById('back').click(); 'clicked'");
@@ -135,7 +135,7 @@ TEST_F(ViewerGuiTest, TemporaryFolderModeShowsTheSamePageFromAFileUrl) {
 
   viewer.Evaluate("document.getElementById('next').click(); 'clicked'");
   ASSERT_TRUE(viewer.WaitForLoads(2)) << viewer.lastFailure;
-  EXPECT_EQ(viewer.Uri(), "file://" + folder + "chapter1/intro.html");
+  EXPECT_EQ(viewer.Uri(), "file://" + folder + "chapter1/intro.html#part");
 
   EXPECT_EQ(viewer.Exit(), 0);
   EXPECT_TRUE(sandbox_.TmpEntries().empty());
