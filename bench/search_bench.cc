@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -167,13 +168,16 @@ std::string Query(int64_t which) {
 void BM_FirstSearch(benchmark::State& state) {
   const Book& book = TheBook();
   qb::SearchResults results;
+  std::optional<qb::PageTextCache> cache;
   for (auto _ : state) {
-    qb::PageTextCache cache;
-    qb::RunSearch(kRareWord, {}, book.pages, book.Loader(), &cache, &results);
+    // Releasing the previous run's cache is not part of the search.
     state.PauseTiming();
-    state.counters["cache_MB"] = static_cast<double>(cache.Bytes()) / 1e6;
-    state.ResumeTiming();  // the cache's release is not part of the search
+    cache.reset();
+    cache.emplace();
+    state.ResumeTiming();
+    qb::RunSearch(kRareWord, {}, book.pages, book.Loader(), &*cache, &results);
   }
+  state.counters["cache_MB"] = static_cast<double>(cache->Bytes()) / 1e6;
   Describe(state, book, results.keys.size());
 }
 BENCHMARK(BM_FirstSearch)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);

@@ -58,12 +58,12 @@ TEST(MatcherTest, WordBytes) {
   }
 }
 
-TEST(MatcherTest, FindWordSearchesFromAPosition) {
-  EXPECT_EQ(FindWord("abcabc", "bc", 0), 1u);
-  EXPECT_EQ(FindWord("abcabc", "bc", 2), 4u);
-  EXPECT_EQ(FindWord("abcabc", "bc", 5), std::string_view::npos);
-  EXPECT_EQ(FindWord("abc", "", 3), 3u);
-  EXPECT_EQ(FindWord("abc", "a", 4), std::string_view::npos);
+TEST(MatcherTest, FindTextSearchesFromAPosition) {
+  EXPECT_EQ(FindText("abcabc", "bc", 0), 1u);
+  EXPECT_EQ(FindText("abcabc", "bc", 2), 4u);
+  EXPECT_EQ(FindText("abcabc", "bc", 5), std::string_view::npos);
+  EXPECT_EQ(FindText("abc", "", 3), 3u);
+  EXPECT_EQ(FindText("abc", "a", 4), std::string_view::npos);
 }
 
 TEST(TextCaseTest, LowerTextHandlesAsciiUtf8AndOtherBytes) {
@@ -73,6 +73,8 @@ TEST(TextCaseTest, LowerTextHandlesAsciiUtf8AndOtherBytes) {
   // Bytes that are not UTF-8 stay; the ASCII around them is lowered.
   EXPECT_EQ(LowerText("A\xff" "B\xc3"), "a\xff" "b\xc3");
   EXPECT_EQ(LowerText(std::string("A\0B", 3)), std::string("a\0b", 3));
+  // A lowered character may take more bytes than the original: Ⱥ to ⱥ.
+  EXPECT_EQ(LowerText("\xc8\xba" "X\xc8\xba"), "\xe2\xb1\xa5" "x\xe2\xb1\xa5");
 }
 
 TEST(TextCaseTest, EqualIgnoringCase) {

@@ -9,9 +9,10 @@ bool IsWordByte(unsigned char c) {
          c >= 128;
 }
 
-size_t FindWord(std::string_view text, std::string_view word, size_t from) {
+size_t FindText(std::string_view text, std::string_view word, size_t from) {
   if (from > text.size()) return std::string_view::npos;
   if (word.empty()) return from;
+  if (word.size() > text.size() - from) return std::string_view::npos;
   // glibc's memmem is far faster than a first-byte scan on long texts with
   // common first letters.
   const void* hit = memmem(text.data() + from, text.size() - from, word.data(), word.size());
@@ -20,12 +21,12 @@ size_t FindWord(std::string_view text, std::string_view word, size_t from) {
 }
 
 bool SubstringMatcher::Matches(const std::string& word) {
-  return FindWord(text, word, 0) != std::string_view::npos;
+  return FindText(text, word, 0) != std::string_view::npos;
 }
 
 bool WholeWordMatcher::Matches(const std::string& word) {
-  for (size_t pos = FindWord(text, word, 0); pos != std::string_view::npos;
-       pos = FindWord(text, word, pos + 1)) {
+  for (size_t pos = FindText(text, word, 0); pos != std::string_view::npos;
+       pos = FindText(text, word, pos + 1)) {
     if (pos > 0 && IsWordByte(static_cast<unsigned char>(text[pos - 1]))) continue;
     // An occurrence at or after the last byte has nothing after it; past the
     // word's end the text's end counts as a non-word byte.

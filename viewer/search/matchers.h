@@ -18,7 +18,7 @@ bool IsWordByte(unsigned char c);
 
 // The first occurrence of word in text at or after from, or npos. An empty
 // word occurs at from (when from is within the text).
-size_t FindWord(std::string_view text, std::string_view word, size_t from);
+size_t FindText(std::string_view text, std::string_view word, size_t from);
 
 // Whole words off: the word occurs anywhere in the text.
 class SubstringMatcher : public QueryEvent {

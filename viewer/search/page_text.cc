@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "viewer/search/matchers.h"
+
 namespace qb {
 
 namespace {
@@ -36,9 +38,9 @@ std::string RemoveComments(std::string_view text) {
   out.reserve(text.size());
   size_t pos = 0;
   for (;;) {
-    size_t open = text.find(kCommentOpen, pos);
+    size_t open = FindText(text, kCommentOpen, pos);
     if (open == std::string_view::npos) break;
-    size_t close = text.find(kCommentClose, open);
+    size_t close = FindText(text, kCommentClose, open);
     if (close == std::string_view::npos) break;
     out.append(text.substr(pos, open - pos));
     out.push_back(' ');
@@ -52,36 +54,46 @@ std::string RemoveComments(std::string_view text) {
 // tag, and a quoted ">" does not end the tag. A "<" followed by a space, or
 // as the last character, is text; a second "<" inside a tag does not move
 // the tag's start. A tag that never ends stays in the text, "<" included.
+//
+// Removing a tag from the output instead of the input gives the same text as
+// deleting it in place and scanning on from the tag's start.
 std::string RemoveTags(const std::string& text) {
   std::string out;
   out.reserve(text.size());
-  const size_t size = text.size();
+  const char* const begin = text.data();
+  const char* const end = begin + text.size();
   bool inTag = false;
   bool inQuotes = false;
   size_t tagStart = 0;
-  size_t pos = 0;
-  while (pos < size) {
-    // Copy the plain run up to the next character that can change state.
-    size_t next = text.find_first_of(inTag ? "\"<>" : "<", pos);
-    if (next == std::string::npos) next = size;
-    out.append(text, pos, next - pos);
-    if (next == size) break;
-    char c = text[next];
-    pos = next + 1;
+  const char* p = begin;
+  while (p < end) {
+    // Copy the run up to the next byte that can change the state: outside a
+    // tag only "<"; inside quotes only '"'; elsewhere in a tag '"' and ">"
+    // (a "<" there changes nothing).
+    const char* next;
+    if (!inTag || inQuotes) {
+      next = static_cast<const char*>(std::memchr(p, inTag ? '"' : '<', end - p));
+      if (next == nullptr) next = end;
+    } else {
+      next = p;
+      while (next < end && *next != '"' && *next != '>') ++next;
+    }
+    out.append(p, next);
+    if (next == end) break;
+    const char c = *next;
+    p = next + 1;
     if (c == '"') {
       inQuotes = !inQuotes;
       out.push_back(c);
     } else if (c == '<') {
-      if (!inQuotes && pos < size && text[pos] != ' ') {
-        if (!inTag) tagStart = out.size();
+      if (p < end && *p != ' ') {
+        tagStart = out.size();
         inTag = true;
       }
       out.push_back(c);
-    } else if (!inQuotes) {  // '>' inside a tag
+    } else {  // ">" ending the tag
       out.resize(tagStart);
       inTag = false;
-    } else {
-      out.push_back(c);
     }
   }
   return out;

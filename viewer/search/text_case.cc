@@ -36,30 +36,30 @@ std::string Fold(std::string_view text) {
 }  // namespace
 
 std::string LowerText(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  const char* p = text.data();
-  const char* const end = p + text.size();
-  while (p < end) {
-    // Most page text is ASCII: lower whole runs of it by table.
-    const char* run = p;
-    while (p < end && static_cast<unsigned char>(*p) < 128) ++p;
-    const size_t start = out.size();
-    out.append(run, p);
-    for (size_t i = start; i < out.size(); ++i) {
-      out[i] = kAsciiLower[static_cast<unsigned char>(out[i])];
-    }
-    if (p == end) break;
-    gunichar c = g_utf8_get_char_validated(p, end - p);
+  const auto* const in = reinterpret_cast<const unsigned char*>(text.data());
+  const size_t size = text.size();
+  // ASCII maps byte for byte; only a lowered UTF-8 character may need room
+  // beyond the input's length.
+  std::string out(size, '\0');
+  size_t o = 0;
+  size_t i = 0;
+  while (i < size) {
+    while (i < size && in[i] < 128) out[o++] = kAsciiLower[in[i++]];
+    if (i == size) break;
+    const char* p = text.data() + i;
+    gunichar c = g_utf8_get_char_validated(p, static_cast<gssize>(size - i));
     if (c == static_cast<gunichar>(-1) || c == static_cast<gunichar>(-2)) {
-      out.push_back(*p++);  // not UTF-8: keep the byte
+      out[o++] = static_cast<char>(in[i++]);  // not UTF-8: keep the byte
       continue;
     }
     char buffer[6];
-    gint length = g_unichar_to_utf8(g_unichar_tolower(c), buffer);
-    out.append(buffer, length);
-    p = g_utf8_next_char(p);
+    size_t length = static_cast<size_t>(g_unichar_to_utf8(g_unichar_tolower(c), buffer));
+    i = static_cast<size_t>(g_utf8_next_char(p) - text.data());
+    if (o + length + (size - i) > out.size()) out.resize(o + length + (size - i));
+    out.replace(o, length, buffer, length);
+    o += length;
   }
+  out.resize(o);
   return out;
 }
 
