@@ -15,6 +15,7 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "common/payload/packed_block.h"
@@ -100,6 +101,7 @@ std::string MakePage(int index, const Vocabulary& vocabulary) {
 struct Book {
   std::vector<qb::SearchablePage> pages;
   std::vector<std::vector<uint8_t>> packed;
+  std::unordered_map<std::string, size_t> index;  // key to packed block
   size_t htmlBytes = 0;
   size_t packedBytes = 0;
   std::string folder;  // the same pages as plain files, for grep
@@ -124,6 +126,7 @@ struct Book {
       }
       packedBytes += block.size();
       packed.push_back(std::move(block));
+      index[name] = pages.size();
       pages.push_back({name, name, true});
 
       std::filesystem::path file = std::filesystem::path(folder) / name;
@@ -138,8 +141,7 @@ struct Book {
 
   qb::PageLoader Loader() const {
     return [this](const qb::SearchablePage& page, std::vector<uint8_t>* raw) {
-      size_t index = static_cast<size_t>(&page - pages.data());
-      const std::vector<uint8_t>& block = packed[index];
+      const std::vector<uint8_t>& block = packed[index.at(page.key)];
       return qb::DecompressEntry(block.data(), block.size(), raw);
     };
   }

@@ -16,11 +16,10 @@ struct Entity {
   std::string_view text;
 };
 
-// Each entity is replaced in one left-to-right pass, in this order. No
-// replacement holds "&" or ";" and no entity overlaps another, so a single
+// Each entity is replaced in one left-to-right pass, in this order. No two
+// entities overlap, and no replacement but the last one's holds "&", so one
 // pass that tries all of them at each "&" gives the same text as seven
-// passes: in particular "&amp;" is decoded last and its "&" is not looked at
-// again.
+// passes; the "&" that "&amp;" leaves, decoded last, is not looked at again.
 constexpr Entity kEntities[] = {
     {"&lt;", "<"},    {"&gt;", ">"},  {"&nbsp;", " "}, {"&trade;", "(TM)"},
     {"&reg;", "(R)"}, {"&quot;", "\""}, {"&amp;", "&"},
