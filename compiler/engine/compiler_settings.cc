@@ -1,0 +1,124 @@
+#include "compiler/engine/compiler_settings.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <vector>
+
+#include "compiler/engine/ebook_project.h"
+
+namespace qb {
+
+namespace {
+
+bool IsDirectory(const std::string& path) {
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// path without its last component ("/usr/bin/quillbind" -> "/usr/bin").
+std::string ParentOf(const std::string& path) {
+  size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+std::string Joined(const std::string& folder, const std::string& name) {
+  return folder.back() == '/' ? folder + name : folder + "/" + name;
+}
+
+}  // namespace
+
+void CompilerSettings::Read(const Settings& store) {
+  lastProjectFile = store.GetString(kOptionsSection, kLastProjectFileValue, "");
+  lastSourceFolder = store.GetString(kOptionsSection, kLastSourceFolderValue, "");
+  lastIcon = store.GetString(kOptionsSection, kLastIconValue, "");
+  lastSplash = store.GetString(kOptionsSection, kLastSplashValue, "");
+  lastEBook = store.GetString(kOptionsSection, kLastEBookValue, "");
+  pageExtensions = store.GetString(kOptionsSection, kPageExtensionsValue, kDefaultPageExtensions);
+  ignoredExtensions =
+      store.GetString(kOptionsSection, kIgnoredExtensionsValue, kDefaultIgnoredExtensions);
+}
+
+CompilerSettings CompilerSettings::Load(const std::string& program_name) {
+  CompilerSettings settings;
+  settings.Read(Settings(CompilerSettingsKey(program_name)));
+  settings.helpFolderPath = HelpFolderPath();
+  return settings;
+}
+
+std::string CompilerSettingsKey(const std::string& program_name) {
+  return std::string(kCompilerCompany) + "/" + program_name;
+}
+
+std::string HelpFolderPathFor(const std::string& executable_path) {
+  std::string folder = ParentOf(executable_path);
+  std::string beside = Joined(folder, kHelpFolderName);
+  if (IsDirectory(beside)) return beside + "/";
+  std::string installed =
+      Joined(ParentOf(folder), std::string("share/") + kCompilerProgramName + "/" + kHelpFolderName);
+  return installed + "/";
+}
+
+std::string HelpFolderPath() {
+  std::vector<char> buffer(4096);
+  ssize_t n = ::readlink("/proc/self/exe", buffer.data(), buffer.size());
+  // Without /proc the program cannot know where it lies; the usual system
+  // prefix is the best guess left.
+  if (n <= 0 || static_cast<size_t>(n) >= buffer.size()) {
+    return std::string("/usr/share/") + kCompilerProgramName + "/" + kHelpFolderName + "/";
+  }
+  return HelpFolderPathFor(std::string(buffer.data(), static_cast<size_t>(n)));
+}
+
+std::string CopyrightLine(std::time_t now) {
+  std::tm local{};
+  localtime_r(&now, &local);
+  char year[16];
+  std::strftime(year, sizeof year, "%Y", &local);
+  return std::string("Copyright (C) ") + year + " " + kCompilerCompany;
+}
+
+void ApplyStartValues(const CompilerSettings& settings, EBookProject* project) {
+  project->Reset();
+  project->title = "EBook";
+  project->author = kCompilerCompany;
+  project->copyright = CopyrightLine(std::time(nullptr));
+  project->url = QB_MAKER_URL;
+  project->email = QB_MAKER_EMAIL;
+  project->aboutText.clear();
+  project->showAboutOnStart = 0;
+  project->integrateHelp = 1;
+  project->useSplash = 0;
+  project->useIcon = 0;
+  project->splashPath = settings.lastSplash;
+  project->iconPath = settings.lastIcon;
+  project->startMaximized = 1;
+  project->startFullScreen = 0;
+  project->alwaysOnTop = 0;
+  project->removeToolbar = 0;
+  project->removeMenu = 0;
+  project->startOnLastPage = 1;
+  project->windowWidth = 0;
+  project->windowHeight = 0;
+  for (int* button : {&project->btnHome, &project->btnPrevNext, &project->btnBackForward,
+                      &project->btnStop, &project->btnCopy, &project->btnSearch,
+                      &project->btnFontSize, &project->btnAbout, &project->btnExit}) {
+    *button = 1;
+  }
+  project->btnFullScreen = 0;
+  project->btnPrint = 0;
+  project->extractFromMemory = 1;
+  project->compression = 1;
+  project->runWhenCreated = 1;
+  project->saveProject = 0;
+  project->sourceFolder.clear();
+  project->ebookPath.clear();
+  project->projectPath.clear();
+  project->lastProjectFile = settings.lastProjectFile;
+  project->pageExtensions = settings.pageExtensions;
+  project->ignoredExtensions = settings.ignoredExtensions;
+}
+
+}  // namespace qb

@@ -1,0 +1,85 @@
+// The compiler's settings: the "Options" group of its settings file
+// (<config>/Brindlewick Co./quillbind.ini, shared by the wizard and the
+// command-line builder), the help folder, and the start values a new
+// project gets.
+#pragma once
+
+#include <ctime>
+#include <string>
+
+#include "common/platform/settings.h"
+
+namespace qb {
+
+class EBookProject;
+
+constexpr char kCompilerProgramName[] = "quillbind";
+constexpr char kCompilerCompany[] = "Brindlewick Co.";
+constexpr char kOptionsSection[] = "Options";
+
+constexpr char kLastProjectFileValue[] = "LastProjectFile";
+constexpr char kLastSourceFolderValue[] = "LastProject";
+constexpr char kLastIconValue[] = "LastIcon";
+constexpr char kLastSplashValue[] = "LastSplash";
+constexpr char kLastEBookValue[] = "LastEBook";
+constexpr char kPageExtensionsValue[] = "PageExtentions";
+constexpr char kIgnoredExtensionsValue[] = "IgnoreExtentions";
+
+constexpr char kDefaultPageExtensions[] =
+    "html;htm;hta;doc;rtf;pdf;txt;bmp;jpg;gif;css;png;mid;wav;xml;swf;jpeg;js;jar";
+constexpr char kDefaultIgnoredExtensions[] = "obj;zip;rar;exe;ebp";
+
+constexpr char kHelpFolderName[] = "ebookhelp";
+
+// The maker's web address and e-mail address pre-filled in new projects:
+// build-time settings, empty unless the build defines them.
+#ifndef QB_MAKER_URL
+#define QB_MAKER_URL ""
+#endif
+#ifndef QB_MAKER_EMAIL
+#define QB_MAKER_EMAIL ""
+#endif
+
+struct CompilerSettings {
+  // Read once at start. The in-memory copies change during a run (the scan
+  // sets lastSourceFolder, the pages set the others) but are never written
+  // back.
+  std::string lastProjectFile;
+  std::string lastSourceFolder;
+  std::string lastIcon;
+  std::string lastSplash;
+  std::string lastEBook;
+  std::string pageExtensions = kDefaultPageExtensions;
+  std::string ignoredExtensions = kDefaultIgnoredExtensions;
+  // Ends with "/"; the compile routine collects the e-book help files here.
+  std::string helpFolderPath;
+
+  // Reads the Options group; a missing value takes its default, an empty
+  // one stays empty (an empty extension list is a list, not "use default").
+  void Read(const Settings& store);
+
+  // The settings of program_name's file, with the help folder of the
+  // running program.
+  static CompilerSettings Load(const std::string& program_name = kCompilerProgramName);
+};
+
+// The registry key of program_name's settings: "Brindlewick Co./<name>".
+std::string CompilerSettingsKey(const std::string& program_name);
+
+// The help folder of a program at executable_path: the "ebookhelp" folder
+// beside it when there is one (the build tree), otherwise
+// <prefix>/share/quillbind/ebookhelp for a program in <prefix>/bin. The
+// result ends with "/".
+std::string HelpFolderPathFor(const std::string& executable_path);
+// The help folder of the running program (found through /proc/self/exe).
+std::string HelpFolderPath();
+
+// "Copyright (C) <year> Brindlewick Co." with the year of now in local time.
+std::string CopyrightLine(std::time_t now);
+
+// Resets project and gives it the start values of a new project: the texts,
+// window and toolbar options, compression 1 (normal), the last icon and
+// splash as paths, the settings' extension lists and lastProjectFile.
+void ApplyStartValues(const CompilerSettings& settings, EBookProject* project);
+
+}  // namespace qb

@@ -1,0 +1,275 @@
+#include "compiler/engine/ebook_project.h"
+
+#include <stdio.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "common/platform/file.h"
+#include "common/platform/prompt.h"
+
+namespace qb {
+
+const char* const kDefaultPageNames[4] = {"index.htm", "index.html", "default.htm",
+                                          "default.html"};
+const char* const kHelpPageNames[6] = {"troubleshooting.html", "troubleshooting.htm",
+                                       "support.htm",          "support.html",
+                                       "faq.html",             "faq.htm"};
+
+namespace {
+
+// Where each saved field lies in the project file: S<number> or D<number>.
+// Numbers without a field are reserved.
+struct StringField {
+  int number;
+  std::string EBookProject::*field;
+};
+struct DwordField {
+  int number;
+  int EBookProject::*field;
+};
+
+constexpr StringField kStringFields[] = {
+    {4, &EBookProject::title},       {5, &EBookProject::author},
+    {6, &EBookProject::copyright},   {7, &EBookProject::url},
+    {8, &EBookProject::email},       {9, &EBookProject::aboutText},
+    {11, &EBookProject::splashPath}, {12, &EBookProject::iconPath},
+    {13, &EBookProject::ebookPath},  {14, &EBookProject::sourceFolder},
+};
+
+constexpr DwordField kDwordFields[] = {
+    {1, &EBookProject::showAboutOnStart}, {2, &EBookProject::windowWidth},
+    {3, &EBookProject::windowHeight},     {4, &EBookProject::startMaximized},
+    {5, &EBookProject::startFullScreen},  {6, &EBookProject::alwaysOnTop},
+    {7, &EBookProject::removeToolbar},    {12, &EBookProject::btnHome},
+    {13, &EBookProject::btnPrevNext},     {14, &EBookProject::btnBackForward},
+    {15, &EBookProject::btnStop},         {16, &EBookProject::btnCopy},
+    {17, &EBookProject::btnSearch},       {18, &EBookProject::btnFullScreen},
+    {19, &EBookProject::btnFontSize},     {20, &EBookProject::btnPrint},
+    {21, &EBookProject::btnAbout},        {22, &EBookProject::btnExit},
+    {24, &EBookProject::useSplash},       {25, &EBookProject::useIcon},
+    {28, &EBookProject::compression},     {29, &EBookProject::integrateHelp},
+    {30, &EBookProject::startOnLastPage}, {31, &EBookProject::extractFromMemory},
+    {33, &EBookProject::removeMenu},
+};
+
+template <typename Field, size_t N>
+const Field* FieldNumbered(const Field (&fields)[N], int number) {
+  for (const Field& f : fields) {
+    if (f.number == number) return &f;
+  }
+  return nullptr;
+}
+
+// The last DWORD a file of this version holds, or 0 for a version we do not
+// read.
+int LastDwordOf(uint32_t version) {
+  switch (version) {
+    case kProjectVersion:
+      return 33;
+    case kProjectVersionNoMenu:
+      return 32;
+    case kProjectVersionOld:
+      return 30;
+    default:
+      return 0;
+  }
+}
+
+// The fewest bytes one stored CPieceElem takes: its two-byte tag, an empty
+// name's length byte and four DWORDs.
+constexpr uint64_t kMinPieceBytes = 2 + 1 + 4 * 4;
+
+void ShowFailure(const char* prefix, const std::string& description) {
+  ShowMessage(std::string(prefix) + "\n" + description, PromptIcon::kError);
+}
+
+mode_t NewFileMode() {
+  mode_t mask = ::umask(0);
+  ::umask(mask);
+  return 0666 & ~mask;
+}
+
+// Removes a temporary file unless it was renamed into place.
+class TempFileGuard {
+ public:
+  explicit TempFileGuard(std::string path) : path_(std::move(path)) {}
+  ~TempFileGuard() {
+    if (!path_.empty()) ::unlink(path_.c_str());
+  }
+  void Release() { path_.clear(); }
+
+ private:
+  std::string path_;
+};
+
+}  // namespace
+
+EBookProject::EBookProject() { RegisterProjectClasses(); }
+
+void EBookProject::Reset() {
+  files.clear();
+  helpFiles.clear();
+  title = "EBook";
+  aboutText.clear();
+  splashPath.clear();
+  iconPath.clear();
+  ebookPath.clear();
+  sourceFolder.clear();
+  showAboutOnStart = 0;
+  windowWidth = 0;
+  windowHeight = 0;
+  startMaximized = 1;
+  startFullScreen = 0;
+  alwaysOnTop = 0;
+  removeToolbar = 0;
+  btnHome = 1;
+  btnPrevNext = 1;
+  btnBackForward = 1;
+  btnStop = 1;
+  btnCopy = 1;
+  btnSearch = 1;
+  btnFullScreen = 0;
+  btnFontSize = 1;
+  btnPrint = 0;
+  btnAbout = 1;
+  btnExit = 1;
+  useSplash = 0;
+  useIcon = 0;
+  compression = 3;
+  integrateHelp = 1;
+  startOnLastPage = 1;
+  extractFromMemory = 1;
+  removeMenu = 0;
+  sourceValid = 0;
+  saveProject = 0;
+  newProject = 0;
+  outputEdited = 0;
+}
+
+void EBookProject::WriteTo(Archive& ar) {
+  if (files.size() > UINT32_MAX) throw ArchiveException("project: too many files");
+  ar.WriteDword(kProjectVersion);
+  ar.WriteDword(static_cast<uint32_t>(files.size()));
+  for (auto& piece : files) ar.WriteObject(*piece);
+  for (int s = 1; s <= kProjectStringCount; ++s) {
+    const StringField* f = FieldNumbered(kStringFields, s);
+    ar.WriteString(f != nullptr ? this->*(f->field) : std::string());
+  }
+  for (int d = 1; d <= kProjectDwordCount; ++d) {
+    const DwordField* f = FieldNumbered(kDwordFields, d);
+    ar.WriteDword(f != nullptr ? static_cast<uint32_t>(this->*(f->field)) : 0u);
+  }
+}
+
+void EBookProject::ReadFrom(Archive& ar, int last_dword) {
+  uint32_t count = ar.ReadDword();
+  // Check the count against what the file can hold before reading any
+  // entry: every entry and the fixed tail take at least a few bytes each.
+  uint64_t tail_bytes = kProjectStringCount + 4 * static_cast<uint64_t>(last_dword);
+  if (uint64_t{count} * kMinPieceBytes + tail_bytes > ar.BytesLeft()) {
+    throw ArchiveException("project: " + std::to_string(count) + " files cannot fit in the " +
+                           std::to_string(ar.BytesLeft()) + " bytes left");
+  }
+  for (uint32_t i = 0; i < count; ++i) {
+    std::unique_ptr<Serializable> object = ar.ReadObject(&CPieceElem::kClass);
+    files.emplace_back(static_cast<CPieceElem*>(object.release()));
+  }
+  for (int s = 1; s <= kProjectStringCount; ++s) {
+    std::string text = ar.ReadString();
+    if (const StringField* f = FieldNumbered(kStringFields, s)) this->*(f->field) = std::move(text);
+  }
+  for (int d = 1; d <= last_dword; ++d) {
+    uint32_t value = ar.ReadDword();
+    if (const DwordField* f = FieldNumbered(kDwordFields, d)) {
+      this->*(f->field) = static_cast<int>(value);
+    }
+  }
+}
+
+bool EBookProject::Save() {
+  if (!sourceValid) return true;
+  // Write beside the file the path finally names, so that the rename stays
+  // on one file system and a link to the project stays a link.
+  std::string target = lastProjectFile;
+  if (char* resolved = ::realpath(lastProjectFile.c_str(), nullptr)) {
+    target = resolved;
+    ::free(resolved);
+  }
+  size_t slash = target.rfind('/');
+  std::string folder = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
+  std::string leaf = slash == std::string::npos ? target : target.substr(slash + 1);
+  std::string temp_path = folder + "." + leaf + ".XXXXXX";
+  try {
+    if (leaf.empty()) throw FileException(lastProjectFile, ENOENT);
+    int fd = ::mkstemp(temp_path.data());
+    if (fd < 0) throw FileException(lastProjectFile, errno);
+    ::close(fd);
+    TempFileGuard guard(temp_path);
+    struct stat st;
+    mode_t mode = ::stat(target.c_str(), &st) == 0 ? (st.st_mode & 07777) : NewFileMode();
+    if (::chmod(temp_path.c_str(), mode) != 0) throw FileException(temp_path, errno);
+    File file(temp_path, File::kModeWrite);
+    Archive ar(file, Archive::kStore);
+    WriteTo(ar);
+    ar.Close();
+    file.Flush();
+    file.Close();
+    if (::rename(temp_path.c_str(), target.c_str()) != 0) throw FileException(target, errno);
+    guard.Release();
+  } catch (const FileException& e) {
+    ShowFailure(kCannotSaveProjectMessage, e.description());
+    return false;
+  } catch (const ArchiveException& e) {
+    ShowFailure(kCannotSaveProjectMessage, e.what());
+    return false;
+  }
+  lastProjectFile = projectPath;
+  return true;
+}
+
+bool EBookProject::Load() {
+  File file;
+  try {
+    file.Open(projectPath, File::kModeRead);
+  } catch (const FileException& e) {
+    ShowFailure(kCannotOpenProjectMessage, e.description());
+    return false;
+  }
+  // A loaded project keeps the caller's sourceValid; a failed load leaves a
+  // reset project, which saves nothing.
+  int kept_source_valid = sourceValid;
+  Reset();
+  try {
+    Archive ar(file, Archive::kLoad);
+    int last_dword = LastDwordOf(ar.ReadDword());
+    if (last_dword == 0) {
+      ShowMessage(kOldProjectVersionMessage, PromptIcon::kError);
+      return false;
+    }
+    ReadFrom(ar, last_dword);
+  } catch (const FileException& e) {
+    Reset();
+    ShowFailure(kCannotOpenProjectMessage, e.description());
+    return false;
+  } catch (const ArchiveException& e) {
+    Reset();
+    ShowFailure(kCannotOpenProjectMessage, e.what());
+    return false;
+  }
+  sourceValid = kept_source_valid;
+  return true;
+}
+
+bool EBookProject::FolderOfPathExists(const std::string& path) {
+  size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return true;
+  std::string folder = slash == 0 ? std::string("/") : path.substr(0, slash);
+  struct stat st;
+  return ::stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+}  // namespace qb

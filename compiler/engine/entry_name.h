@@ -1,0 +1,32 @@
+// Names of project entries: relative paths with "\" between folders, keeping
+// the case found on disk. Every comparison of names goes through LowerName,
+// so two spellings of one name always meet.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace qb {
+
+// Lower case of a name. UTF-8 text is lowered character by character; bytes
+// that are not valid UTF-8 are lowered as ASCII.
+std::string LowerName(const std::string& name);
+
+// Hash and equality of names under LowerName, for indexes of entries. ASCII
+// names are compared in place, without a lowered copy.
+struct NameHash {
+  size_t operator()(std::string_view name) const;
+};
+struct SameName {
+  bool operator()(std::string_view a, std::string_view b) const;
+};
+
+// The part after the last "\" or "/".
+std::string LeafName(const std::string& name);
+
+// The text after the last "." of a file name, or empty when the name has no
+// "." or its only "." is the first character (".profile"). The case is kept.
+std::string FileExtension(const std::string& file_name);
+
+}  // namespace qb

@@ -1,0 +1,132 @@
+// The compiler's Options settings, the start values of a new project and the
+// help folder rule.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "common/platform/settings.h"
+#include "compiler/engine/compiler_settings.h"
+#include "compiler/engine/ebook_project.h"
+#include "tests/support/test_files.h"
+
+namespace qb {
+namespace {
+
+class CompilerSettingsTest : public ::testing::Test {
+ protected:
+  CompilerSettingsTest() { setenv("XDG_CONFIG_HOME", config_.path().c_str(), 1); }
+  ~CompilerSettingsTest() override { unsetenv("XDG_CONFIG_HOME"); }
+
+  test::TempDir config_;
+};
+
+TEST_F(CompilerSettingsTest, MissingFileGivesTheDefaults) {
+  CompilerSettings settings = CompilerSettings::Load();
+  EXPECT_EQ(settings.pageExtensions,
+            "html;htm;hta;doc;rtf;pdf;txt;bmp;jpg;gif;css;png;mid;wav;xml;swf;jpeg;js;jar");
+  EXPECT_EQ(settings.ignoredExtensions, "obj;zip;rar;exe;ebp");
+  EXPECT_EQ(settings.lastProjectFile, "");
+  EXPECT_EQ(settings.lastSourceFolder, "");
+  EXPECT_EQ(settings.lastEBook, "");
+  ASSERT_FALSE(settings.helpFolderPath.empty());
+  EXPECT_EQ(settings.helpFolderPath.front(), '/');
+  EXPECT_EQ(settings.helpFolderPath.substr(settings.helpFolderPath.size() - 10), "ebookhelp/");
+}
+
+TEST_F(CompilerSettingsTest, ValuesOfTheOptionsGroupAreReadAsWritten) {
+  Settings store("Brindlewick Co./quillbind");
+  ASSERT_TRUE(store.WriteString("Options", "LastProjectFile", "/p/book.ebp"));
+  ASSERT_TRUE(store.WriteString("Options", "LastProject", "/p/src"));
+  ASSERT_TRUE(store.WriteString("Options", "LastIcon", "/p/book.ico"));
+  ASSERT_TRUE(store.WriteString("Options", "LastSplash", "/p/splash.bmp"));
+  ASSERT_TRUE(store.WriteString("Options", "LastEBook", "/p/book"));
+  ASSERT_TRUE(store.WriteString("Options", "PageExtentions", "htm;txt"));
+  ASSERT_TRUE(store.WriteString("Options", "IgnoreExtentions", ""));
+
+  CompilerSettings settings = CompilerSettings::Load("quillbind");
+  EXPECT_EQ(settings.lastProjectFile, "/p/book.ebp");
+  EXPECT_EQ(settings.lastSourceFolder, "/p/src");
+  EXPECT_EQ(settings.lastIcon, "/p/book.ico");
+  EXPECT_EQ(settings.lastSplash, "/p/splash.bmp");
+  EXPECT_EQ(settings.lastEBook, "/p/book");
+  EXPECT_EQ(settings.pageExtensions, "htm;txt");  // replaces the whole default list
+  EXPECT_EQ(settings.ignoredExtensions, "");      // an empty list, not the default
+
+  // A run changes its copies only; the file keeps what it had.
+  settings.lastSourceFolder = "/elsewhere";
+  EXPECT_EQ(CompilerSettings::Load().lastSourceFolder, "/p/src");
+}
+
+TEST_F(CompilerSettingsTest, StartValuesReplaceResetValuesAndEmptyTheLists) {
+  CompilerSettings settings;
+  settings.lastIcon = "/p/book.ico";
+  settings.lastSplash = "/p/splash.bmp";
+  settings.lastProjectFile = "/p/book.ebp";
+  settings.pageExtensions = "htm";
+  settings.ignoredExtensions = "bak";
+  EBookProject project;
+  project.files.push_back(std::make_unique<CPieceElem>("old.htm"));
+  project.helpFiles.push_back(std::make_unique<CPieceElem>("faq.html"));
+  project.compression = 3;
+  project.btnPrint = 1;
+  project.title = "Old";
+  project.ebookPath = "/old";
+  project.projectPath = "/old.ebp";
+  project.saveProject = 1;
+
+  ApplyStartValues(settings, &project);
+  EXPECT_TRUE(project.files.empty());
+  EXPECT_TRUE(project.helpFiles.empty());
+  EXPECT_EQ(project.title, "EBook");
+  EXPECT_EQ(project.author, "Brindlewick Co.");
+  EXPECT_EQ(project.copyright, CopyrightLine(std::time(nullptr)));
+  EXPECT_EQ(project.aboutText, "");
+  EXPECT_EQ(project.compression, 1);
+  EXPECT_EQ(project.splashPath, "/p/splash.bmp");
+  EXPECT_EQ(project.iconPath, "/p/book.ico");
+  EXPECT_EQ(project.lastProjectFile, "/p/book.ebp");
+  EXPECT_EQ(project.pageExtensions, "htm");
+  EXPECT_EQ(project.ignoredExtensions, "bak");
+  EXPECT_EQ(project.sourceFolder, "");
+  EXPECT_EQ(project.ebookPath, "");
+  EXPECT_EQ(project.projectPath, "");
+  EXPECT_EQ(project.runWhenCreated, 1);
+  EXPECT_EQ(project.saveProject, 0);
+  EXPECT_EQ(project.startMaximized, 1);
+  EXPECT_EQ(project.startOnLastPage, 1);
+  EXPECT_EQ(project.extractFromMemory, 1);
+  EXPECT_EQ(project.integrateHelp, 1);
+  EXPECT_EQ(project.windowWidth, 0);
+  for (int flag : {project.btnHome, project.btnPrevNext, project.btnBackForward, project.btnStop,
+                   project.btnCopy, project.btnSearch, project.btnFontSize, project.btnAbout,
+                   project.btnExit}) {
+    EXPECT_EQ(flag, 1);
+  }
+  for (int flag : {project.btnFullScreen, project.btnPrint, project.showAboutOnStart,
+                   project.useSplash, project.useIcon, project.startFullScreen,
+                   project.alwaysOnTop, project.removeToolbar, project.removeMenu}) {
+    EXPECT_EQ(flag, 0);
+  }
+}
+
+TEST(CopyrightLineTest, EndsWithTheYearOfTheGivenTime) {
+  std::tm mid_2026{};
+  mid_2026.tm_year = 2026 - 1900;
+  mid_2026.tm_mon = 5;
+  mid_2026.tm_mday = 15;
+  mid_2026.tm_hour = 12;
+  EXPECT_EQ(CopyrightLine(std::mktime(&mid_2026)), "Copyright (C) 2026 Brindlewick Co.");
+}
+
+TEST(HelpFolderTest, BesideTheProgramWhenThereElseUnderShare) {
+  test::TempDir root;
+  std::filesystem::create_directories(root.File("bin"));
+  EXPECT_EQ(HelpFolderPathFor(root.File("bin/quillbind")),
+            root.File("share/quillbind/ebookhelp/"));
+  std::filesystem::create_directories(root.File("bin/ebookhelp"));
+  EXPECT_EQ(HelpFolderPathFor(root.File("bin/quillbind")), root.File("bin/ebookhelp/"));
+}
+
+}  // namespace
+}  // namespace qb

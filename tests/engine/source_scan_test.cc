@@ -1,0 +1,344 @@
+// The scan of a source folder into the file list, the home-page choice and
+// the collection of help files.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <set>
+
+#include "common/platform/prompt.h"
+#include "compiler/engine/ebook_project.h"
+#include "compiler/engine/entry_name.h"
+#include "tests/support/test_files.h"
+
+namespace qb {
+namespace {
+
+struct Flags {
+  std::string name;
+  int inSequence;
+  int searchable;
+  int included;
+};
+
+bool operator==(const Flags& a, const Flags& b) {
+  return a.name == b.name && a.inSequence == b.inSequence && a.searchable == b.searchable &&
+         a.included == b.included;
+}
+
+std::ostream& operator<<(std::ostream& out, const Flags& f) {
+  return out << "{" << f.name << " " << f.inSequence << f.searchable << f.included << "}";
+}
+
+std::vector<Flags> FlagsOf(const PieceList& list) {
+  std::vector<Flags> out;
+  for (const auto& p : list) out.push_back({p->name, p->inSequence, p->searchable, p->included});
+  return out;
+}
+
+std::vector<std::string> NamesOf(const PieceList& list) {
+  std::vector<std::string> out;
+  for (const auto& p : list) out.push_back(p->name);
+  return out;
+}
+
+std::set<std::string> NameSet(const PieceList& list) {
+  std::vector<std::string> names = NamesOf(list);
+  return std::set<std::string>(names.begin(), names.end());
+}
+
+class RecordingBusy : public BusyIndicator {
+ public:
+  explicit RecordingBusy(const ScriptedPrompt* prompt) : prompt_(prompt) {}
+  void BeginBusy() override { events.push_back("begin"); }
+  void EndBusy() override {
+    events.push_back("end after " + std::to_string(prompt_->messages.size()) + " messages");
+  }
+  std::vector<std::string> events;
+
+ private:
+  const ScriptedPrompt* prompt_;
+};
+
+class SourceScanTest : public ::testing::Test {
+ protected:
+  SourceScanTest() { project_.compilerSettings = &settings_; }
+
+  void Touch(const std::string& relative) { test::WriteFileText(dir_.File(relative), "x"); }
+  // Puts entries into the list as an earlier scan or the author left them.
+  void Preset(std::initializer_list<const char*> names) {
+    for (const char* name : names) project_.files.push_back(std::make_unique<CPieceElem>(name));
+  }
+  void Scan() { project_.ScanSourceFolder(dir_.path()); }
+
+  test::TempDir dir_;
+  ScriptedPrompt prompt_;
+  ScopedPrompt scope_{&prompt_};
+  CompilerSettings settings_;
+  EBookProject project_;
+};
+
+TEST_F(SourceScanTest, DefaultPageIsFoundWhateverItsCaseAndMovedToTheFront) {
+  Touch("a.htm");
+  Touch("Index.HTML");
+  Scan();
+  EXPECT_EQ(FlagsOf(project_.files)[0], (Flags{"Index.HTML", 1, 1, 1}));
+  ASSERT_EQ(project_.files.size(), 2u);
+  EXPECT_EQ(FlagsOf(project_.files)[1], (Flags{"a.htm", 1, 1, 1}));
+  EXPECT_EQ(project_.sourceFolder, dir_.path());
+  EXPECT_EQ(settings_.lastSourceFolder, dir_.path());
+  EXPECT_TRUE(prompt_.messages.empty());
+}
+
+TEST_F(SourceScanTest, HomePageChoiceFollowsListOrderAndWholeNames) {
+  struct Case {
+    const char* name;
+    std::vector<const char*> list;  // order before the scan
+    std::vector<std::string> after;
+  };
+  const Case cases[] = {
+      {"list order beats the order of default names",
+       {"other.htm", "default.htm", "index.htm"},
+       {"default.htm", "other.htm", "index.htm"}},
+      {"the other way round",
+       {"other.htm", "index.htm", "default.htm"},
+       {"index.htm", "other.htm", "default.htm"}},
+      {"a default name in a subfolder is no default page",
+       {"chapter.htm", "sub\\index.htm"},
+       {"chapter.htm", "sub\\index.htm"}},
+      {"so the first page stays first",
+       {"sub\\index.htm", "chapter.htm"},
+       {"sub\\index.htm", "chapter.htm"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::TempDir dir;
+    project_.files.clear();
+    for (const char* name : c.list) {
+      std::string path = name;
+      std::replace(path.begin(), path.end(), '\\', '/');
+      test::WriteFileText(dir.File(path), "x");
+      project_.files.push_back(std::make_unique<CPieceElem>(name));
+    }
+    project_.ScanSourceFolder(dir.path());
+    EXPECT_EQ(NamesOf(project_.files), c.after);
+  }
+}
+
+TEST_F(SourceScanTest, PagesThatAreNotInTheSequenceAreNeverHome) {
+  Touch("a.htm");
+  Touch("index.htm");
+  Preset({"a.htm", "index.htm"});
+  project_.files[1]->inSequence = 0;
+  Scan();
+  EXPECT_EQ(NamesOf(project_.files), (std::vector<std::string>{"a.htm", "index.htm"}));
+}
+
+TEST_F(SourceScanTest, ExtensionsDecideWhatIsAddedAndWhatIsAPage) {
+  for (const char* name : {"page.ht", "pic.PNG", "data.bin", "README", "setup.exe", "Tool.EXE",
+                           "book.ebp", "pack.zip", "x.", "sub/deeper/notes.txt"}) {
+    Touch(name);
+  }
+  Scan();
+  std::vector<Flags> flags = FlagsOf(project_.files);
+  std::sort(flags.begin(), flags.end(), [](const Flags& a, const Flags& b) { return a.name < b.name; });
+  EXPECT_EQ(flags, (std::vector<Flags>{
+                       {"data.bin", 0, 0, 1},  // a resource: in the book, not a page
+                       {"page.ht", 1, 1, 1},   // "ht" occurs in "html"
+                       {"pic.PNG", 1, 1, 1},
+                       {"sub\\deeper\\notes.txt", 1, 1, 1},
+                   }));
+}
+
+TEST_F(SourceScanTest, HiddenFilesAndFoldersAreLeftOut) {
+  Touch("index.htm");
+  Touch(".secret.htm");
+  Touch(".git/config.htm");
+  Touch("sub/.cache/page.htm");
+  Touch("sub/shown.htm");
+  Scan();
+  EXPECT_EQ(NameSet(project_.files), (std::set<std::string>{"index.htm", "sub\\shown.htm"}));
+}
+
+TEST_F(SourceScanTest, LinksAreFollowedButNeverWalkedInALoop) {
+  Touch("index.htm");
+  Touch("sub/page.htm");
+  ASSERT_EQ(symlink("..", dir_.File("sub/up").c_str()), 0);
+  ASSERT_EQ(symlink(dir_.File("sub/page.htm").c_str(), dir_.File("alias.htm").c_str()), 0);
+  ASSERT_EQ(symlink(dir_.File("gone.htm").c_str(), dir_.File("broken.htm").c_str()), 0);
+  ASSERT_EQ(mkfifo(dir_.File("pipe.htm").c_str(), 0600), 0);
+  Scan();
+  EXPECT_EQ(NameSet(project_.files),
+            (std::set<std::string>{"index.htm", "sub\\page.htm", "alias.htm"}));
+}
+
+TEST_F(SourceScanTest, UnreadableFolderIsSkippedSilently) {
+  if (geteuid() == 0) GTEST_SKIP() << "root reads every folder";
+  Touch("index.htm");
+  Touch("locked/page.htm");
+  ASSERT_EQ(chmod(dir_.File("locked").c_str(), 0), 0);
+  Scan();
+  chmod(dir_.File("locked").c_str(), 0755);
+  EXPECT_EQ(NamesOf(project_.files), (std::vector<std::string>{"index.htm"}));
+  EXPECT_TRUE(prompt_.messages.empty());
+}
+
+TEST_F(SourceScanTest, RescanKeepsFlagsDropsVanishedFilesAndAppendsNewOnes) {
+  Touch("index.htm");
+  Touch("b.htm");
+  Touch("c.gif");
+  Preset({"index.htm", "b.htm", "C.GIF", "gone.htm"});
+  project_.files[1]->inSequence = 0;
+  project_.files[1]->included = 0;
+  project_.files[2]->searchable = 1;
+  Scan();
+  EXPECT_EQ(FlagsOf(project_.files), (std::vector<Flags>{{"index.htm", 1, 0, 1},
+                                                         {"b.htm", 0, 0, 0},
+                                                         {"C.GIF", 1, 1, 1}}));
+  Touch("new.htm");
+  Touch("new.dat");
+  std::filesystem::remove(dir_.File("index.htm"));
+  Scan();
+  std::vector<Flags> flags = FlagsOf(project_.files);
+  ASSERT_EQ(flags.size(), 4u);
+  // b.htm is no page in the sequence, so C.GIF (a page by its extension)
+  // becomes the home page.
+  EXPECT_EQ(flags[0], (Flags{"C.GIF", 1, 1, 1}));
+  EXPECT_EQ(flags[1], (Flags{"b.htm", 0, 0, 0}));
+  std::sort(flags.begin() + 2, flags.end(), [](const Flags& a, const Flags& b) { return a.name < b.name; });
+  EXPECT_EQ(flags[2], (Flags{"new.dat", 0, 0, 1}));
+  EXPECT_EQ(flags[3], (Flags{"new.htm", 1, 1, 1}));
+}
+
+TEST_F(SourceScanTest, FolderWithoutPagesIsReportedButTheScanSucceeds) {
+  struct Case {
+    const char* name;
+    std::vector<const char*> files;
+    size_t entries;
+  };
+  const Case cases[] = {
+      {"empty folder", {}, 0},
+      {"only ignored files", {"a.exe", "b.zip"}, 0},
+      {"only resources", {"a.bin", "b.dat"}, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::TempDir dir;
+    for (const char* name : c.files) test::WriteFileText(dir.File(name), "x");
+    prompt_.messages.clear();
+    project_.files.clear();
+    RecordingBusy busy(&prompt_);
+    project_.busyIndicator = &busy;
+    EXPECT_TRUE(project_.ScanSourceFolder(dir.path()));
+    project_.busyIndicator = nullptr;
+    EXPECT_EQ(project_.files.size(), c.entries);
+    ASSERT_EQ(prompt_.messages.size(), 1u);
+    EXPECT_EQ(prompt_.messages[0].text,
+              "No files in the source folder. Please go back to Step 1 and select a folder "
+              "with files.");
+    EXPECT_EQ(prompt_.messages[0].icon, PromptIcon::kNone);
+    EXPECT_EQ(prompt_.messages[0].buttons, PromptButtons::kOk);
+    // The message is shown while the scan is still busy.
+    EXPECT_EQ(busy.events, (std::vector<std::string>{"begin", "end after 1 messages"}));
+    EXPECT_EQ(settings_.lastSourceFolder, dir.path());
+  }
+}
+
+TEST_F(SourceScanTest, FolderGivenWithTrailingSlashGivesTheSameNames) {
+  Touch("index.htm");
+  Touch("img/a.gif");
+  project_.ScanSourceFolder(dir_.path() + "/");
+  EXPECT_EQ(NameSet(project_.files), (std::set<std::string>{"index.htm", "img\\a.gif"}));
+}
+
+TEST_F(SourceScanTest, WalkingASubfolderNamesEntriesFromTheSourceFolder) {
+  Touch("index.htm");
+  Touch("sub/deep/a.htm");
+  project_.sourceFolder = dir_.path();
+  project_.WalkFolder(dir_.File("sub"));
+  EXPECT_EQ(NamesOf(project_.files), (std::vector<std::string>{"sub\\deep\\a.htm"}));
+}
+
+TEST_F(SourceScanTest, HelpFilesLeaveOutOnlyTheExactlySpelledHelpPages) {
+  test::TempDir help;
+  for (const char* name : {"FAQ.html", "faq.html", "support.htm", "troubleshooting.html",
+                           "help.css", "tool.exe", "img/logo.png", ".hidden.html"}) {
+    test::WriteFileText(help.File(name), "x");
+  }
+  project_.CollectHelpFiles(true, help.path() + "/");
+  EXPECT_EQ(NameSet(project_.helpFiles),
+            (std::set<std::string>{"FAQ.html", "help.css", "tool.exe", "img\\logo.png"}));
+  for (const auto& piece : project_.helpFiles) {
+    EXPECT_EQ(piece->searchable, 0) << piece->name;
+    EXPECT_EQ(piece->included, 1) << piece->name;
+    EXPECT_EQ(piece->inSequence, piece->name == "tool.exe" ? 0 : 1) << piece->name;
+  }
+
+  project_.CollectHelpFiles(false, help.path() + "/");
+  EXPECT_EQ(project_.helpFiles.size(), 7u);
+
+  project_.CollectHelpFiles(false, help.File("missing/"));
+  EXPECT_TRUE(project_.helpFiles.empty());
+}
+
+TEST_F(SourceScanTest, MakeHomePageRotatesTheEntriesBeforeIt) {
+  struct Case {
+    size_t index;
+    std::vector<std::string> after;
+  };
+  const Case cases[] = {
+      {2, {"c", "a", "b", "d"}},
+      {0, {"a", "b", "c", "d"}},
+      {3, {"d", "a", "b", "c"}},
+      {4, {"a", "b", "c", "d"}},  // past the end: nothing moves
+  };
+  for (const Case& c : cases) {
+    project_.files.clear();
+    Preset({"a", "b", "c", "d"});
+    project_.MakeHomePage(c.index);
+    EXPECT_EQ(NamesOf(project_.files), c.after) << c.index;
+  }
+}
+
+TEST(ExtensionTest, ListTestsAreSubstringTests) {
+  EBookProject project;
+  EXPECT_TRUE(project.IsPageExtension("ht"));
+  EXPECT_TRUE(project.IsPageExtension("ml"));
+  EXPECT_TRUE(project.IsPageExtension(""));
+  EXPECT_FALSE(project.IsPageExtension("exe"));
+  EXPECT_TRUE(project.IsIgnoredExtension("exe"));
+  EXPECT_TRUE(project.IsIgnoredExtension(""));
+  EXPECT_FALSE(project.IsIgnoredExtension("htm"));
+  project.pageExtensions = "";
+  EXPECT_FALSE(project.IsPageExtension("htm"));
+}
+
+TEST(ExtensionTest, ExtensionIsTheTextAfterTheLastDotUnlessItLeadsTheName) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"a.htm", "htm"}, {"archive.tar.GZ", "GZ"}, {"README", ""},
+      {".profile", ""}, {"x.", ""},               {"..htm", "htm"},
+  };
+  for (const auto& [name, extension] : cases) EXPECT_EQ(FileExtension(name), extension) << name;
+}
+
+TEST(ExtensionTest, WordDocumentsAreDocAndRtfInAnyCase) {
+  const std::pair<const char*, bool> cases[] = {
+      {"a.doc", true},         {"sub\\Report.DOC", true}, {"b.rtf", true},
+      {"a.docx", false},       {"doc", false},            {"dir.doc\\readme", false},
+      {"sub\\.doc", false},    {"a.pdf", false},
+  };
+  for (const auto& [name, word] : cases) {
+    EXPECT_EQ(EBookProject::IsWordDocument(name), word) << name;
+  }
+}
+
+TEST(ExtensionTest, LowerNameLowersUtf8AndAscii) {
+  EXPECT_EQ(LowerName("Index.HTML"), "index.html");
+  EXPECT_EQ(LowerName("\xC3\x84RGER.htm"), "\xC3\xA4rger.htm");  // ÄRGER
+  EXPECT_EQ(LowerName("A\xFF" "B"), "a\xFF" "b");                  // not UTF-8
+}
+
+}  // namespace
+}  // namespace qb
