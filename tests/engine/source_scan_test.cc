@@ -2,6 +2,7 @@
 // the collection of help files.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -174,15 +175,35 @@ TEST_F(SourceScanTest, LinksAreFollowedButNeverWalkedInALoop) {
             (std::set<std::string>{"index.htm", "sub\\page.htm", "alias.htm"}));
 }
 
-TEST_F(SourceScanTest, UnreadableFolderIsSkippedSilently) {
-  if (geteuid() == 0) GTEST_SKIP() << "root reads every folder";
+TEST_F(SourceScanTest, UnreadableFolderAndFileAreSkippedSilently) {
   Touch("index.htm");
   Touch("locked/page.htm");
+  Touch("secret.htm");
+  ASSERT_EQ(chmod(dir_.path().c_str(), 0755), 0);
   ASSERT_EQ(chmod(dir_.File("locked").c_str(), 0), 0);
-  Scan();
+  ASSERT_EQ(chmod(dir_.File("secret.htm").c_str(), 0), 0);
+  auto scan_finds_only_the_readable_page = [&] {
+    Scan();
+    return NamesOf(project_.files) == std::vector<std::string>{"index.htm"} &&
+           prompt_.messages.empty();
+  };
+  if (geteuid() != 0) {
+    EXPECT_TRUE(scan_finds_only_the_readable_page());
+  } else {
+    // Root reads everything, so the scan runs in a child that has dropped
+    // to an unprivileged user.
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      if (setgid(65534) != 0 || setuid(65534) != 0) _exit(2);
+      _exit(scan_finds_only_the_readable_page() ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: wrong entries or a message, 2: could not drop root";
+  }
   chmod(dir_.File("locked").c_str(), 0755);
-  EXPECT_EQ(NamesOf(project_.files), (std::vector<std::string>{"index.htm"}));
-  EXPECT_TRUE(prompt_.messages.empty());
 }
 
 TEST_F(SourceScanTest, RescanKeepsFlagsDropsVanishedFilesAndAppendsNewOnes) {
