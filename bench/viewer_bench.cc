@@ -3,15 +3,19 @@
 // temporary folder), and for WebKitGTK's MiniBrowser opening the same pages
 // from a plain folder. Both programs quit once the page has loaded
 // (QB_EBOOK_EXIT_AFTER_LOAD, --exit-after-load), so each figure is the wall
-// time of one whole run. Run under a display: xvfb-run -a ./bench_viewer
+// time from starting the program until its process has ended. Run under a display: xvfb-run -a ./bench_viewer
 #include <benchmark/benchmark.h>
 #include <glib.h>
+#include <fcntl.h>
+#include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
@@ -108,6 +112,8 @@ void MakeBooks(Books* books) {
     b.extract = b.dir + "/book-extract";
     BuildEBook(pages, false, b.memory);
     BuildEBook(pages, true, b.extract);
+    // Let the writing settle before anything is timed.
+    sync();
     std::fprintf(stderr, "pages: %d, %zu bytes; e-book file: %ju bytes\n", kPages,
                  kPageSize * kPages, static_cast<uintmax_t>(fs::file_size(b.memory)));
 }
@@ -120,30 +126,40 @@ const Books& TheBooks() {
   return books;
 }
 
-// Runs a program to its end; false when it could not run or failed.
-bool Run(std::vector<std::string> args, const Books& books) {
-  std::vector<gchar*> argv;
-  for (std::string& arg : args) argv.push_back(arg.data());
+// Runs a program until its own process ends (its WebKit helper processes
+// may linger a moment longer; they are not waited for). Standard output goes
+// to a file, so that the viewer's report can be checked. False when the
+// program could not run, failed, or did not report its start page.
+bool Run(const std::vector<std::string>& args, const Books& books, bool checkReport) {
+  std::vector<char*> argv;
+  for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
   argv.push_back(nullptr);
-  gchar** env = g_get_environ();
   std::string home = books.dir + "/home";
+  gchar** env = g_get_environ();
   env = g_environ_setenv(env, "QB_EBOOK_EXIT_AFTER_LOAD", "1", TRUE);
   env = g_environ_setenv(env, "XDG_CONFIG_HOME", (home + "/config").c_str(), TRUE);
   env = g_environ_setenv(env, "XDG_DATA_HOME", (home + "/data").c_str(), TRUE);
   env = g_environ_setenv(env, "XDG_CACHE_HOME", (home + "/cache").c_str(), TRUE);
   env = g_environ_setenv(env, "TMPDIR", books.dir.c_str(), TRUE);
-  int status = 0;
-  gchar* out = nullptr;
-  bool ran = g_spawn_sync(nullptr, argv.data(), env, G_SPAWN_STDERR_TO_DEV_NULL, nullptr,
-                          nullptr, &out, nullptr, &status, nullptr);
+  std::string report = books.dir + "/report.txt";
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, report.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                   0600);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  pid_t pid = 0;
+  int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), env);
+  posix_spawn_file_actions_destroy(&actions);
   g_strfreev(env);
-  bool loaded = ran && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-  // The viewer reports its start page; a failed load says so.
-  if (loaded && args[0] != QB_MINIBROWSER) {
-    loaded = out != nullptr && std::string(out).find("title=Page 0\n") != std::string::npos;
+  if (spawned != 0) return false;
+  int status = 0;
+  if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    return false;
   }
-  g_free(out);
-  return loaded;
+  if (!checkReport) return true;
+  std::ifstream in(report);
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  return text.find("title=Page 0\n") != std::string::npos;
 }
 
 void RunBenchmark(benchmark::State& state, const std::vector<std::string>& args) {
@@ -152,8 +168,14 @@ void RunBenchmark(benchmark::State& state, const std::vector<std::string>& args)
     return;
   }
   const Books& books = TheBooks();
+  // One untimed run first, so that every program starts with its files in
+  // the page cache.
+  if (!Run(args, books, args[0] != QB_MINIBROWSER)) {
+    state.SkipWithError("the program did not load its start page");
+    return;
+  }
   for (auto _ : state) {
-    if (!Run(args, books)) {
+    if (!Run(args, books, args[0] != QB_MINIBROWSER)) {
       state.SkipWithError("the program did not load its start page");
       return;
     }
