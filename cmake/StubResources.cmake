@@ -51,6 +51,8 @@ if(CMAKE_SCRIPT_MODE_FILE)
 
   qb_stub_run("${MAKE_RSRC}" check "${stub}")
   message(STATUS "${qb_stub_output}")
+  get_filename_component(output_dir "${OUTPUT}" DIRECTORY)
+  file(MAKE_DIRECTORY "${output_dir}")
   file(COPY_FILE "${stub}" "${OUTPUT}")
   file(CHMOD "${OUTPUT}" FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ
        GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)

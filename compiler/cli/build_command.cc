@@ -1,0 +1,261 @@
+#include "compiler/cli/build_command.h"
+
+#include <getopt.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "compiler/cli/book_listing.h"
+#include "compiler/cli/terminal_progress.h"
+#include "compiler/engine/compile.h"
+#include "compiler/engine/compiler_settings.h"
+#include "compiler/engine/ebook_project.h"
+#include "compiler/stub/stub_image.h"
+#include "common/platform/prompt.h"
+
+namespace qb {
+
+namespace {
+
+constexpr const char* kProgram = "quillbind-build";
+
+struct Options {
+  std::string input;
+  std::string output;
+  std::string title;
+  std::string icon;
+  std::string splash;
+  std::string list;
+  int compression = -1;  // -1: keep the project's
+  int extract = -1;      // -1: keep; 1 temporary folder; 0 from memory
+  bool quiet = false;
+};
+
+void PrintUsage(std::FILE* out) {
+  std::fprintf(out,
+               "Usage: %s [OPTIONS] (PROJECT.ebp | FOLDER)\n"
+               "       %s --list BOOK\n",
+               kProgram, kProgram);
+}
+
+void PrintHelp() {
+  PrintUsage(stdout);
+  std::printf(
+      "\n"
+      "Builds an e-book from a Quillbind project file, or from a folder of pages with\n"
+      "the default settings (the first index.html, index.htm, default.html or\n"
+      "default.htm becomes the home page).\n"
+      "\n"
+      "Options:\n"
+      "  -o, --output PATH         e-book to write (default: the project's e-book path,\n"
+      "                            or for a folder the folder's name in the current\n"
+      "                            directory)\n"
+      "  -c, --compression METHOD  none, normal, medium or best\n"
+      "  -t, --title TEXT          the e-book's title\n"
+      "      --temp-folder         the reader extracts the book to a temporary folder\n"
+      "      --from-memory         the reader serves pages from memory (Word documents\n"
+      "                            are left out)\n"
+      "      --icon FILE.ico       the e-book's icon\n"
+      "      --splash FILE.bmp     picture shown while the e-book starts\n"
+      "  -q, --quiet               no progress output\n"
+      "  -l, --list BOOK           list the entries of an e-book and exit\n"
+      "  -h, --help                show this help and exit\n"
+      "  -V, --version             show the version and exit\n"
+      "\n"
+      "Exit status: 0 when the e-book was built, 1 when the build failed, 2 for usage\n"
+      "errors. Messages go to standard error.\n");
+}
+
+int UsageError(const std::string& what) {
+  std::fprintf(stderr, "%s: %s\n", kProgram, what.c_str());
+  PrintUsage(stderr);
+  return 2;
+}
+
+int ParseCompression(const std::string& text) {
+  const char* names[] = {"none", "normal", "medium", "best"};
+  for (int i = 0; i < 4; ++i) {
+    if (text == names[i] || text == std::to_string(i)) return i;
+  }
+  return -1;
+}
+
+// Returns -1 when parsing succeeded, otherwise the exit status.
+int Parse(int argc, char** argv, Options* options) {
+  enum { kTempFolder = 256, kFromMemory, kIcon, kSplash };
+  static const option kLong[] = {
+      {"output", required_argument, nullptr, 'o'},
+      {"compression", required_argument, nullptr, 'c'},
+      {"title", required_argument, nullptr, 't'},
+      {"temp-folder", no_argument, nullptr, kTempFolder},
+      {"from-memory", no_argument, nullptr, kFromMemory},
+      {"icon", required_argument, nullptr, kIcon},
+      {"splash", required_argument, nullptr, kSplash},
+      {"quiet", no_argument, nullptr, 'q'},
+      {"list", required_argument, nullptr, 'l'},
+      {"help", no_argument, nullptr, 'h'},
+      {"version", no_argument, nullptr, 'V'},
+      {nullptr, 0, nullptr, 0},
+  };
+  opterr = 0;
+  optind = 1;
+  int c;
+  while ((c = getopt_long(argc, argv, ":o:c:t:ql:hV", kLong, nullptr)) != -1) {
+    switch (c) {
+      case 'o':
+        options->output = optarg;
+        break;
+      case 'c':
+        options->compression = ParseCompression(optarg);
+        if (options->compression < 0) {
+          return UsageError(std::string("unknown compression '") + optarg +
+                            "' (none, normal, medium or best)");
+        }
+        break;
+      case 't':
+        options->title = optarg;
+        break;
+      case kTempFolder:
+        options->extract = 1;
+        break;
+      case kFromMemory:
+        options->extract = 0;
+        break;
+      case kIcon:
+        options->icon = optarg;
+        break;
+      case kSplash:
+        options->splash = optarg;
+        break;
+      case 'q':
+        options->quiet = true;
+        break;
+      case 'l':
+        options->list = optarg;
+        break;
+      case 'h':
+        PrintHelp();
+        return 0;
+      case 'V':
+        std::printf("%s %s\n", kProgram, QB_VERSION);
+        return 0;
+      case ':':
+        return UsageError(std::string("option '") + argv[optind - 1] + "' needs a value");
+      default:
+        return UsageError(std::string("unknown option '") + argv[optind - 1] + "'");
+    }
+  }
+  if (!options->list.empty()) {
+    if (optind != argc) return UsageError("--list takes no other arguments");
+    return -1;
+  }
+  if (optind == argc) return UsageError("no project file or folder given");
+  if (optind + 1 != argc) return UsageError("more than one project file or folder given");
+  options->input = argv[optind];
+  return -1;
+}
+
+std::string AbsolutePath(const std::string& path) {
+  std::error_code ignored;
+  std::filesystem::path absolute = std::filesystem::absolute(path, ignored);
+  return absolute.lexically_normal().string();
+}
+
+std::string WithoutTrailingSlash(std::string path) {
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  return path;
+}
+
+// Fills project from the input; returns false after reporting why not.
+bool PrepareProject(const Options& options, const CompilerSettings& settings,
+                    EBookProject* project) {
+  struct stat st;
+  if (::stat(options.input.c_str(), &st) != 0) {
+    std::fprintf(stderr, "%s: %s: %s\n", kProgram, options.input.c_str(), std::strerror(errno));
+    return false;
+  }
+  if (S_ISDIR(st.st_mode)) {
+    std::string folder = WithoutTrailingSlash(AbsolutePath(options.input));
+    ApplyStartValues(settings, project);
+    project->sourceValid = 1;
+    project->ScanSourceFolder(folder);
+    if (project->files.empty()) return false;
+    project->ebookPath = std::filesystem::path(folder).filename().string();
+  } else {
+    project->projectPath = options.input;
+    if (!project->Load()) return false;
+    project->sourceValid = 1;
+  }
+  if (!options.output.empty()) project->ebookPath = options.output;
+  if (project->ebookPath.empty()) {
+    std::fprintf(stderr, "%s: %s names no e-book file; give one with --output\n", kProgram,
+                 options.input.c_str());
+    return false;
+  }
+  if (options.compression >= 0) project->compression = options.compression;
+  if (!options.title.empty()) project->title = options.title;
+  if (options.extract >= 0) project->extractFromMemory = options.extract;
+  if (!options.icon.empty()) {
+    project->useIcon = 1;
+    project->iconPath = options.icon;
+  }
+  if (!options.splash.empty()) {
+    project->useSplash = 1;
+    project->splashPath = options.splash;
+  }
+  return true;
+}
+
+}  // namespace
+
+int RunBuildCommand(int argc, char** argv) {
+  Options options;
+  int status = Parse(argc, argv, &options);
+  if (status >= 0) return status;
+
+  ConsolePrompt console(kProgram);
+  ScopedPrompt prompt(&console);
+
+  if (!options.list.empty()) {
+    std::string error;
+    if (!ListBook(options.list, stdout, &error)) {
+      std::fprintf(stderr, "%s: %s\n", kProgram, error.c_str());
+      return 1;
+    }
+    return 0;
+  }
+
+  CompilerSettings settings = CompilerSettings::Load(kCompilerProgramName);
+  EBookProject project;
+  project.pageExtensions = settings.pageExtensions;
+  project.ignoredExtensions = settings.ignoredExtensions;
+  if (!PrepareProject(options, settings, &project)) return 1;
+
+  StubImage stub = EmbeddedStub();
+  CompileInputs inputs;
+  inputs.stub = stub.data;
+  inputs.stubSize = stub.size;
+  inputs.helpFolder = HelpFolderPath();
+
+  bool terminal = ::isatty(STDERR_FILENO) != 0;
+  SilentProgress silent;
+  TerminalProgress progress(terminal ? stderr : stdout, terminal);
+  BuildProgress& shown = options.quiet ? static_cast<BuildProgress&>(silent) : progress;
+  bool ok = Compile(project, inputs, shown);
+  progress.Finish();
+  if (!ok) return 1;
+
+  struct stat st;
+  long long size = ::stat(project.ebookPath.c_str(), &st) == 0 ? st.st_size : 0;
+  if (!options.quiet) {
+    std::printf("Wrote %s (%lld bytes from %u bytes of source files)\n",
+                AbsolutePath(project.ebookPath).c_str(), size, project.sizeBefore);
+  }
+  return 0;
+}
+
+}  // namespace qb

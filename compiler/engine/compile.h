@@ -1,0 +1,31 @@
+// The compile routine: the project becomes an e-book file, the viewer stub
+// followed by the payload.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "compiler/engine/build_progress.h"
+
+namespace qb {
+
+class EBookProject;
+
+struct CompileInputs {
+  const uint8_t* stub = nullptr;  // the viewer executable, byte for byte
+  size_t stubSize = 0;
+  std::string helpFolder;         // the compiler's "ebookhelp" folder
+};
+
+// Builds project.ebookPath. The e-book is written to a temporary file beside
+// the target and renamed over it only when complete, so a failed compile
+// never destroys an e-book that was there. Every failure is reported through
+// the current Prompt; returns false then.
+bool Compile(EBookProject& project, const CompileInputs& inputs, BuildProgress& progress);
+
+// The payload name of a project entry in the page list: "/" between folders,
+// lower case.
+std::string PageListName(const std::string& payloadName);
+
+}  // namespace qb

@@ -1,0 +1,274 @@
+#include "compiler/engine/compile.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+
+#include "common/payload/checksum.h"
+#include "common/payload/ebook_settings.h"
+#include "common/payload/packed_block.h"
+#include "common/payload/page_list.h"
+#include "common/payload/payload_format.h"
+#include "common/payload/update_store.h"
+#include "common/platform/prompt.h"
+#include "compiler/engine/ebook_project.h"
+#include "tests/support/test_files.h"
+
+namespace qb {
+namespace {
+
+using test::Bytes;
+
+class RecordingProgress : public BuildProgress {
+ public:
+  void SetRange(int lower, int upper) override { range = {lower, upper}; }
+  void Step() override { ++steps; }
+  void SetStatusText(const std::string& text) override { status = text; }
+  void ShowStatus() override { shown.push_back(status); }
+
+  std::pair<int, int> range{-1, -1};
+  int steps = 0;
+  std::string status;
+  std::vector<std::string> shown;
+};
+
+class CompileTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    umask(022);
+    stub_.resize(300000);
+    for (size_t i = 0; i < stub_.size(); ++i) stub_[i] = static_cast<uint8_t>(i * 13 + (i >> 9));
+    source_ = dir_.File("source");
+    help_ = dir_.File("ebookhelp");
+    std::filesystem::create_directories(source_);
+    std::filesystem::create_directories(help_);
+    project_.sourceFolder = source_;
+    project_.ebookPath = dir_.File("book");
+    project_.compression = kCompressionNormal;
+    project_.integrateHelp = 0;
+    project_.title = "Gull Point";
+    project_.author = "A. Keeper";
+    inputs_.stub = stub_.data();
+    inputs_.stubSize = stub_.size();
+    inputs_.helpFolder = help_;
+  }
+
+  // Adds a source file and its project entry.
+  void AddFile(const std::string& name, const std::string& contents, int inSequence = 1,
+               int included = 1, int searchable = 1) {
+    std::string path = name;
+    for (char& c : path) {
+      if (c == '\\') c = '/';
+    }
+    test::WriteFileText(source_ + "/" + path, contents);
+    auto piece = std::make_unique<CPieceElem>();
+    piece->name = name;
+    piece->inSequence = inSequence;
+    piece->included = included;
+    piece->searchable = searchable;
+    project_.files.push_back(std::move(piece));
+  }
+
+  bool Run() {
+    ScopedPrompt scope(&prompt_);
+    return Compile(project_, inputs_, progress_);
+  }
+
+  std::vector<PageListRecord> PageList(const CUpdateStore& store) {
+    const CUpdateElem* list = store.Find(kInfoGroup, kInfoPageList);
+    EXPECT_NE(list, nullptr);
+    if (list == nullptr) return {};
+    return ParsePageList(list->Data(), list->size);
+  }
+
+  Bytes Unpacked(const CUpdateStore& store, uint16_t id) {
+    const CUpdateElem* item = store.Find(kContentGroup, id);
+    EXPECT_NE(item, nullptr) << id;
+    if (item == nullptr) return {};
+    Bytes out;
+    EXPECT_TRUE(DecompressEntry(item->Data(), item->size, &out));
+    out.pop_back();
+    return out;
+  }
+
+  test::TempDir dir_;
+  Bytes stub_;
+  std::string source_;
+  std::string help_;
+  EBookProject project_;
+  CompileInputs inputs_;
+  ScriptedPrompt prompt_;
+  RecordingProgress progress_;
+};
+
+TEST_F(CompileTest, BookHoldsStubItemsAndInfoInOrder) {
+  AddFile("index.htm", "<html>home</html>");
+  AddFile("pics\\Logo.PNG", "png bytes", 0, 1, 0);
+  ASSERT_TRUE(Run()) << (prompt_.messages.empty() ? "" : prompt_.messages[0].text);
+  EXPECT_TRUE(prompt_.messages.empty());
+
+  Bytes file = test::ReadFileBytes(project_.ebookPath);
+  ASSERT_GT(file.size(), stub_.size());
+  EXPECT_EQ(Bytes(file.begin(), file.begin() + stub_.size()), stub_);
+  struct stat st;
+  ASSERT_EQ(stat(project_.ebookPath.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0755u);  // umask 022, set in SetUp
+
+  CUpdateStore store;
+  ASSERT_TRUE(store.Open(project_.ebookPath, true));
+  EXPECT_EQ(store.PayloadBase(), stub_.size());
+  EXPECT_EQ(Unpacked(store, 1), test::StringBytes("<html>home</html>"));
+  EXPECT_EQ(Unpacked(store, 2), test::StringBytes("png bytes"));
+
+  auto records = PageList(store);
+  ASSERT_EQ(records.size(), 2u);
+  EXPECT_EQ(records[0].name, "index.htm");
+  EXPECT_EQ(records[0].entryId, 1u);
+  EXPECT_EQ(records[0].inSequence, 1u);
+  EXPECT_EQ(records[0].searchable, 1u);
+  EXPECT_EQ(records[1].name, "pics/logo.png");
+  EXPECT_EQ(records[1].inSequence, 0u);
+
+  // Info items in the order they were set.
+  const auto& groups = store.Root().children;
+  ASSERT_EQ(groups.size(), 2u);
+  std::vector<uint16_t> ids;
+  for (const auto& item : static_cast<const CUpdateDir&>(*groups[1]).children) ids.push_back(item->id);
+  EXPECT_EQ(ids, (std::vector<uint16_t>{2, 3, 4, 5, 6, 7, 8, 9, 10, 12, 16, 17, 14}));
+  auto text = [&](uint16_t id) {
+    const CUpdateElem* item = store.Find(kInfoGroup, id);
+    return std::string(reinterpret_cast<const char*>(item->Data()), item->size);
+  };
+  EXPECT_EQ(text(kInfoTitle), std::string("Gull Point", 11));
+  EXPECT_EQ(text(kInfoAuthor), std::string("A. Keeper", 10));
+  EXPECT_EQ(text(kInfoReserved4), std::string(1, '\0'));
+  EXPECT_EQ(text(kInfoMarker), std::string("EBOOK", 6));
+  EXPECT_EQ(text(kInfoBuildDate).size(), 11u);
+
+  EBookSettings settings;
+  const CUpdateElem* record = store.Find(kInfoGroup, kInfoSettings);
+  ASSERT_EQ(record->size, kSettingsSize);
+  settings.Decode(record->Data(), record->size);
+  EXPECT_EQ(settings.stubCrc, ComputeFileChecksum(project_.ebookPath));
+  EXPECT_EQ(settings.startMaximized, static_cast<uint32_t>(project_.startMaximized));
+  EXPECT_EQ(settings.showToolbar, project_.removeToolbar == 0 ? 1u : 0u);
+  EXPECT_NE(settings.buildTimeHigh, 0u);
+  EXPECT_EQ(project_.sizeBefore, 17u + 9u);
+}
+
+TEST_F(CompileTest, OnlyWordFilesFromMemoryWriteNothing) {
+  AddFile("a.doc", "doc");
+  AddFile("b.rtf", "rtf");
+  project_.extractFromMemory = 0;
+  EXPECT_FALSE(Run());
+  ASSERT_EQ(prompt_.messages.size(), 1u);
+  EXPECT_EQ(prompt_.messages[0].text, "No files to include in EBook");
+  EXPECT_EQ(prompt_.messages[0].icon, PromptIcon::kError);
+  EXPECT_FALSE(std::filesystem::exists(project_.ebookPath));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_.path()),
+                          std::filesystem::directory_iterator()),
+            2);  // source and ebookhelp only
+}
+
+TEST_F(CompileTest, SkippedEntriesKeepTheIdsOfLaterFiles) {
+  AddFile("index.htm", "home");
+  AddFile("notes.doc", "word");  // left out from memory
+  AddFile("draft.htm", "draft", 1, 0, 1);  // not included
+  AddFile("sub\\end.htm", "end");
+  project_.extractFromMemory = 0;
+  ASSERT_TRUE(Run());
+  CUpdateStore store;
+  ASSERT_TRUE(store.Open(project_.ebookPath, true));
+  EXPECT_NE(store.Find(kContentGroup, 1), nullptr);
+  EXPECT_EQ(store.Find(kContentGroup, 2), nullptr);
+  EXPECT_EQ(store.Find(kContentGroup, 3), nullptr);
+  EXPECT_EQ(Unpacked(store, 4), test::StringBytes("end"));
+  auto records = PageList(store);
+  ASSERT_EQ(records.size(), 2u);
+  EXPECT_EQ(records[1].entryId, 4u);
+  EXPECT_EQ(records[1].name, "sub/end.htm");
+  // Every position steps the bar and shows its name, compiled or not.
+  EXPECT_EQ(progress_.range, std::make_pair(0, 4));
+  EXPECT_EQ(progress_.steps, 4);
+  EXPECT_EQ(progress_.shown, (std::vector<std::string>{
+                                 "Compiling resources: index.htm", "Compiling resources: notes.doc",
+                                 "Compiling resources: draft.htm",
+                                 "Compiling resources: sub\\end.htm"}));
+}
+
+TEST_F(CompileTest, BestCompressionSwitchesToBzip2From131072Bytes) {
+  AddFile("small.htm", std::string(100000, 'a'));
+  AddFile("large.htm", std::string(200000, 'b'));
+  AddFile("empty.htm", "");
+  project_.compression = kCompressionBest;
+  ASSERT_TRUE(Run());
+  CUpdateStore store;
+  ASSERT_TRUE(store.Open(project_.ebookPath, true));
+  EXPECT_EQ(store.Find(kContentGroup, 1)->Data()[4], kMethodZlib);
+  EXPECT_EQ(store.Find(kContentGroup, 2)->Data()[4], kMethodBzip2);
+  EXPECT_EQ(Unpacked(store, 2), Bytes(200000, 'b'));
+  EXPECT_EQ(Unpacked(store, 3), Bytes());
+}
+
+TEST_F(CompileTest, HelpPagesFollowIntegrateHelp) {
+  AddFile("index.htm", "home");
+  test::WriteFileText(help_ + "/faq.html", "faq");
+  test::WriteFileText(help_ + "/ad1.html", "banner");
+  for (int integrate : {0, 1}) {
+    SCOPED_TRACE(integrate);
+    project_.integrateHelp = integrate;
+    ASSERT_TRUE(Run());
+    CUpdateStore store;
+    ASSERT_TRUE(store.Open(project_.ebookPath, true));
+    std::vector<std::string> names;
+    for (const auto& r : PageList(store)) names.push_back(r.name);
+    EXPECT_NE(std::find(names.begin(), names.end(), "ebookhelp/ad1.html"), names.end());
+    EXPECT_EQ(std::find(names.begin(), names.end(), "ebookhelp/faq.html") != names.end(),
+              integrate == 1);
+  }
+}
+
+TEST_F(CompileTest, VanishedSourceFileLeavesTheOldBookAlone) {
+  test::WriteFileText(project_.ebookPath, "the book that was here");
+  AddFile("index.htm", "home");
+  AddFile("gone.htm", "soon gone");
+  std::filesystem::remove(source_ + "/gone.htm");
+  EXPECT_FALSE(Run());
+  ASSERT_EQ(prompt_.messages.size(), 1u);
+  EXPECT_EQ(prompt_.messages[0].text,
+            "Cannot read file " + source_ + "/gone.htm\nNo such file or directory");
+  EXPECT_EQ(test::ReadFileBytes(project_.ebookPath), test::StringBytes("the book that was here"));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_.path()),
+                          std::filesystem::directory_iterator()),
+            3);  // source, ebookhelp and the old book: no temporary file left
+}
+
+TEST_F(CompileTest, UnwritableTargetIsReported) {
+  AddFile("index.htm", "home");
+  project_.ebookPath = dir_.File("no/such/folder/book");
+  EXPECT_FALSE(Run());
+  ASSERT_EQ(prompt_.messages.size(), 1u);
+  EXPECT_EQ(prompt_.messages[0].text, "Cannot save EBook file:\nNo such file or directory");
+}
+
+TEST_F(CompileTest, StubCrcIsTheSameForEveryBook) {
+  AddFile("index.htm", "home");
+  ASSERT_TRUE(Run());
+  auto crcOf = [&]() {
+    CUpdateStore store;
+    store.Open(project_.ebookPath, true);
+    EBookSettings s;
+    s.Decode(store.Find(kInfoGroup, kInfoSettings)->Data(), kSettingsSize);
+    return s.stubCrc;
+  };
+  uint32_t first = crcOf();
+  AddFile("more.htm", std::string(5000, 'm'));
+  project_.compression = kCompressionBest;
+  ASSERT_TRUE(Run());
+  EXPECT_EQ(crcOf(), first);
+  EXPECT_EQ(first, ComputeFileChecksum(project_.ebookPath));
+}
+
+}  // namespace
+}  // namespace qb
