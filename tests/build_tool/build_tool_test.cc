@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <zlib.h>
 
 #include <filesystem>
 
@@ -7,6 +8,7 @@
 #include "common/platform/prompt.h"
 #include "compiler/engine/ebook_project.h"
 #include "tests/build_tool/program_run.h"
+#include "tests/resources/icon_fixtures.h"
 #include "tests/support/test_files.h"
 
 namespace qb {
@@ -157,12 +159,32 @@ TEST_F(BuildToolTest, BuiltBookOpensItsHomePageInBothModes) {
     EXPECT_NE(view.out.find("index.html\n"), std::string::npos);
     EXPECT_NE(view.out.find("title=The Lighthouse Keeper's Handbook\n"), std::string::npos)
         << view.out;
+    EXPECT_NE(view.out.find("icon=32x32:"), std::string::npos) << view.out;
   }
   // The temporary folder is gone once the book has closed.
   for (const auto& entry : fs::directory_iterator(dir_.path())) {
     EXPECT_EQ(entry.path().filename().string().rfind("tmp", 0), std::string::npos)
         << entry.path();
   }
+}
+
+// The author's icon, patched into the book, is the window icon readers see.
+TEST_F(BuildToolTest, AuthorsIconIsTheWindowIcon) {
+  if (!HaveDisplay()) GTEST_SKIP() << "no display: run under xvfb-run -a";
+  test::TestIcon icon = test::PatternIcon(32, 8, 256, 3);
+  test::WriteFileBytes(dir_.File("author.ico"), test::MakeIco({test::IcoOf(icon, 0)}));
+  std::string book = dir_.File("with-icon");
+  auto build = Run({"-q", "--icon", dir_.File("author.ico"), "-o", book, QB_SAMPLE_BOOK});
+  ASSERT_EQ(build.status, 0) << build.err;
+  auto view = test::RunProgram({book}, {"QB_EBOOK_EXIT_AFTER_LOAD=1",
+                                        "XDG_CONFIG_HOME=" + dir_.File("config"),
+                                        "TMPDIR=" + dir_.path()});
+  ASSERT_EQ(view.status, 0) << view.err;
+  test::Bytes rgba = test::ExpectedRgba(icon);
+  char expected[32];
+  std::snprintf(expected, sizeof expected, "icon=32x32:%08lx\n",
+                crc32(crc32(0L, Z_NULL, 0), rgba.data(), static_cast<uInt>(rgba.size())));
+  EXPECT_NE(view.out.find(expected), std::string::npos) << view.out;
 }
 
 }  // namespace

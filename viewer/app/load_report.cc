@@ -3,9 +3,29 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include <zlib.h>
+
 #include "viewer/app/viewer_program.h"
 
 namespace qb {
+
+namespace {
+
+uint32_t PixelChecksum(GdkPixbuf* pixbuf) {
+  // Rows may be padded; only the pixels count.
+  int width = gdk_pixbuf_get_width(pixbuf);
+  int height = gdk_pixbuf_get_height(pixbuf);
+  int channels = gdk_pixbuf_get_n_channels(pixbuf);
+  int stride = gdk_pixbuf_get_rowstride(pixbuf);
+  const guchar* pixels = gdk_pixbuf_read_pixels(pixbuf);
+  uLong crc = crc32(0L, Z_NULL, 0);
+  for (int y = 0; y < height; ++y) {
+    crc = crc32(crc, pixels + static_cast<size_t>(y) * stride, static_cast<uInt>(width * channels));
+  }
+  return static_cast<uint32_t>(crc);
+}
+
+}  // namespace
 
 bool ExitAfterLoadRequested() {
   const char* value = std::getenv("QB_EBOOK_EXIT_AFTER_LOAD");
@@ -75,6 +95,11 @@ void LoadReport::Print(const char* title) {
   const char* uri = webkit_web_view_get_uri(window->View());
   std::printf("uri=%s\ntitle=%s\nwindow-title=%s\n", uri != nullptr ? uri : "", title,
               gtk_window_get_title(window->Window()));
+  // The window icon as width x height and a checksum of its RGBA pixels.
+  if (GdkPixbuf* icon = gtk_window_get_icon(window->Window())) {
+    std::printf("icon=%dx%d:%08x\n", gdk_pixbuf_get_width(icon), gdk_pixbuf_get_height(icon),
+                PixelChecksum(icon));
+  }
   if (!failure.empty()) std::printf("failed=%s\n", failure.c_str());
   std::fflush(stdout);
   window->Close();

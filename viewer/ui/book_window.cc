@@ -2,6 +2,8 @@
 
 #include <gio/gio.h>
 
+#include "common/gtk/program_icon.h"
+
 namespace qb {
 
 namespace {
@@ -15,6 +17,10 @@ BookWindow::BookWindow(WebKitWebContext* context, const std::string& title) {
   window = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
   gtk_window_set_title(window, title.c_str());
   gtk_window_set_default_size(window, kDefaultWidth, kDefaultHeight);
+  if (GdkPixbuf* icon = LoadProgramIcon()) {
+    gtk_window_set_icon(window, icon);
+    g_object_unref(icon);
+  }
   view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, nullptr));
   gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
   g_signal_connect(window, "destroy", G_CALLBACK(DestroyCb), this);
