@@ -207,8 +207,11 @@ TEST_F(ViewerGuiTest, TheBookRunsAsAProgramOfItsOwn) {
   BookRun run = RunBook(MakeBook());
   ASSERT_TRUE(run.ran);
   EXPECT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(run.out,
-            "uri=e-book:///index.html\ntitle=Start Page\nwindow-title=Lighthouse Notes\n");
+  // The stub's own icon follows as the window icon.
+  EXPECT_EQ(run.out.rfind("uri=e-book:///index.html\ntitle=Start Page\n"
+                          "window-title=Lighthouse Notes\nicon=32x32:", 0),
+            0u)
+      << run.out;
   // No message was shown: they would appear here, after the program's name.
   EXPECT_EQ(run.err.find("ebook: "), std::string::npos) << run.err;
 }
