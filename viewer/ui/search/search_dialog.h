@@ -1,0 +1,135 @@
+// The search dialog (dialog 286): "Search for:" with the history combo, the
+// check boxes "Match whole words only" and "Match case", the results list,
+// Search (the default button) and Cancel. Search runs the search over the
+// book and lists the titles of the matching pages in page-list order; a
+// double-click on a title (or Enter on the selected one) closes the dialog
+// and hands the page and the search text back to the caller.
+//
+// How the viewer's Search command uses it: the viewer makes one
+// SearchDialogContext after start-up and keeps it for its whole run (it holds
+// the page text cache and the last results). The command clears the
+// application's highlight flag, then calls
+//
+//   SearchChoice choice;
+//   if (RunSearchDialog(mainWindow, searchContext, &choice)) {
+//     // highlight text = choice.searchText, highlight flag set,
+//     // then the page view navigates to choice.url
+//   }
+//
+// and every HTML page loaded afterwards highlights choice.searchText.
+// Messages ("The search item was not found.", the parser's message for a
+// query that does not parse) go to CurrentPrompt(); a GtkPrompt shows them
+// over the search dialog.
+#pragma once
+
+#include <gtk/gtk.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "viewer/ui/search/history_combo.h"
+#include "viewer/ui/search/search_context.h"
+
+namespace qb {
+
+// The result the reader opened.
+struct SearchChoice {
+  // The page-map key of the page (its name, or in temporary-folder mode the
+  // file URL of its extracted copy).
+  std::string key;
+  // Where to navigate: "e-book:///" followed by the key, or the file URL.
+  std::string url;
+  // The text of the search that listed the page, as typed (not lowered,
+  // connectives and brackets included): the text to highlight.
+  std::string searchText;
+};
+
+class SearchDialog {
+ public:
+  // Builds the dialog over parent (may be null), loads the history from the
+  // book's settings and shows no results. Not shown yet.
+  SearchDialog(GtkWindow* parent, SearchDialogContext& context);
+  // Destroys the dialog if it is still open.
+  ~SearchDialog();
+  SearchDialog(const SearchDialog&) = delete;
+  SearchDialog& operator=(const SearchDialog&) = delete;
+
+  // Shows the dialog and returns at once; the caller runs the main loop and
+  // watches Finished().
+  void Show();
+  // Shows the dialog modally and returns once it is finished: true when a
+  // result was opened (see Choice()).
+  bool Run();
+
+  // The dialog has ended: a result was opened, or it was cancelled or
+  // closed. The window is gone by then.
+  bool Finished() const { return finished; }
+  // The opened result; empty after Cancel.
+  const std::optional<SearchChoice>& Choice() const { return choice; }
+
+  // The search run that the Search button starts.
+  void Search();
+  // Opens the result in the given row, as a double-click does. False when
+  // there is no such row.
+  bool OpenResult(int row);
+
+  // What is on screen.
+  std::vector<std::string> ResultTitles() const;
+  // The history combo; only while the dialog is open.
+  const CHistoryCombo& History() const { return *history; }
+  // True while a search runs (the wait cursor is shown).
+  bool Searching() const { return searching; }
+
+  // The widgets, for the program and for tests that act as a reader does.
+  // Null once Finished().
+  GtkDialog* Dialog() const { return dialog; }
+  GtkComboBoxText* SearchCombo() const { return combo; }
+  GtkEntry* SearchEntry() const { return entry; }
+  GtkToggleButton* WholeWordsCheck() const { return wholeWords; }
+  GtkToggleButton* MatchCaseCheck() const { return matchCase; }
+  GtkButton* SearchButton() const { return searchButton; }
+  GtkButton* CancelButton() const { return cancelButton; }
+  GtkTreeView* ResultsView() const { return resultsView; }
+
+ private:
+  static void SearchClickedCb(GtkButton* button, SearchDialog* self);
+  static void CancelClickedCb(GtkButton* button, SearchDialog* self);
+  static void RowActivatedCb(GtkTreeView* view, GtkTreePath* path, GtkTreeViewColumn* column,
+                             SearchDialog* self);
+  static void ResponseCb(GtkDialog* dialog, int response, SearchDialog* self);
+  static void DestroyCb(GtkWidget* widget, SearchDialog* self);
+
+  void SetWaitCursor(bool wait);
+  void ShowResults(const SearchResults& results);
+  // Why nothing was listed: the parser's message for a query that does not
+  // parse, else "The search item was not found.".
+  std::string NothingFoundMessage() const;
+  void Finish(int response);
+
+  SearchDialogContext& context;
+  GtkDialog* dialog = nullptr;
+  GtkComboBoxText* combo = nullptr;
+  GtkEntry* entry = nullptr;
+  GtkToggleButton* wholeWords = nullptr;
+  GtkToggleButton* matchCase = nullptr;
+  GtkButton* searchButton = nullptr;
+  GtkButton* cancelButton = nullptr;
+  GtkTreeView* resultsView = nullptr;
+  GtkListStore* resultsStore = nullptr;
+  std::unique_ptr<CHistoryCombo> history;
+
+  // The text and options of the last search run.
+  std::string searchText;
+  SearchOptions options;
+  bool searching = false;
+  bool finished = false;
+  std::optional<SearchChoice> choice;
+};
+
+// Runs the search dialog modally over parent. True when the reader opened a
+// result, which is then in *choice; false after Cancel or closing.
+bool RunSearchDialog(GtkWindow* parent, SearchDialogContext& context, SearchChoice* choice);
+
+}  // namespace qb
