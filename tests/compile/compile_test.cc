@@ -252,6 +252,45 @@ TEST_F(CompileTest, UnwritableTargetIsReported) {
   EXPECT_EQ(prompt_.messages[0].text, "Cannot save EBook file:\nNo such file or directory");
 }
 
+TEST_F(CompileTest, SplashPictureFollowsThePageList) {
+  AddFile("index.htm", "home");
+  test::WriteFileText(dir_.File("splash.bmp"), "BM splash bytes");
+  project_.useSplash = 1;
+  project_.splashPath = dir_.File("splash.bmp");
+  ASSERT_TRUE(Run());
+  CUpdateStore store;
+  ASSERT_TRUE(store.Open(project_.ebookPath, true));
+  const auto& info = static_cast<const CUpdateDir&>(*store.Root().children[1]);
+  ASSERT_GE(info.children.size(), 3u);
+  EXPECT_EQ(info.children[0]->id, kInfoPageList);
+  EXPECT_EQ(info.children[1]->id, kInfoSplash);
+  EXPECT_EQ(info.children[2]->id, kInfoSettings);
+  const CUpdateElem* splash = store.Find(kInfoGroup, kInfoSplash);
+  Bytes out;
+  ASSERT_TRUE(DecompressEntry(splash->Data(), splash->size, &out));
+  EXPECT_EQ(Bytes(out.begin(), out.end() - 1), test::StringBytes("BM splash bytes"));
+  // The splash picture is not counted as source bytes.
+  EXPECT_EQ(project_.sizeBefore, 4u);
+
+  // Switched off, or without a file name, there is no splash item.
+  project_.splashPath.clear();
+  ASSERT_TRUE(Run());
+  CUpdateStore again;
+  ASSERT_TRUE(again.Open(project_.ebookPath, true));
+  EXPECT_EQ(again.Find(kInfoGroup, kInfoSplash), nullptr);
+}
+
+TEST_F(CompileTest, MissingSplashPictureIsReportedAndNothingIsWritten) {
+  AddFile("index.htm", "home");
+  project_.useSplash = 1;
+  project_.splashPath = dir_.File("gone.bmp");
+  EXPECT_FALSE(Run());
+  ASSERT_EQ(prompt_.messages.size(), 1u);
+  EXPECT_EQ(prompt_.messages[0].text,
+            "Cannot read file " + dir_.File("gone.bmp") + "\nNo such file or directory");
+  EXPECT_FALSE(std::filesystem::exists(project_.ebookPath));
+}
+
 TEST_F(CompileTest, StubCrcIsTheSameForEveryBook) {
   AddFile("index.htm", "home");
   ASSERT_TRUE(Run());
