@@ -361,6 +361,15 @@ TEST_F(SearchDialogTest, MemoryModeSearchesPagesAsServedWithTheirReplacements) {
   EXPECT_EQ(Search(*dialog, "cat", true), (Rows{"Home", "Loud Page", "FAQ"}));
 }
 
+TEST_F(SearchDialogTest, TitlesInAnotherEncodingAreListedReadably) {
+  builder_.Add("latin1.html", "<title>Caf\xe9 Menu</title><p>espresso</p>");
+  Start();
+  auto dialog = OpenDialog();
+  // The row shows what can be shown; the result keeps the page's bytes.
+  EXPECT_EQ(Search(*dialog, "espresso"), Rows{"Caf\xEF\xBF\xBD Menu"});
+  EXPECT_EQ(context_->results.titles, Rows{"Caf\xe9 Menu"});
+}
+
 TEST_F(SearchDialogTest, MessagesOfAGtkPromptAppearOverTheSearchDialog) {
   Start();
   GtkPrompt gtkPrompt;

@@ -69,18 +69,10 @@ class SearchDialog {
   // The opened result; empty after Cancel.
   const std::optional<SearchChoice>& Choice() const { return choice; }
 
-  // The search run that the Search button starts.
-  void Search();
-  // Opens the result in the given row, as a double-click does. False when
-  // there is no such row.
-  bool OpenResult(int row);
-
   // What is on screen.
   std::vector<std::string> ResultTitles() const;
   // The history combo; only while the dialog is open.
   const CHistoryCombo& History() const { return *history; }
-  // True while a search runs (the wait cursor is shown).
-  bool Searching() const { return searching; }
 
   // The widgets, for the program and for tests that act as a reader does.
   // Null once Finished().
@@ -101,6 +93,11 @@ class SearchDialog {
   static void ResponseCb(GtkDialog* dialog, int response, SearchDialog* self);
   static void DestroyCb(GtkWidget* widget, SearchDialog* self);
 
+  // The search run that the Search button starts.
+  void Search();
+  // Opens the result in the given row (double-click or Enter on it). False
+  // when there is no such row.
+  bool OpenResult(int row);
   void SetWaitCursor(bool wait);
   void ShowResults(const SearchResults& results);
   // Why nothing was listed: the parser's message for a query that does not
@@ -123,6 +120,7 @@ class SearchDialog {
   // The text and options of the last search run.
   std::string searchText;
   SearchOptions options;
+  // Set while a search runs: the wait cursor is up.
   bool searching = false;
   bool finished = false;
   std::optional<SearchChoice> choice;
