@@ -105,12 +105,14 @@ SearchDialog::~SearchDialog() {
 }
 
 void SearchDialog::Show() {
+  if (finished) return;
   gtk_widget_show(GTK_WIDGET(dialog));
   gtk_widget_grab_focus(GTK_WIDGET(entry));
   gtk_window_present(GTK_WINDOW(dialog));
 }
 
 bool SearchDialog::Run() {
+  if (finished) return choice.has_value();
   gtk_window_set_modal(GTK_WINDOW(dialog), TRUE);
   Show();
   while (!finished) g_main_context_iteration(nullptr, TRUE);
@@ -118,7 +120,8 @@ bool SearchDialog::Run() {
 }
 
 void SearchDialog::Search() {
-  // A message box runs a loop of its own; a second press meanwhile waits.
+  // The message box at the end runs a loop of its own: no second search
+  // starts inside it.
   if (searching || finished) return;
   searching = true;
   SetWaitCursor(true);
