@@ -125,5 +125,60 @@ TEST(DamagedPayloadTest, EachDamageIsReportedAsAnArchiveError) {
   EXPECT_EQ(store.Find(349, 1)->size, 3u);
 }
 
+// Random damage anywhere in the stream: every open ends in a loaded tree or
+// an ArchiveException, never a crash or another kind of failure (run under
+// the sanitizers to catch overreads).
+TEST(DamagedPayloadTest, RandomDamageNeverEscapesAsAnythingElse) {
+  const Bytes stub = test::StringBytes("STUB");
+  Bytes stream;
+  PutWord(&stream, 0);
+  PutWord(&stream, 2);
+  Append(&stream, NewClassTag("CUpdateDir"));
+  PutWord(&stream, 349);
+  PutWord(&stream, 3);
+  Append(&stream, NewClassTag("CUpdateElem"));
+  for (uint16_t id = 1; id <= 3; ++id) {
+    if (id > 1) PutWord(&stream, 0x8003);
+    PutWord(&stream, id);
+    PutDword(&stream, 4);
+    test::PutText(&stream, "data");
+  }
+  PutWord(&stream, 0x8001);
+  PutWord(&stream, 350);
+  PutWord(&stream, 1);
+  PutWord(&stream, 0x8003);
+  PutWord(&stream, 6);
+  PutDword(&stream, 2);
+  test::PutText(&stream, "T");
+  stream.push_back(0);
+
+  test::TempDir dir;
+  std::string path = dir.File("book");
+  uint32_t seed = 12345;
+  auto next = [&seed] {
+    seed = seed * 1103515245u + 12345u;
+    return seed >> 8;
+  };
+  int loaded = 0;
+  int refused = 0;
+  for (int round = 0; round < 2000; ++round) {
+    Bytes damaged = stream;
+    int changes = 1 + static_cast<int>(next() % 4);
+    for (int c = 0; c < changes; ++c) damaged[next() % damaged.size()] = static_cast<uint8_t>(next());
+    if (round % 5 == 0) damaged.resize(next() % damaged.size());
+    test::WriteFileBytes(path, test::WithTrailer(stub, damaged));
+    CUpdateStore store;
+    try {
+      store.Open(path, true);
+      ++loaded;
+    } catch (const ArchiveException&) {
+      ++refused;
+    }
+  }
+  // Both outcomes occur, so the damage reaches data and structure alike.
+  EXPECT_GT(loaded, 0);
+  EXPECT_GT(refused, 0);
+}
+
 }  // namespace
 }  // namespace qb
