@@ -35,7 +35,10 @@ std::string Settings::ConfigHome() {
 std::string Settings::GetString(const std::string& section, const std::string& name,
                                 const std::string& fallback) const {
   KeyFilePtr file = LoadKeyFile(path_);
-  gchar* value = g_key_file_get_value(file.get(), section.c_str(), name.c_str(), nullptr);
+  // Values are stored escaped (line breaks, leading blanks, backslashes); a
+  // value written by hand that is not a valid escape sequence reads raw.
+  gchar* value = g_key_file_get_string(file.get(), section.c_str(), name.c_str(), nullptr);
+  if (value == nullptr) value = g_key_file_get_value(file.get(), section.c_str(), name.c_str(), nullptr);
   if (value == nullptr) return fallback;
   std::string result(value);
   g_free(value);
@@ -63,9 +66,9 @@ bool Settings::WriteInt(const std::string& section, const std::string& name, int
 bool Settings::Store(const std::string& section, const std::string& name,
                      const std::string& value) {
   KeyFilePtr file = LoadKeyFile(path_);
-  // Values are stored raw (no escaping) so that lists like "html;htm" read
-  // back exactly.
-  g_key_file_set_value(file.get(), section.c_str(), name.c_str(), value.c_str());
+  // Escaped, so that a line break in a value cannot end the line and take
+  // the settings after it with it; lists like "html;htm" stay as they are.
+  g_key_file_set_string(file.get(), section.c_str(), name.c_str(), value.c_str());
   gchar* folder = g_path_get_dirname(path_.c_str());
   g_mkdir_with_parents(folder, 0700);
   g_free(folder);

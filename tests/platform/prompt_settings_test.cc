@@ -43,5 +43,21 @@ TEST(SettingsTest, ValuesSurviveANewObjectAndFallBackWhenMissing) {
   unsetenv("XDG_CONFIG_HOME");
 }
 
+TEST(SettingsTest, LineBreaksBlanksAndBackslashesSurviveWithoutHarmingOtherValues) {
+  test::TempDir dir;
+  setenv("XDG_CONFIG_HOME", dir.path().c_str(), 1);
+  Settings settings("Corvane Ltd./EBooks/1_2");
+  const std::string tricky = "  two\nlines\tand a \\ backslash\r\n";
+  ASSERT_TRUE(settings.WriteString("SettingsHistoryCombo", "HistoryCombo0", tricky));
+  ASSERT_TRUE(settings.WriteInt("Options", "LastPageViewed", 7));
+  EXPECT_EQ(settings.GetString("SettingsHistoryCombo", "HistoryCombo0", ""), tricky);
+  EXPECT_EQ(settings.GetInt("Options", "LastPageViewed", -1), 7);
+  // A value written by hand with a lone backslash still reads as written.
+  test::WriteFileText(settings.FilePath(), "[Options]\nLastProject=C:\\books\\x\nRaw=a\\qb\n");
+  EXPECT_EQ(settings.GetString("Options", "LastProject", ""), "C:\\books\\x");
+  EXPECT_EQ(settings.GetString("Options", "Raw", ""), "a\\qb");
+  unsetenv("XDG_CONFIG_HOME");
+}
+
 }  // namespace
 }  // namespace qb
