@@ -8,7 +8,6 @@
 
 #include "common/platform/prompt.h"
 #include "tests/viewer/book_builder.h"
-#include "viewer/ui/document_links.h"
 
 namespace qb {
 namespace {
@@ -81,57 +80,6 @@ TEST(PdfSettingsTest, NothingToChange) {
   bool flags[4] = {true, true, true, true};
   EXPECT_FALSE(PreparePdf(&flags[0], &flags[1], &flags[2], &flags[3]));
   for (bool flag : flags) EXPECT_FALSE(flag);
-}
-
-class DocumentLinksTest : public WordInstalledTest {
- protected:
-  void SetUp() override {
-    WordInstalledTest::SetUp();
-    builder_.Add("index.html", "<p>home</p>");
-    builder_.Add("docs/manual.pdf", "%PDF-1.4", false);
-    builder_.Add("docs/letter.doc", "doc", false);
-    builder_.Add("tools/setup.exe", "MZ", false);
-    builder_.WriteTo(&store_);
-    ASSERT_TRUE(pages_.BuildPageMap(false, &folder_));
-  }
-
-  test::BookBuilder builder_;
-  CUpdateStore store_;
-  std::vector<std::string> find_;
-  std::vector<std::string> replace_;
-  PageModel pages_{store_, find_, replace_};
-  CTempFolder folder_;
-};
-
-TEST_F(DocumentLinksTest, PagesAreFollowedAndDocumentsGoThroughTheFolder) {
-  EXPECT_EQ(DecideLink("e-book:///index.html", pages_, folder_).kind, LinkDecision::kFollow);
-  EXPECT_EQ(DecideLink("file:///elsewhere/x.pdf", pages_, folder_).kind, LinkDecision::kFollow);
-  EXPECT_FALSE(folder_.Created());
-
-  LinkDecision pdf = DecideLink("e-book:///docs/manual.pdf#page=2", pages_, folder_);
-  EXPECT_EQ(pdf.kind, LinkDecision::kOpenFile);
-  EXPECT_EQ(pdf.target, "file://" + folder_.FolderPath() + "docs/manual.pdf");
-  EXPECT_TRUE(std::filesystem::exists(folder_.FolderPath() + "docs/manual.pdf"));
-
-  LinkDecision program = DecideLink("e-book:///tools/setup.exe", pages_, folder_);
-  EXPECT_EQ(program.kind, LinkDecision::kLaunch);
-  EXPECT_EQ(program.target, "file://" + folder_.FolderPath() + "tools/setup.exe");
-
-  EXPECT_EQ(DecideLink("e-book:///docs/missing.pdf", pages_, folder_).kind,
-            LinkDecision::kIgnore);
-}
-
-TEST_F(DocumentLinksTest, WordDocumentWithoutAWordProcessorIsNotOpened) {
-  auto decide = [&] {
-    LinkDecision word = DecideLink("e-book:///docs/letter.doc", pages_, folder_);
-    std::fprintf(stderr, "kind=%d written=%d messages=%zu\n", word.kind,
-                 std::filesystem::exists(folder_.FolderPath() + "docs/letter.doc") ? 1 : 0,
-                 prompt_.messages.size());
-    std::exit(0);
-  };
-  EXPECT_EXIT(decide(), ::testing::ExitedWithCode(0), "kind=3 written=0 messages=1");
-  InstallWordProcessor();
-  EXPECT_EXIT(decide(), ::testing::ExitedWithCode(0), "kind=2 written=1 messages=0");
 }
 
 }  // namespace

@@ -52,6 +52,7 @@ class ViewerGuiTest : public ::testing::Test {
     builder_.Add("chapter1/intro.html", kIntro);
     builder_.Add("docs/manual.pdf", kPdf, false, kCompressionNone);
     builder_.Add("ebookhelp/faq.html", "<title>FAQ</title>");
+    builder_.Add("ebookhelp/ad1.html", "<title>Banner</title>", false);
   }
   // The book: the built viewer program with the payload appended.
   std::string MakeBook() {
@@ -75,7 +76,8 @@ TEST_F(ViewerGuiTest, StartPageOpensWithItsPictureStyleSheetAndScript) {
 
   EXPECT_EQ(viewer.Uri(), "e-book:///index.html");
   EXPECT_EQ(viewer.TitleOnceItIs("Start Page"), "Start Page");
-  EXPECT_EQ(viewer.WindowTitle(), "Lighthouse Notes");
+  EXPECT_EQ(viewer.WindowTitleOnceItIs("Lighthouse Notes: Start Page"),
+            "Lighthouse Notes: Start Page");
   EXPECT_EQ(viewer.Evaluate(kResourcesScript), kResourcesLoaded);
   EXPECT_EQ(viewer.program.Scheme()->Failures(), 0);
   EXPECT_TRUE(prompt_.messages.empty())  // the checksum holds
@@ -83,7 +85,7 @@ TEST_F(ViewerGuiTest, StartPageOpensWithItsPictureStyleSheetAndScript) {
 
   int width = 0;
   int height = 0;
-  gtk_window_get_size(viewer.program.Window()->Window(), &width, &height);
+  gtk_window_get_size(viewer.program.Frame()->Window(), &width, &height);
   EXPECT_EQ(width, 640);
   EXPECT_EQ(height, 480);
 }
@@ -130,7 +132,8 @@ TEST_F(ViewerGuiTest, TemporaryFolderModeShowsTheSamePageFromAFileUrl) {
   ASSERT_EQ(folder.rfind(fs::canonical(sandbox_.Tmp()).string() + "/tmp", 0), 0u) << folder;
   EXPECT_EQ(viewer.Uri(), "file://" + folder + "index.html");
   EXPECT_EQ(viewer.TitleOnceItIs("Start Page"), "Start Page");
-  EXPECT_EQ(viewer.WindowTitle(), "Lighthouse Notes");
+  EXPECT_EQ(viewer.WindowTitleOnceItIs("Lighthouse Notes: Start Page"),
+            "Lighthouse Notes: Start Page");
   EXPECT_EQ(viewer.Evaluate(kResourcesScript), kResourcesLoaded);
 
   viewer.Evaluate("document.getElementById('next').click(); 'clicked'");
@@ -149,7 +152,7 @@ TEST_F(ViewerGuiTest, ViewerWithoutPayloadAsksAndShowsAnEmptyBook) {
   ASSERT_EQ(prompt_.messages.size(), 1u);
   EXPECT_EQ(prompt_.messages[0].buttons, PromptButtons::kYesNo);
   EXPECT_EQ(viewer.WindowTitle(), "EBook");
-  EXPECT_TRUE(gtk_widget_get_visible(GTK_WIDGET(viewer.program.Window()->Window())));
+  EXPECT_TRUE(gtk_widget_get_visible(GTK_WIDGET(viewer.program.Frame()->Window())));
   // Nothing to open: the view stays blank.
   for (int i = 0; i < 50; ++i) g_main_context_iteration(nullptr, FALSE);
   EXPECT_EQ(viewer.Uri(), "");
@@ -209,7 +212,7 @@ TEST_F(ViewerGuiTest, TheBookRunsAsAProgramOfItsOwn) {
   EXPECT_EQ(run.status, 0) << run.err;
   // The stub's own icon follows as the window icon.
   EXPECT_EQ(run.out.rfind("uri=e-book:///index.html\ntitle=Start Page\n"
-                          "window-title=Lighthouse Notes\nicon=32x32:", 0),
+                          "window-title=Lighthouse Notes: Start Page\nicon=32x32:", 0),
             0u)
       << run.out;
   // No message was shown: they would appear here, after the program's name.

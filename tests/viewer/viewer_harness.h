@@ -44,7 +44,7 @@ class RunningViewer {
 
   bool Start() {
     if (!app.InitInstance(program)) return false;
-    if (program.Window() != nullptr) {
+    if (program.Frame() != nullptr) {
       g_signal_connect(View(), "load-changed", G_CALLBACK(LoadChangedCb), this);
       g_signal_connect(View(), "load-failed", G_CALLBACK(LoadFailedCb), this);
     }
@@ -52,7 +52,7 @@ class RunningViewer {
   }
 
   WebKitWebView* View() const {
-    return program.Window() != nullptr ? program.Window()->View() : nullptr;
+    return program.Frame() != nullptr ? program.Frame()->View() : nullptr;
   }
   std::string Uri() const {
     const char* uri = View() != nullptr ? webkit_web_view_get_uri(View()) : nullptr;
@@ -63,7 +63,7 @@ class RunningViewer {
     return title != nullptr ? title : "";
   }
   std::string WindowTitle() const {
-    return program.Window() != nullptr ? gtk_window_get_title(program.Window()->Window()) : "";
+    return program.Frame() != nullptr ? gtk_window_get_title(program.Frame()->Window()) : "";
   }
 
   // The page's title as WebKit reports it, once it equals expected (the
@@ -72,6 +72,13 @@ class RunningViewer {
   std::string TitleOnceItIs(const std::string& expected) {
     PumpUntil([&] { return Title() == expected; }, 5);
     return Title();
+  }
+
+  // The window's caption once it equals expected (it follows the page's
+  // title); else whatever it is after a few seconds.
+  std::string WindowTitleOnceItIs(const std::string& expected) {
+    PumpUntil([&] { return WindowTitle() == expected; }, 5);
+    return WindowTitle();
   }
 
   // Waits until `count` loads have finished since start-up.
@@ -111,9 +118,9 @@ class RunningViewer {
   // Closes the window the way a reader does, then runs exit.
   int Exit() {
     exited = true;
-    if (program.Window() != nullptr) {
+    if (program.Frame() != nullptr) {
       g_signal_handlers_disconnect_by_data(View(), this);
-      program.Window()->Close();
+      program.Frame()->Close();
     }
     return app.ExitInstance(program);
   }

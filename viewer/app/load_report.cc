@@ -33,9 +33,9 @@ bool ExitAfterLoadRequested() {
 }
 
 LoadReport::LoadReport(ViewerProgram& program, bool nothingToLoad) : program(program) {
-  BookWindow* window = program.Window();
-  if (window == nullptr) return;
-  view = window->View();
+  CMainFrame* frame = program.Frame();
+  if (frame == nullptr) return;
+  view = frame->View();
   if (nothingToLoad) {
     idleSource = g_idle_add(ReportNowCb, this);
     return;
@@ -46,7 +46,7 @@ LoadReport::LoadReport(ViewerProgram& program, bool nothingToLoad) : program(pro
 
 LoadReport::~LoadReport() {
   if (idleSource != 0) g_source_remove(idleSource);
-  if (program.Window() != nullptr) g_signal_handlers_disconnect_by_data(view, this);
+  if (program.Frame() != nullptr) g_signal_handlers_disconnect_by_data(view, this);
 }
 
 void LoadReport::LoadChangedCb(WebKitWebView* /*view*/, WebKitLoadEvent event, LoadReport* self) {
@@ -70,12 +70,12 @@ gboolean LoadReport::ReportNowCb(gpointer self) {
 void LoadReport::Report(const char* failure) {
   if (reported) return;
   reported = true;
-  BookWindow* window = program.Window();
-  if (window == nullptr) return;
+  CMainFrame* frame = program.Frame();
+  if (frame == nullptr) return;
   if (failure != nullptr) this->failure = failure;
   // The page's title as the page has it: WebKit may announce the title
   // after the load has finished.
-  webkit_web_view_evaluate_javascript(window->View(), "document.title", -1, nullptr, nullptr,
+  webkit_web_view_evaluate_javascript(frame->View(), "document.title", -1, nullptr, nullptr,
                                       nullptr, TitleCb, this);
 }
 
@@ -90,19 +90,19 @@ void LoadReport::TitleCb(GObject* view, GAsyncResult* result, gpointer self) {
 }
 
 void LoadReport::Print(const char* title) {
-  BookWindow* window = program.Window();
-  if (window == nullptr) return;
-  const char* uri = webkit_web_view_get_uri(window->View());
+  CMainFrame* frame = program.Frame();
+  if (frame == nullptr) return;
+  const char* uri = webkit_web_view_get_uri(frame->View());
   std::printf("uri=%s\ntitle=%s\nwindow-title=%s\n", uri != nullptr ? uri : "", title,
-              gtk_window_get_title(window->Window()));
+              gtk_window_get_title(frame->Window()));
   // The window icon as width x height and a checksum of its RGBA pixels.
-  if (GdkPixbuf* icon = gtk_window_get_icon(window->Window())) {
+  if (GdkPixbuf* icon = gtk_window_get_icon(frame->Window())) {
     std::printf("icon=%dx%d:%08x\n", gdk_pixbuf_get_width(icon), gdk_pixbuf_get_height(icon),
                 PixelChecksum(icon));
   }
   if (!failure.empty()) std::printf("failed=%s\n", failure.c_str());
   std::fflush(stdout);
-  window->Close();
+  frame->Close();
 }
 
 }  // namespace qb

@@ -4,7 +4,10 @@
 #include <cstdlib>
 
 #include "viewer/app/load_report.h"
-#include "viewer/ui/document_links.h"
+
+#ifndef QB_BANNER_SERVICE
+#define QB_BANNER_SERVICE ""
+#endif
 
 namespace qb {
 
@@ -13,7 +16,8 @@ ViewerProgram::ViewerProgram(CEBookApp& app) : app(app) {}
 ViewerProgram::~ViewerProgram() {
   if (closeSource != 0) g_source_remove(closeSource);
   app.tempFolder.closeMainWindow = nullptr;
-  window.reset();
+  frame.reset();
+  splash.reset();
   if (scheme != nullptr) scheme->Detach();
 }
 
@@ -32,24 +36,27 @@ void ViewerProgram::UnregisterScheme() {
 }
 
 bool ViewerProgram::CreateMainWindow() {
-  window = std::make_unique<BookWindow>(context.get(), app.title);
-  window->decideLink = [this](const std::string& uri) {
-    return DecideLink(uri, app.pages, app.tempFolder);
-  };
-  window->onClosed = [this] { WindowClosed(); };
+  splash = std::make_unique<CSplashWnd>(app.title);
+  FrameOptions options;
+  options.makerHomePage = app.makerHomePage;
+  options.bannerService = QB_BANNER_SERVICE;
+  // The banner service lives on the maker's site, probed once at start-up.
+  options.bannerReachable = app.internetReachable;
+  frame = std::make_unique<CMainFrame>(context.get(), app, highlight, options);
+  frame->onClosed = [this] { WindowClosed(); };
   // The folder may fail inside a WebKit callback: close once it returns.
   app.tempFolder.closeMainWindow = [this] {
     if (closeSource == 0) closeSource = g_idle_add(CloseSoonCb, this);
   };
-  if (prompt != nullptr) prompt->SetParent(window->Window());
-  window->OpenStartPage(app.pages.PageUrls());
+  if (prompt != nullptr) prompt->SetParent(frame->Window());
+  frame->OnInitialUpdate();
   return true;
 }
 
 gboolean ViewerProgram::CloseSoonCb(gpointer self) {
   auto* program = static_cast<ViewerProgram*>(self);
   program->closeSource = 0;
-  if (program->window) program->window->Close();
+  if (program->frame) program->frame->Close();
   return G_SOURCE_REMOVE;
 }
 
@@ -60,9 +67,9 @@ void ViewerProgram::WindowClosed() {
 
 WindowRect ViewerProgram::MainWindowRect() {
   WindowRect rect;
-  if (Window() == nullptr) return rect;
-  gtk_window_get_position(window->Window(), &rect.x, &rect.y);
-  gtk_window_get_size(window->Window(), &rect.width, &rect.height);
+  if (Frame() == nullptr) return rect;
+  gtk_window_get_position(frame->Window(), &rect.x, &rect.y);
+  gtk_window_get_size(frame->Window(), &rect.width, &rect.height);
   return rect;
 }
 
@@ -80,19 +87,24 @@ WindowRect ViewerProgram::ScreenRect() {
 }
 
 void ViewerProgram::MoveMainWindow(const WindowRect& rect) {
-  if (Window() == nullptr) return;
-  gtk_window_resize(window->Window(), rect.width, rect.height);
-  gtk_window_move(window->Window(), rect.x, rect.y);
+  if (Frame() == nullptr) return;
+  gtk_window_resize(frame->Window(), rect.width, rect.height);
+  gtk_window_move(frame->Window(), rect.x, rect.y);
 }
 
 void ViewerProgram::ShowMainWindow(bool maximized) {
-  if (Window() == nullptr) return;
-  if (maximized) gtk_window_maximize(window->Window());
-  gtk_widget_show_all(GTK_WIDGET(window->Window()));
+  if (Frame() == nullptr) return;
+  GtkWindow* window = frame->Window();
+  if (maximized) gtk_window_maximize(window);
+  gtk_widget_show(GTK_WIDGET(window));
+  const EBookSettings& settings = app.settings;
+  if (settings.startFullScreen != 0) frame->Execute(kIdFullScreen);
+  if (settings.alwaysOnTop != 0) gtk_window_set_keep_above(window, TRUE);
+  if (settings.showAboutOnStart != 0 && !unattended) frame->ShowAbout();
 }
 
 void ViewerProgram::Run() {
-  if (Window() == nullptr) return;
+  if (Frame() == nullptr) return;
   loop = g_main_loop_new(nullptr, FALSE);
   g_main_loop_run(loop);
   g_main_loop_unref(loop);
@@ -114,6 +126,7 @@ int RunViewer(int argc, char** argv) {
   CEBookApp app;
   ViewerProgram program(app);
   if (!reportLoad) program.SetPrompt(&gtkPrompt);
+  program.SetUnattended(reportLoad);
   if (!app.InitInstance(program)) {
     app.ExitInstance(program);
     return 1;

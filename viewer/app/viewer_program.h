@@ -1,6 +1,6 @@
 // ViewerProgram: the GTK side of start-up and exit. It owns the viewer's
-// WebKit web context (with the e-book: scheme on it) and the main window,
-// and runs the main loop until the reader closes the window.
+// WebKit web context (with the e-book: scheme on it), the splash window and
+// the main frame, and runs the main loop until the reader closes the frame.
 #pragma once
 
 #include <webkit2/webkit2.h>
@@ -11,7 +11,9 @@
 #include "common/gtk/gtk_prompt.h"
 #include "viewer/payload/ebook_app.h"
 #include "viewer/protocol/ebook_scheme.h"
-#include "viewer/ui/book_window.h"
+#include "viewer/ui/highlight.h"
+#include "viewer/ui/main_frame.h"
+#include "viewer/ui/splash_window.h"
 
 namespace qb {
 
@@ -24,10 +26,13 @@ class ViewerProgram : public ViewerShell {
 
   bool RegisterScheme() override;
   void UnregisterScheme() override;
+  // The splash window, then the frame with its views and the start page.
   bool CreateMainWindow() override;
   WindowRect MainWindowRect() override;
   WindowRect ScreenRect() override;
   void MoveMainWindow(const WindowRect& rect) override;
+  // Shows the frame, then full screen, always on top and the About box as
+  // the book asks.
   void ShowMainWindow(bool maximized) override;
 
   // Runs the main loop until the main window is closed.
@@ -35,11 +40,18 @@ class ViewerProgram : public ViewerShell {
 
   // Message dialogs are made modal to the main window while it exists.
   void SetPrompt(GtkPrompt* prompt) { this->prompt = prompt; }
+  // Nobody is there to close the About box: the book does not open it at
+  // start-up.
+  void SetUnattended(bool unattended) { this->unattended = unattended; }
 
   // Null before start-up step 19 and after the window is closed.
-  BookWindow* Window() const { return window && window->Window() ? window.get() : nullptr; }
+  CMainFrame* Frame() const { return frame && frame->Window() ? frame.get() : nullptr; }
+  // The splash window; null once it has closed.
+  CSplashWnd* Splash() const { return splash && splash->IsOpen() ? splash.get() : nullptr; }
   WebKitWebContext* Context() const { return context.get(); }
   EBookSchemeHandler* Scheme() const { return scheme; }
+  // The search's highlight request, applied to every page loaded.
+  HighlightRequest& Highlight() { return highlight; }
 
  private:
   void WindowClosed();
@@ -48,10 +60,13 @@ class ViewerProgram : public ViewerShell {
   CEBookApp& app;
   GObjectPtr<WebKitWebContext> context;
   EBookSchemeHandler* scheme = nullptr;  // owned by context
-  std::unique_ptr<BookWindow> window;
+  HighlightRequest highlight;
+  std::unique_ptr<CSplashWnd> splash;
+  std::unique_ptr<CMainFrame> frame;
   GtkPrompt* prompt = nullptr;
   GMainLoop* loop = nullptr;  // set while Run() runs
   guint closeSource = 0;
+  bool unattended = false;
 };
 
 // The program: what main() runs. Returns the exit status.

@@ -1,0 +1,82 @@
+#include "viewer/ui/about_box.h"
+
+#include <glib.h>
+
+#include <cstdio>
+
+#include "viewer/ui/viewer_resources.h"
+
+namespace qb {
+
+namespace {
+
+// Seconds from 1601-01-01 (where file times count from) to 1970-01-01.
+constexpr int64_t kFileTimeEpochOffset = 11644473600LL;
+constexpr uint64_t kFileTimeTicksPerSecond = 10000000ULL;
+
+void SetLabel(GtkBuilder* builder, const char* id, const std::string& text) {
+  GtkWidget* label = GTK_WIDGET(BuilderObject(builder, id));
+  gtk_label_set_text(GTK_LABEL(label), text.c_str());
+  gtk_widget_set_visible(label, !text.empty());
+}
+
+std::unique_ptr<CLinkLabel> AddLink(GtkBuilder* builder, const char* boxId,
+                                    const std::string& text, const std::string& target) {
+  auto link = std::make_unique<CLinkLabel>(text, target);
+  GtkWidget* box = GTK_WIDGET(BuilderObject(builder, boxId));
+  gtk_container_add(GTK_CONTAINER(box), link->Widget());
+  gtk_widget_set_visible(box, !text.empty());
+  return link;
+}
+
+}  // namespace
+
+std::string CreatedWithText(uint64_t buildTime) {
+  // The stored time is local already: it is shown as it is, in UTC terms.
+  int64_t seconds = static_cast<int64_t>(buildTime / kFileTimeTicksPerSecond);
+  GDateTime* time = g_date_time_new_from_unix_utc(seconds - kFileTimeEpochOffset);
+  if (time == nullptr) return kCreatedWith;
+  char at[64];
+  std::snprintf(at, sizeof at, " at %02d/%02d/%d %02d:%02d", g_date_time_get_day_of_month(time),
+                g_date_time_get_month(time), g_date_time_get_year(time),
+                g_date_time_get_hour(time), g_date_time_get_minute(time));
+  g_date_time_unref(time);
+  return std::string(kCreatedWith) + at;
+}
+
+CAboutBox::CAboutBox(GtkWindow* parent, const CEBookApp& app, const std::string& makerHomePage)
+    : builder(ViewerBuilder("/org/quillbind/viewer/about_box.ui")) {
+  dialog = GTK_DIALOG(BuilderObject(builder, "about_box"));
+  gtk_window_set_transient_for(GTK_WINDOW(dialog), parent);
+  if (parent != nullptr) {
+    gtk_window_set_icon(GTK_WINDOW(dialog), gtk_window_get_icon(parent));
+  }
+  SetLabel(builder, "label_title", app.title);
+  SetLabel(builder, "label_author", app.author);
+  SetLabel(builder, "label_copyright", app.copyright);
+  SetLabel(builder, "label_about_text", app.aboutText);
+  urlLink = AddLink(builder, "link_url", app.url, app.url);
+  emailLink = AddLink(builder, "link_email", app.email,
+                      app.email.empty() ? std::string() : "mailto:" + app.email);
+  makerLink = AddLink(builder, "link_maker", makerHomePage, makerHomePage);
+  uint64_t buildTime = (static_cast<uint64_t>(app.settings.buildTimeHigh) << 32) |
+                       app.settings.buildTimeLow;
+  SetLabel(builder, "label_created", CreatedWithText(buildTime));
+}
+
+CAboutBox::~CAboutBox() {
+  // The links' widgets go with the dialog; the links themselves after it.
+  if (dialog != nullptr) gtk_widget_destroy(GTK_WIDGET(dialog));
+  g_object_unref(builder);
+}
+
+void CAboutBox::Run() {
+  gtk_dialog_run(dialog);
+  gtk_widget_hide(GTK_WIDGET(dialog));
+}
+
+std::string CAboutBox::Text(const char* labelId) const {
+  return gtk_label_get_text(GTK_LABEL(BuilderObject(builder, labelId)));
+}
+
+}  // namespace qb

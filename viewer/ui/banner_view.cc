@@ -1,0 +1,119 @@
+#include "viewer/ui/banner_view.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "viewer/protocol/ebook_protocol.h"
+#include "viewer/ui/page_order.h"
+
+namespace qb {
+
+namespace {
+
+bool AnyWindowActive() {
+  bool active = false;
+  GList* windows = gtk_window_list_toplevels();
+  for (GList* item = windows; item != nullptr; item = item->next) {
+    if (gtk_window_is_active(GTK_WINDOW(item->data))) active = true;
+  }
+  g_list_free(windows);
+  return active;
+}
+
+// The marker page, however the e-book URL spells it.
+bool IsMarkerPage(const std::string& url) {
+  std::string path;
+  return url.rfind("e-book:", 0) == 0 && !Failed(UrlToPath(url, &path)) &&
+         path == std::string("ebookhelp/") + kBannerMarker;
+}
+
+}  // namespace
+
+std::string BannerQueryText(const BannerQuery& q) {
+  char text[256];
+  std::snprintf(text, sizeof text, "cid=%d&enum=%d&sc=%d&rnd=%d%d%d%d&mx=%d&my=%d&sd=%d",
+                static_cast<int>(q.cid), static_cast<int>(q.enumValue), q.counter, q.random[0],
+                q.random[1], q.random[2], q.random[3], q.screenWidth, q.screenHeight,
+                q.bitsPerPixel);
+  return text;
+}
+
+CHtmlViewBanner::CHtmlViewBanner(WebKitWebContext* context, const EBookSettings& settings,
+                                 std::string serviceAddress, bool serviceReachable)
+    : settings(settings),
+      serviceAddress(std::move(serviceAddress)),
+      serviceReachable(serviceReachable) {
+  programActive = AnyWindowActive;
+  view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, nullptr));
+  gtk_widget_set_size_request(GTK_WIDGET(view), -1, kBannerHeight);
+  g_signal_connect(view, "decide-policy", G_CALLBACK(DecidePolicyCb), this);
+  g_signal_connect(view, "load-changed", G_CALLBACK(LoadChangedCb), this);
+  g_signal_connect(view, "destroy", G_CALLBACK(DestroyCb), this);
+}
+
+CHtmlViewBanner::~CHtmlViewBanner() {
+  if (timer != 0) g_source_remove(timer);
+  if (view != nullptr) g_signal_handlers_disconnect_by_data(view, this);
+}
+
+void CHtmlViewBanner::DestroyCb(GtkWidget* /*widget*/, CHtmlViewBanner* self) {
+  if (self->timer != 0) g_source_remove(self->timer);
+  self->timer = 0;
+  g_signal_handlers_disconnect_by_data(self->view, self);
+  self->view = nullptr;
+}
+
+void CHtmlViewBanner::OnInitialUpdate() {
+  if (timer == 0) timer = g_timeout_add(kBannerRefreshMilliseconds, TimerCb, this);
+  fetchPending = false;
+  webkit_web_view_load_uri(view, kBannerPage);
+}
+
+gboolean CHtmlViewBanner::TimerCb(gpointer self) {
+  static_cast<CHtmlViewBanner*>(self)->Refresh();
+  return G_SOURCE_CONTINUE;
+}
+
+void CHtmlViewBanner::Refresh() {
+  if (view == nullptr || serviceAddress.empty() || !serviceReachable || !programActive()) return;
+  BannerQuery query;
+  query.cid = settings.bannerCid;
+  query.enumValue = settings.bannerEnum;
+  query.counter = ++fetches;
+  for (int& number : query.random) number = std::rand();
+  GdkScreen* screen = gtk_widget_get_screen(GTK_WIDGET(view));
+  GdkMonitor* monitor = gdk_display_get_primary_monitor(gdk_screen_get_display(screen));
+  if (monitor == nullptr) monitor = gdk_display_get_monitor(gdk_screen_get_display(screen), 0);
+  if (monitor != nullptr) {
+    GdkRectangle geometry;
+    gdk_monitor_get_geometry(monitor, &geometry);
+    query.screenWidth = geometry.width;
+    query.screenHeight = geometry.height;
+  }
+  query.bitsPerPixel = gdk_visual_get_depth(gdk_screen_get_system_visual(screen));
+  fetchPending = true;
+  webkit_web_view_load_uri(view, (serviceAddress + BannerQueryText(query)).c_str());
+}
+
+void CHtmlViewBanner::LoadChangedCb(WebKitWebView* view, WebKitLoadEvent event,
+                                    CHtmlViewBanner* self) {
+  if (event != WEBKIT_LOAD_FINISHED || !self->fetchPending) return;
+  const char* title = webkit_web_view_get_title(view);
+  if (title != nullptr && std::string(title) == kBannerMarker) return;
+  self->fetchPending = false;
+  webkit_web_view_load_uri(view, kBannerPage);
+}
+
+gboolean CHtmlViewBanner::DecidePolicyCb(WebKitWebView* /*view*/, WebKitPolicyDecision* decision,
+                                         WebKitPolicyDecisionType type, CHtmlViewBanner* self) {
+  if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) return FALSE;
+  WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(
+      WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+  const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+  if (uri == nullptr || !IsMarkerPage(uri)) return FALSE;
+  webkit_policy_decision_ignore(decision);
+  if (self->showInPageView) self->showInPageView(kBannerFollowUpPage);
+  return TRUE;
+}
+
+}  // namespace qb

@@ -1,0 +1,367 @@
+#include "viewer/ui/ebook_view.h"
+
+#include <algorithm>
+
+#include "common/platform/settings.h"
+#include "viewer/documents/documents.h"
+#include "viewer/ui/key_chord.h"
+#include "viewer/ui/page_order.h"
+#include "viewer/ui/shell_open.h"
+
+namespace qb {
+
+namespace {
+
+// Our scripts run in a world of their own, out of reach of the page's.
+constexpr char kScriptWorld[] = "quillbind";
+
+constexpr char kReplaceFunction[] = "location.replace(url);";
+
+std::string TypeOf(const std::string& url) { return UrlType(NormaliseUrl(url)); }
+
+bool IsWordType(const std::string& type) { return type == "doc" || type == "rtf"; }
+
+GVariant* StringArgument(const char* name, const std::string& value) {
+  GVariantDict dict;
+  g_variant_dict_init(&dict, nullptr);
+  g_variant_dict_insert(&dict, name, "s", value.c_str());
+  return g_variant_dict_end(&dict);
+}
+
+struct ReplaceRequest {
+  CEBookView* view;
+  std::string url;
+};
+
+GtkWindow* ToplevelOf(WebKitWebView* view) {
+  GtkWidget* toplevel = view != nullptr ? gtk_widget_get_toplevel(GTK_WIDGET(view)) : nullptr;
+  return toplevel != nullptr && GTK_IS_WINDOW(toplevel) ? GTK_WINDOW(toplevel) : nullptr;
+}
+
+}  // namespace
+
+CEBookView::CEBookView(WebKitWebContext* context, CEBookApp& app, HighlightRequest& highlight)
+    : app(app),
+      highlight(highlight),
+      filter(app.pages, app.tempFolder, app.registryKey),
+      cancellable(TakeObject(g_cancellable_new())) {
+  view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, nullptr));
+  // The text sizes scale the text only, as a reader's text size does.
+  webkit_settings_set_zoom_text_only(webkit_web_view_get_settings(view), TRUE);
+  g_signal_connect(view, "decide-policy", G_CALLBACK(DecidePolicyCb), this);
+  g_signal_connect(view, "load-changed", G_CALLBACK(LoadChangedCb), this);
+  g_signal_connect(view, "notify::title", G_CALLBACK(TitleChangedCb), this);
+  g_signal_connect(view, "destroy", G_CALLBACK(DestroyCb), this);
+}
+
+CEBookView::~CEBookView() {
+  g_cancellable_cancel(cancellable.get());
+  RestorePdf(flags.pdfAboutSet5, flags.pdfAboutSet6);
+  if (view != nullptr) g_signal_handlers_disconnect_by_data(view, this);
+}
+
+void CEBookView::DestroyCb(GtkWidget* /*widget*/, CEBookView* self) {
+  g_cancellable_cancel(self->cancellable.get());
+  g_signal_handlers_disconnect_by_data(self->view, self);
+  self->view = nullptr;
+}
+
+void CEBookView::OnInitialUpdate() {
+  const std::vector<std::string>& pageUrls = app.pages.PageUrls();
+  if (pageUrls.empty() || !Available(currentPage)) return;
+  int stored = Settings(app.registryKey).GetInt(kOptionsSection, kLastPageViewed, 0);
+  if (std::optional<int> start =
+          StartPageIndex(pageUrls.size(), app.settings.startOnLastPage != 0, stored)) {
+    webkit_web_view_load_uri(view, pageUrls[static_cast<size_t>(*start)].c_str());
+  }
+}
+
+bool CEBookView::Available(int index) const {
+  const std::vector<std::string>& pageUrls = app.pages.PageUrls();
+  if (index < 0 || static_cast<size_t>(index) >= pageUrls.size()) return false;
+  return !IsWordType(TypeOf(pageUrls[static_cast<size_t>(index)])) || CheckWordInstalled();
+}
+
+void CEBookView::OpenPage(int index) {
+  if (view == nullptr || !Available(index)) return;
+  webkit_web_view_load_uri(view, app.pages.PageUrls()[static_cast<size_t>(index)].c_str());
+}
+
+void CEBookView::Home() {
+  if (app.pages.PageUrls().empty()) return;
+  currentPage = 0;
+  OpenPage(currentPage);
+}
+
+void CEBookView::Last() {
+  if (app.pages.PageUrls().empty()) return;
+  currentPage = static_cast<int>(app.pages.PageUrls().size()) - 1;
+  OpenPage(currentPage);
+}
+
+void CEBookView::Next() {
+  if (StepNext(app.pages.PageUrls(), &currentPage)) OpenPage(currentPage);
+}
+
+void CEBookView::Previous() {
+  if (StepPrevious(app.pages.PageUrls(), &currentPage)) OpenPage(currentPage);
+}
+
+// WebKit's PDF viewer keeps its own history inside the view's, so Back and
+// Forward are the view's for every kind of page.
+void CEBookView::Back() {
+  if (view != nullptr) webkit_web_view_go_back(view);
+}
+
+void CEBookView::Forward() {
+  if (view != nullptr) webkit_web_view_go_forward(view);
+}
+
+void CEBookView::Stop() {
+  if (view != nullptr) webkit_web_view_stop_loading(view);
+}
+
+void CEBookView::Copy() {
+  if (view != nullptr) webkit_web_view_execute_editing_command(view, WEBKIT_EDITING_COMMAND_COPY);
+}
+
+void CEBookView::Print(GtkWindow* parent) {
+  if (view == nullptr) return;
+  GObjectPtr<WebKitPrintOperation> operation(webkit_print_operation_new(view));
+  if (printSettings) webkit_print_operation_set_print_settings(operation.get(), printSettings.get());
+  if (pageSetup) webkit_print_operation_set_page_setup(operation.get(), pageSetup.get());
+  // WebKit keeps the operation alive until the pages have been printed.
+  if (webkit_print_operation_run_dialog(operation.get(), parent) ==
+      WEBKIT_PRINT_OPERATION_RESPONSE_PRINT) {
+    printSettings = RefObject(webkit_print_operation_get_print_settings(operation.get()));
+    pageSetup = RefObject(webkit_print_operation_get_page_setup(operation.get()));
+  }
+}
+
+void CEBookView::PrintSetup(GtkWindow* parent) {
+  if (!printSettings) printSettings = TakeObject(gtk_print_settings_new());
+  pageSetup = TakeObject(gtk_print_run_page_setup_dialog(parent, pageSetup.get(),
+                                                          printSettings.get()));
+}
+
+void CEBookView::SetZoomLevel(int level) {
+  zoomLevel = std::clamp(level, kSmallestZoom, kLargestZoom);
+  ApplyZoom();
+  StateChanged();
+}
+
+void CEBookView::IncreaseZoom() {
+  if (flags.pdfShown) {
+    SendControlChord(GTK_WIDGET(view), GDK_KEY_KP_Add);
+    zoomLevel = std::min(zoomLevel + 1, kLargestZoom);
+    StateChanged();
+    return;
+  }
+  SetZoomLevel(zoomLevel + 1);
+}
+
+void CEBookView::DecreaseZoom() {
+  if (flags.pdfShown) {
+    SendControlChord(GTK_WIDGET(view), GDK_KEY_KP_Subtract);
+    zoomLevel = std::max(zoomLevel - 1, kSmallestZoom);
+    StateChanged();
+    return;
+  }
+  SetZoomLevel(zoomLevel - 1);
+}
+
+void CEBookView::ApplyZoom() {
+  if (view != nullptr) webkit_web_view_set_zoom_level(view, ZoomFactor(zoomLevel));
+}
+
+void CEBookView::ShowHelpPage(const std::string& url) { NavigateWithoutHistory(url); }
+
+void CEBookView::Search() {
+  if (view == nullptr) return;
+  if (flags.pdfShown) {
+    SendControlChord(GTK_WIDGET(view), GDK_KEY_f);
+    return;
+  }
+  highlight = HighlightRequest();
+  if (runSearchDialog) runSearchDialog();
+}
+
+void CEBookView::NavigateWithoutHistory(const std::string& url) {
+  if (view == nullptr) return;
+  const char* shown = webkit_web_view_get_uri(view);
+  if (shown == nullptr || shown[0] == '\0') {
+    // Nothing shown yet: nothing to take the place of.
+    webkit_web_view_load_uri(view, url.c_str());
+    return;
+  }
+  if (g_str_has_prefix(url.c_str(), "file:")) AllowFileFolder(url);
+  // The page asks for the replacement itself: WebKit then puts the new page
+  // in the place of the old one in the view's history.
+  webkit_web_view_call_async_javascript_function(
+      view, kReplaceFunction, -1, StringArgument("url", url), kScriptWorld, nullptr,
+      cancellable.get(), ReplaceDoneCb, new ReplaceRequest{this, url});
+}
+
+void CEBookView::AllowFileFolder(const std::string& fileUrl) {
+  // WebKit lets a page's process open a file only inside a folder that the
+  // program itself has opened in that process. A page of the book's own
+  // scheme may therefore open the documents of the temporary folder once
+  // the program has opened the folder in the page's process: a view made
+  // beside the page view (sharing its process) opens it, and goes.
+  gchar* path = g_filename_from_uri(fileUrl.c_str(), nullptr, nullptr);
+  if (path == nullptr) return;
+  gchar* folder = g_path_get_dirname(path);
+  gchar* folderUri = g_filename_to_uri(folder, nullptr, nullptr);
+  if (folderUri != nullptr) {
+    GtkWidget* opener = webkit_web_view_new_with_related_view(view);
+    g_object_ref_sink(opener);
+    webkit_web_view_load_html(WEBKIT_WEB_VIEW(opener), "", (std::string(folderUri) + "/").c_str());
+    gtk_widget_destroy(opener);
+    g_object_unref(opener);
+  }
+  g_free(folderUri);
+  g_free(folder);
+  g_free(path);
+}
+
+void CEBookView::ReplaceDoneCb(GObject* object, GAsyncResult* result, gpointer data) {
+  std::unique_ptr<ReplaceRequest> request(static_cast<ReplaceRequest*>(data));
+  GError* error = nullptr;
+  JSCValue* value = webkit_web_view_call_async_javascript_function_finish(
+      WEBKIT_WEB_VIEW(object), result, &error);
+  if (value != nullptr) g_object_unref(value);
+  if (error == nullptr) return;
+  bool cancelled = g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED);
+  g_error_free(error);
+  // A page that runs no script (or is gone) cannot replace itself; the URL
+  // is then opened the ordinary way.
+  if (!cancelled && request->view->view != nullptr) {
+    webkit_web_view_load_uri(request->view->view, request->url.c_str());
+  }
+}
+
+void CEBookView::HighlightText(const std::string& text) {
+  if (view == nullptr || text.empty()) return;
+  webkit_web_view_call_async_javascript_function(view, kHighlightFunction, -1,
+                                                 StringArgument("text", text), kScriptWorld,
+                                                 nullptr, cancellable.get(), HighlightDoneCb,
+                                                 nullptr);
+}
+
+void CEBookView::HighlightDoneCb(GObject* object, GAsyncResult* result, gpointer /*data*/) {
+  // Highlighting that cannot be done is left undone, without a message.
+  JSCValue* value = webkit_web_view_call_async_javascript_function_finish(
+      WEBKIT_WEB_VIEW(object), result, nullptr);
+  if (value != nullptr) g_object_unref(value);
+}
+
+void CEBookView::StateChanged() {
+  if (commandStateChanged) commandStateChanged();
+}
+
+void CEBookView::LoadChangedCb(WebKitWebView* view, WebKitLoadEvent event, CEBookView* self) {
+  if (event == WEBKIT_LOAD_STARTED) self->captionFollowsTitle = false;
+  if (event != WEBKIT_LOAD_FINISHED) return;
+  const char* uri = webkit_web_view_get_uri(view);
+  if (uri != nullptr && uri[0] != '\0') self->AfterLoad(uri);
+}
+
+void CEBookView::AfterLoad(const std::string& uri) {
+  std::string type = TypeOf(uri);
+  if (IsWordType(type)) {
+    flags.wordShown = true;
+    if (flags.wordFlagsRemoved) RestoreWord(flags.wordFlagsValue);
+  } else {
+    flags.wordShown = false;
+    if (type == "pdf") {
+      flags.pdfShown = true;
+    } else {
+      flags.pdfShown = false;
+      captionFollowsTitle = true;
+      UpdateCaption();
+      ApplyZoom();
+      if (highlight.active) HighlightText(highlight.text);
+    }
+  }
+  if (flags.pdfShown) CloseReaderControls(GTK_WIDGET(view));
+  StateChanged();
+}
+
+void CEBookView::TitleChangedCb(WebKitWebView* /*view*/, GParamSpec* /*spec*/, CEBookView* self) {
+  if (self->captionFollowsTitle) self->UpdateCaption();
+}
+
+void CEBookView::UpdateCaption() {
+  const char* title = webkit_web_view_get_title(view);
+  if (setCaption) setCaption(app.title + ": " + (title != nullptr ? title : ""));
+}
+
+gboolean CEBookView::DecidePolicyCb(WebKitWebView* /*view*/, WebKitPolicyDecision* decision,
+                                    WebKitPolicyDecisionType type, CEBookView* self) {
+  switch (type) {
+    case WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION:
+      return self->DecideNavigation(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+    case WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION:
+      return self->DecideNewWindow(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+    case WEBKIT_POLICY_DECISION_TYPE_RESPONSE:
+      return self->DecideResponse(WEBKIT_RESPONSE_POLICY_DECISION(decision));
+  }
+  return FALSE;
+}
+
+gboolean CEBookView::DecideNavigation(WebKitNavigationPolicyDecision* decision) {
+  WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(decision);
+  const char* requested = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+  std::string uri = requested != nullptr ? requested : "";
+  NavigationDecision outcome = filter.BeforeNavigate(uri, &currentPage, &flags);
+  switch (outcome.kind) {
+    case NavigationDecision::kProceed:
+      return FALSE;
+    case NavigationDecision::kShowInstead:
+      webkit_policy_decision_ignore(WEBKIT_POLICY_DECISION(decision));
+      NavigateWithoutHistory(outcome.target);
+      return TRUE;
+    case NavigationDecision::kHandToDesktop:
+      webkit_policy_decision_ignore(WEBKIT_POLICY_DECISION(decision));
+      // Only the reader opens web addresses: a page cannot make the book
+      // start a browser (or reach the network) on its own.
+      if (IsViewScheme(outcome.target) || webkit_navigation_action_is_user_gesture(action)) {
+        ShellOpen(outcome.target, ToplevelOf(view));
+      }
+      return TRUE;
+    case NavigationDecision::kCancel:
+      break;
+  }
+  webkit_policy_decision_ignore(WEBKIT_POLICY_DECISION(decision));
+  return TRUE;
+}
+
+gboolean CEBookView::DecideNewWindow(WebKitNavigationPolicyDecision* decision) {
+  // The book has one window: a link meant for a new one opens here (or on
+  // the desktop), through the same filter.
+  WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(decision);
+  const char* requested = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+  webkit_policy_decision_ignore(WEBKIT_POLICY_DECISION(decision));
+  if (requested == nullptr) return TRUE;
+  if (IsViewScheme(requested)) {
+    webkit_web_view_load_uri(view, requested);
+  } else if (webkit_navigation_action_is_user_gesture(action)) {
+    ShellOpen(requested, ToplevelOf(view));
+  }
+  return TRUE;
+}
+
+gboolean CEBookView::DecideResponse(WebKitResponsePolicyDecision* decision) {
+  if (webkit_response_policy_decision_is_mime_type_supported(decision)) return FALSE;
+  // Nothing is downloaded. A document of the temporary folder that WebKit
+  // cannot show (a Word document, a program) goes to the desktop.
+  webkit_policy_decision_ignore(WEBKIT_POLICY_DECISION(decision));
+  const char* uri = webkit_uri_request_get_uri(webkit_response_policy_decision_get_request(decision));
+  if (uri != nullptr && g_str_has_prefix(uri, "file:") &&
+      webkit_response_policy_decision_is_main_frame_main_resource(decision)) {
+    ShellOpen(uri, ToplevelOf(view));
+  }
+  return TRUE;
+}
+
+}  // namespace qb

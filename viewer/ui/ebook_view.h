@@ -1,0 +1,114 @@
+// CEBookView: the page view, a WebKit view in the lower pane of the main
+// frame. It opens the start page, walks the book's page order (Home,
+// Previous, Next, Last, skipping help pages), filters every navigation
+// (navigation_filter.h), and after each page load sets the frame's caption,
+// re-applies the text size and applies the search's highlight request. The
+// frame forwards its page commands here.
+#pragma once
+
+#include <webkit2/webkit2.h>
+
+#include <functional>
+#include <string>
+
+#include "common/gtk/gobject_ptr.h"
+#include "viewer/payload/ebook_app.h"
+#include "viewer/ui/highlight.h"
+#include "viewer/ui/navigation_filter.h"
+#include "viewer/ui/zoom.h"
+
+namespace qb {
+
+class CEBookView {
+ public:
+  // app and highlight belong to the application and outlive the view.
+  CEBookView(WebKitWebContext* context, CEBookApp& app, HighlightRequest& highlight);
+  ~CEBookView();
+  CEBookView(const CEBookView&) = delete;
+  CEBookView& operator=(const CEBookView&) = delete;
+
+  // The WebKit view; null once its widget has been destroyed.
+  WebKitWebView* WebView() const { return view; }
+
+  // Opens the start page (page 0, or the page last viewed when the book
+  // asks for it); the view stays blank when there is none.
+  void OnInitialUpdate();
+
+  void Home();
+  void Previous();
+  void Next();
+  void Last();
+  void Back();
+  void Forward();
+  void Stop();
+  void Copy();
+  // The print dialog and the page setup dialog, modal to parent. The
+  // choices made are kept for the next time.
+  void Print(GtkWindow* parent);
+  void PrintSetup(GtkWindow* parent);
+  // Text size: level 0 (Smallest) to 4 (Largest).
+  void SetZoomLevel(int level);
+  void IncreaseZoom();
+  void DecreaseZoom();
+  // FAQ, troubleshooting and support pages.
+  void ShowHelpPage(const std::string& url);
+  // Clears the highlight request and runs the search dialog (for a PDF
+  // document: WebKit's own find).
+  void Search();
+
+  // Opens url in place of the page shown, without a history entry.
+  void NavigateWithoutHistory(const std::string& url);
+  // Marks every occurrence of text in the page shown.
+  void HighlightText(const std::string& text);
+
+  int CurrentPage() const { return currentPage; }
+  int ZoomLevel() const { return zoomLevel; }
+  const DocumentFlags& Flags() const { return flags; }
+  ZoomCommandState CommandState() const {
+    return CommandStateFor(zoomLevel, flags.wordShown);
+  }
+
+  // The frame's caption, set after each page load.
+  std::function<void(const std::string&)> setCaption;
+  // Called when the zoom level or the kind of document shown has changed.
+  std::function<void()> commandStateChanged;
+  // The search dialog; until it is set, Search only clears the request.
+  std::function<void()> runSearchDialog;
+
+ private:
+  // Page-order navigation: the availability check, then the page.
+  void OpenPage(int index);
+  bool Available(int index) const;
+  void ApplyZoom();
+  // Lets the page view's pages open files in the folder of fileUrl.
+  void AllowFileFolder(const std::string& fileUrl);
+  void AfterLoad(const std::string& uri);
+  void UpdateCaption();
+  void StateChanged();
+
+  static gboolean DecidePolicyCb(WebKitWebView* view, WebKitPolicyDecision* decision,
+                                 WebKitPolicyDecisionType type, CEBookView* self);
+  static void LoadChangedCb(WebKitWebView* view, WebKitLoadEvent event, CEBookView* self);
+  static void TitleChangedCb(WebKitWebView* view, GParamSpec* spec, CEBookView* self);
+  static void DestroyCb(GtkWidget* widget, CEBookView* self);
+  static void ReplaceDoneCb(GObject* view, GAsyncResult* result, gpointer data);
+  static void HighlightDoneCb(GObject* view, GAsyncResult* result, gpointer data);
+  gboolean DecideNavigation(WebKitNavigationPolicyDecision* decision);
+  gboolean DecideNewWindow(WebKitNavigationPolicyDecision* decision);
+  gboolean DecideResponse(WebKitResponsePolicyDecision* decision);
+
+  CEBookApp& app;
+  HighlightRequest& highlight;
+  NavigationFilter filter;
+  WebKitWebView* view = nullptr;  // owned by its container
+  GObjectPtr<GCancellable> cancellable;
+  int currentPage = 0;
+  int zoomLevel = kMediumZoom;
+  DocumentFlags flags;
+  // The caption follows the page's title from its load until the next one.
+  bool captionFollowsTitle = false;
+  GObjectPtr<GtkPrintSettings> printSettings;
+  GObjectPtr<GtkPageSetup> pageSetup;
+};
+
+}  // namespace qb

@@ -1,0 +1,464 @@
+#include "viewer/ui/main_frame.h"
+
+#include <gdk/gdk.h>
+#ifdef GDK_WINDOWING_X11
+#include <gdk/gdkx.h>
+#endif
+
+#include <algorithm>
+#include <vector>
+
+#include "common/gtk/program_icon.h"
+#include "viewer/ui/about_box.h"
+#include "viewer/ui/page_order.h"
+#include "viewer/ui/shell_open.h"
+#include "viewer/ui/viewer_resources.h"
+
+namespace qb {
+
+namespace {
+
+constexpr char kCommandKey[] = "qb-command";
+
+struct KeyBinding {
+  guint keyval;
+  GdkModifierType modifiers;
+  CommandId command;
+};
+
+// The keys of the frame. They belong to the window, not to the menu, so
+// they work without a menu bar too.
+constexpr KeyBinding kKeys[] = {
+    {GDK_KEY_p, GDK_CONTROL_MASK, kIdPrint},
+    {GDK_KEY_s, GDK_CONTROL_MASK, kIdSearch},
+    {GDK_KEY_F11, static_cast<GdkModifierType>(0), kIdFullScreen},
+};
+
+// Shown beside menu items; Ctrl+C is the page's own key for copying.
+constexpr KeyBinding kShownKeys[] = {
+    {GDK_KEY_c, GDK_CONTROL_MASK, kIdCopy},
+    {GDK_KEY_p, GDK_CONTROL_MASK, kIdPrint},
+    {GDK_KEY_s, GDK_CONTROL_MASK, kIdSearch},
+    {GDK_KEY_F11, static_cast<GdkModifierType>(0), kIdFullScreen},
+};
+
+constexpr CommandId kTextSizes[] = {kIdLargest, kIdLarge, kIdMedium, kIdSmall, kIdSmallest};
+
+std::string MenuId(const Command& command) { return std::string("menu_") + command.name; }
+std::string ToolId(const Command& command) { return std::string("tool_") + command.name; }
+
+std::vector<GtkWidget*> Children(GtkWidget* container) {
+  std::vector<GtkWidget*> children;
+  GList* list = gtk_container_get_children(GTK_CONTAINER(container));
+  for (GList* item = list; item != nullptr; item = item->next) {
+    children.push_back(GTK_WIDGET(item->data));
+  }
+  g_list_free(list);
+  return children;
+}
+
+// Takes out separators at the start and the end, and every separator that
+// follows another.
+void TidySeparators(GtkWidget* container, bool (*isSeparator)(GtkWidget*)) {
+  bool afterSeparator = true;  // the start counts as one
+  for (GtkWidget* child : Children(container)) {
+    if (!isSeparator(child)) {
+      afterSeparator = false;
+    } else if (afterSeparator) {
+      gtk_widget_destroy(child);
+    } else {
+      afterSeparator = true;
+    }
+  }
+  std::vector<GtkWidget*> rest = Children(container);
+  if (!rest.empty() && isSeparator(rest.back())) gtk_widget_destroy(rest.back());
+}
+
+bool IsMenuSeparator(GtkWidget* widget) { return GTK_IS_SEPARATOR_MENU_ITEM(widget); }
+bool IsToolSeparator(GtkWidget* widget) { return GTK_IS_SEPARATOR_TOOL_ITEM(widget); }
+
+// Takes out submenu items whose submenu is empty, then tidies the
+// separators.
+void TidyMenu(GtkWidget* menu) {
+  for (GtkWidget* child : Children(menu)) {
+    if (!GTK_IS_MENU_ITEM(child)) continue;
+    GtkWidget* submenu = gtk_menu_item_get_submenu(GTK_MENU_ITEM(child));
+    if (submenu == nullptr) continue;
+    TidyMenu(submenu);
+    if (Children(submenu).empty()) gtk_widget_destroy(child);
+  }
+  TidySeparators(menu, IsMenuSeparator);
+}
+
+}  // namespace
+
+CMainFrame::CMainFrame(WebKitWebContext* context, CEBookApp& app, HighlightRequest& highlight,
+                       FrameOptions options)
+    : app(app), options(std::move(options)) {
+  GtkBuilder* builder = ViewerBuilder("/org/quillbind/viewer/main_frame.ui");
+  window = GTK_WINDOW(BuilderObject(builder, "frame"));
+  menuBar = GTK_MENU_SHELL(BuilderObject(builder, "menu_bar"));
+  toolbar = GTK_TOOLBAR(BuilderObject(builder, "tool_bar"));
+  logoBar = GTK_TOOLBAR(BuilderObject(builder, "logo_bar"));
+  for (CommandId id : kTextSizes) {
+    auto* item = GTK_CHECK_MENU_ITEM(BuilderObject(builder, MenuId(*FindCommand(id)).c_str()));
+    g_object_set_data(G_OBJECT(item), kCommandKey, GINT_TO_POINTER(id));
+    g_signal_connect(item, "activate", G_CALLBACK(TextSizeCb), this);
+    textSizeItems.push_back(item);
+  }
+  for (const KeyBinding& key : kShownKeys) {
+    GtkWidget* item = GTK_WIDGET(BuilderObject(builder, MenuId(*FindCommand(key.command)).c_str()));
+    gtk_accel_label_set_accel(GTK_ACCEL_LABEL(gtk_bin_get_child(GTK_BIN(item))), key.keyval,
+                              key.modifiers);
+  }
+
+  // The window icon is the one in the program's own resource section, so
+  // that an author's icon patched into the book is what readers see.
+  if (GdkPixbuf* icon = LoadProgramIcon()) {
+    gtk_window_set_icon(window, icon);
+    g_object_unref(icon);
+  }
+  gtk_window_set_title(window, app.title.c_str());
+  CreateActions();
+  BindKeys();
+
+  pageView = std::make_unique<CEBookView>(context, app, highlight);
+  banner = std::make_unique<CHtmlViewBanner>(context, app.settings, this->options.bannerService,
+                                             this->options.bannerReachable);
+  GtkPaned* splitter = GTK_PANED(BuilderObject(builder, "splitter"));
+  gtk_paned_pack1(splitter, GTK_WIDGET(banner->WebView()), FALSE, FALSE);
+  gtk_paned_pack2(splitter, GTK_WIDGET(pageView->WebView()), TRUE, FALSE);
+  gtk_widget_show(GTK_WIDGET(banner->WebView()));
+  gtk_widget_show(GTK_WIDGET(pageView->WebView()));
+
+  pageView->setCaption = [this](const std::string& caption) {
+    if (window != nullptr) gtk_window_set_title(window, caption.c_str());
+  };
+  pageView->commandStateChanged = [this] { UpdateCommandState(); };
+  banner->showInPageView = [this](const std::string& url) {
+    pageView->NavigateWithoutHistory(url);
+  };
+
+  TrimCommands(builder);
+  // The builder keeps a reference to every widget it made, taken out or not.
+  g_object_unref(builder);
+  UpdateCommandState();
+
+  g_signal_connect(window, "window-state-event", G_CALLBACK(WindowStateCb), this);
+  g_signal_connect(window, "destroy", G_CALLBACK(DestroyCb), this);
+  banner->OnInitialUpdate();
+}
+
+CMainFrame::~CMainFrame() {
+  onClosed = nullptr;
+  Close();
+  g_object_unref(actions);
+}
+
+void CMainFrame::Close() {
+  if (window != nullptr) gtk_widget_destroy(GTK_WIDGET(window));
+}
+
+void CMainFrame::DestroyCb(GtkWidget* /*widget*/, CMainFrame* self) {
+  self->window = nullptr;
+  self->menuBar = nullptr;
+  self->toolbar = nullptr;
+  self->logoBar = nullptr;
+  self->textSizeItems.clear();
+  if (self->onClosed) self->onClosed();
+}
+
+void CMainFrame::OnInitialUpdate() {
+  pageView->OnInitialUpdate();
+  gtk_widget_grab_focus(GTK_WIDGET(pageView->WebView()));
+}
+
+void CMainFrame::CreateActions() {
+  actions = g_simple_action_group_new();
+  for (const Command& command : Commands()) {
+    GSimpleAction* action =
+        command.id == kIdFullScreen
+            ? g_simple_action_new_stateful(command.name, nullptr, g_variant_new_boolean(FALSE))
+            : g_simple_action_new(command.name, nullptr);
+    g_signal_connect(action, "activate", G_CALLBACK(ActivateCb), this);
+    g_action_map_add_action(G_ACTION_MAP(actions), G_ACTION(action));
+    g_object_unref(action);
+  }
+  // Without the maker's address there is nothing to open.
+  if (options.makerHomePage.empty()) {
+    leftOut.insert(kIdMakerHomePage);
+    leftOut.insert(kIdLogo);
+  }
+  gtk_widget_insert_action_group(GTK_WIDGET(window), "win", G_ACTION_GROUP(actions));
+}
+
+void CMainFrame::BindKeys() {
+  GtkAccelGroup* keys = gtk_accel_group_new();
+  for (const KeyBinding& key : kKeys) {
+    gtk_accel_group_connect(keys, key.keyval, key.modifiers, GTK_ACCEL_VISIBLE,
+                            g_cclosure_new(G_CALLBACK(AccelCb), this, nullptr));
+  }
+  gtk_window_add_accel_group(window, keys);
+  g_object_unref(keys);
+}
+
+gboolean CMainFrame::AccelCb(GtkAccelGroup* /*group*/, GObject* /*acceleratable*/, guint keyval,
+                             GdkModifierType modifier, gpointer self) {
+  for (const KeyBinding& key : kKeys) {
+    if (key.keyval == gdk_keyval_to_lower(keyval) &&
+        key.modifiers == (modifier & gtk_accelerator_get_default_mod_mask())) {
+      static_cast<CMainFrame*>(self)->Execute(key.command);
+      return TRUE;
+    }
+  }
+  return FALSE;
+}
+
+void CMainFrame::TrimCommands(GtkBuilder* builder) {
+  const EBookSettings& settings = app.settings;
+  TrimmedCommands trimmed = CommandsToTrim(settings);
+  for (CommandId id : trimmed.fromToolbar) {
+    GObject* item = gtk_builder_get_object(builder, ToolId(*FindCommand(id)).c_str());
+    if (item != nullptr) gtk_widget_destroy(GTK_WIDGET(item));
+  }
+  for (CommandId id : trimmed.fromMenu) {
+    GObject* item = gtk_builder_get_object(builder, MenuId(*FindCommand(id)).c_str());
+    if (item == nullptr) continue;
+    textSizeItems.erase(std::remove(textSizeItems.begin(), textSizeItems.end(),
+                                    reinterpret_cast<GtkCheckMenuItem*>(item)),
+                        textSizeItems.end());
+    gtk_widget_destroy(GTK_WIDGET(item));
+  }
+  // The keys stay: they belong to the window, as the book's start-up full
+  // screen does, so a reader can always leave full screen with F11.
+  for (CommandId id : leftOut) {
+    g_simple_action_set_enabled(
+        G_SIMPLE_ACTION(g_action_map_lookup_action(G_ACTION_MAP(actions), FindCommand(id)->name)),
+        FALSE);
+  }
+
+  TidySeparators(GTK_WIDGET(toolbar), IsToolSeparator);
+  for (GtkWidget* popup : Children(GTK_WIDGET(menuBar))) {
+    GtkWidget* menu = gtk_menu_item_get_submenu(GTK_MENU_ITEM(popup));
+    if (menu == nullptr) continue;
+    TidyMenu(menu);
+    if (Children(menu).empty()) gtk_widget_destroy(popup);
+  }
+
+  if (settings.showMenu == 0) {
+    gtk_widget_destroy(GTK_WIDGET(menuBar));
+    menuBar = nullptr;
+    textSizeItems.clear();
+  }
+  if (settings.showToolbar == 0) {
+    gtk_widget_hide(GTK_WIDGET(toolbar));
+    gtk_widget_set_no_show_all(GTK_WIDGET(toolbar), TRUE);
+  }
+}
+
+void CMainFrame::SetEnabled(CommandId id, bool enabled) {
+  GAction* action = g_action_map_lookup_action(G_ACTION_MAP(actions), FindCommand(id)->name);
+  g_simple_action_set_enabled(G_SIMPLE_ACTION(action), enabled && leftOut.count(id) == 0);
+}
+
+void CMainFrame::UpdateCommandState() {
+  ZoomCommandState state = pageView->CommandState();
+  SetEnabled(kIdIncrease, state.increaseEnabled);
+  SetEnabled(kIdDecrease, state.decreaseEnabled);
+  SetEnabled(kIdSearch, state.searchEnabled);
+  // Setting a mark activates the item; the marks are not commands.
+  syncingMarks = true;
+  for (GtkCheckMenuItem* item : textSizeItems) {
+    auto id = static_cast<CommandId>(GPOINTER_TO_INT(g_object_get_data(G_OBJECT(item), kCommandKey)));
+    gtk_check_menu_item_set_active(item, ZoomLevelOf(id) == state.markedLevel);
+  }
+  syncingMarks = false;
+}
+
+void CMainFrame::TextSizeCb(GtkMenuItem* item, CMainFrame* self) {
+  if (self->syncingMarks) return;
+  auto id = static_cast<CommandId>(GPOINTER_TO_INT(g_object_get_data(G_OBJECT(item), kCommandKey)));
+  self->Execute(id);
+  // The click toggled the item's mark; the view's level decides it.
+  self->UpdateCommandState();
+}
+
+void CMainFrame::Execute(CommandId id) {
+  const Command* command = FindCommand(id);
+  if (command != nullptr) g_action_group_activate_action(Actions(), command->name, nullptr);
+}
+
+void CMainFrame::ActivateCb(GSimpleAction* action, GVariant* /*parameter*/, CMainFrame* self) {
+  const char* name = g_action_get_name(G_ACTION(action));
+  const Command* command = nullptr;
+  for (const Command& candidate : Commands()) {
+    if (g_strcmp0(candidate.name, name) == 0) command = &candidate;
+  }
+  if (command == nullptr) return;
+  CEBookView& view = *self->pageView;
+  switch (command->id) {
+    case kIdHome:
+      view.Home();
+      break;
+    case kIdPrev:
+      view.Previous();
+      break;
+    case kIdNext:
+      view.Next();
+      break;
+    case kIdLast:
+      view.Last();
+      break;
+    case kIdBack:
+      view.Back();
+      break;
+    case kIdForward:
+      view.Forward();
+      break;
+    case kIdStop:
+      view.Stop();
+      break;
+    case kIdCopy:
+      view.Copy();
+      break;
+    case kIdPrint:
+      view.Print(self->window);
+      break;
+    case kIdPrintSetup:
+      view.PrintSetup(self->window);
+      break;
+    case kIdSearch:
+      view.Search();
+      break;
+    case kIdFullScreen:
+      self->ToggleFullScreen();
+      break;
+    case kIdLargest:
+    case kIdLarge:
+    case kIdMedium:
+    case kIdSmall:
+    case kIdSmallest:
+      view.SetZoomLevel(ZoomLevelOf(command->id));
+      break;
+    case kIdIncrease:
+      view.IncreaseZoom();
+      break;
+    case kIdDecrease:
+      view.DecreaseZoom();
+      break;
+    case kIdFaq:
+      view.ShowHelpPage(kFaqPage);
+      break;
+    case kIdTroubleshooting:
+      view.ShowHelpPage(kTroubleshootingPage);
+      break;
+    case kIdSupport:
+      view.ShowHelpPage(kSupportPage);
+      break;
+    case kIdMakerHomePage:
+    case kIdLogo:
+      self->OpenMakerHomePage();
+      break;
+    case kIdAbout:
+      self->ShowAbout();
+      break;
+    case kIdExit:
+      self->Close();
+      break;
+  }
+}
+
+void CMainFrame::OpenMakerHomePage() {
+  if (!options.makerHomePage.empty()) ShellOpen(options.makerHomePage, window);
+}
+
+void CMainFrame::ShowAbout() {
+  if (aboutBox != nullptr || window == nullptr) return;
+  CAboutBox box(window, app, options.makerHomePage);
+  aboutBox = &box;
+  box.Run();
+  aboutBox = nullptr;
+}
+
+void CMainFrame::ToggleFullScreen() {
+  if (window == nullptr) return;
+  if (fullScreen) {
+    LeaveFullScreen();
+  } else {
+    EnterFullScreen();
+  }
+}
+
+bool CMainFrame::WindowManagerDoesFullScreen() const {
+#ifdef GDK_WINDOWING_X11
+  GdkScreen* screen = gtk_widget_get_screen(GTK_WIDGET(window));
+  if (GDK_IS_X11_SCREEN(screen)) {
+    return gdk_x11_screen_supports_net_wm_hint(
+        screen, gdk_atom_intern_static_string("_NET_WM_STATE_FULLSCREEN"));
+  }
+#endif
+  return true;
+}
+
+void CMainFrame::EnterFullScreen() {
+  Placement& saved = savedPlacement;
+  gtk_window_get_position(window, &saved.x, &saved.y);
+  gtk_window_get_size(window, &saved.width, &saved.height);
+  saved.maximized = gtk_window_is_maximized(window);
+  ownFullScreen = !WindowManagerDoesFullScreen();
+  if (!ownFullScreen) {
+    gtk_window_fullscreen(window);
+    SetFullScreenState(true);
+    return;
+  }
+  // Without a window manager that does it: a window without decorations
+  // over the whole monitor, as the window manager would make it.
+  GdkDisplay* display = gtk_widget_get_display(GTK_WIDGET(window));
+  GdkWindow* own = gtk_widget_get_window(GTK_WIDGET(window));
+  GdkMonitor* monitor = own != nullptr ? gdk_display_get_monitor_at_window(display, own)
+                                       : gdk_display_get_primary_monitor(display);
+  if (monitor == nullptr) monitor = gdk_display_get_monitor(display, 0);
+  GdkRectangle area{saved.x, saved.y, saved.width, saved.height};
+  if (monitor != nullptr) gdk_monitor_get_geometry(monitor, &area);
+  gtk_widget_hide(GTK_WIDGET(window));
+  gtk_window_set_decorated(window, FALSE);
+  gtk_window_unmaximize(window);
+  gtk_window_move(window, area.x, area.y);
+  gtk_window_resize(window, area.width, area.height);
+  gtk_widget_show(GTK_WIDGET(window));
+  SetFullScreenState(true);
+}
+
+void CMainFrame::LeaveFullScreen() {
+  const Placement& saved = savedPlacement;
+  if (ownFullScreen) {
+    gtk_widget_hide(GTK_WIDGET(window));
+    gtk_window_set_decorated(window, TRUE);
+  } else {
+    gtk_window_unfullscreen(window);
+  }
+  gtk_window_move(window, saved.x, saved.y);
+  gtk_window_resize(window, saved.width, saved.height);
+  if (saved.maximized) gtk_window_maximize(window);
+  gtk_widget_show(GTK_WIDGET(window));
+  ownFullScreen = false;
+  SetFullScreenState(false);
+}
+
+void CMainFrame::SetFullScreenState(bool on) {
+  fullScreen = on;
+  GAction* action = g_action_map_lookup_action(G_ACTION_MAP(actions), FindCommand(kIdFullScreen)->name);
+  g_simple_action_set_state(G_SIMPLE_ACTION(action), g_variant_new_boolean(on));
+}
+
+gboolean CMainFrame::WindowStateCb(GtkWidget* /*widget*/, GdkEventWindowState* event,
+                                   CMainFrame* self) {
+  // With a window manager the state is the window's own: the reader may
+  // have left full screen by other means.
+  if (!self->ownFullScreen && (event->changed_mask & GDK_WINDOW_STATE_FULLSCREEN) != 0) {
+    self->SetFullScreenState((event->new_window_state & GDK_WINDOW_STATE_FULLSCREEN) != 0);
+  }
+  return FALSE;
+}
+
+}  // namespace qb

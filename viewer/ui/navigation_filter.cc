@@ -1,0 +1,131 @@
+#include "viewer/ui/navigation_filter.h"
+
+#include <glib.h>
+
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+#include "common/platform/settings.h"
+#include "viewer/documents/documents.h"
+#include "viewer/payload/page_buffer.h"
+#include "viewer/protocol/ebook_protocol.h"
+#include "viewer/tempfolder/extract_for_shell.h"
+#include "viewer/ui/page_order.h"
+
+namespace qb {
+
+namespace {
+
+constexpr char kEBookScheme[] = "e-book:";
+
+bool StartsWith(const std::string& text, const char* prefix) {
+  return text.rfind(prefix, 0) == 0;
+}
+
+bool IsWordType(const std::string& type) { return type == "doc" || type == "rtf"; }
+
+// The documents that the book hands on instead of serving them as pages.
+bool IsShellType(const std::string& type) {
+  return type == "exe" || type == "pdf" || IsWordType(type);
+}
+
+}  // namespace
+
+bool IsViewScheme(const std::string& url) {
+  gchar* scheme = g_uri_parse_scheme(url.c_str());
+  if (scheme == nullptr) return true;  // no scheme: nothing for the desktop
+  std::string lower(scheme);
+  g_free(scheme);
+  for (char& c : lower) c = g_ascii_tolower(c);
+  return lower == "e-book" || lower == "file" || lower == "about" || lower == "data" ||
+         lower == "blob";
+}
+
+NavigationFilter::NavigationFilter(const PageModel& pages, CTempFolder& folder,
+                                   std::string profileKey)
+    : pages(pages), folder(folder), profileKey(std::move(profileKey)) {}
+
+NavigationDecision NavigationFilter::BeforeNavigate(const std::string& url, int* currentPage,
+                                                    DocumentFlags* flags) {
+  NavigationDecision decision;
+  std::string normalised = NormaliseUrl(url);
+  std::string type = UrlType(normalised);
+
+  // Word and PDF preparation. WebKit shows PDF files itself, so the PDF
+  // preparation (which has nothing to change here) never stops the filter;
+  // a Word document without an application for it is refused with the same
+  // message as the page-order commands give.
+  if (IsWordType(type) && !PrepareWord(&flags->wordFlagsRemoved, &flags->wordFlagsValue)) {
+    CheckWordInstalled();
+    decision.kind = NavigationDecision::kCancel;
+    return decision;
+  }
+  if (type == "pdf") {
+    PreparePdf(&flags->pdfMimeSet5, &flags->pdfAboutSet5, &flags->pdfMimeSet6,
+               &flags->pdfAboutSet6);
+  }
+
+  const std::vector<std::string>& pageUrls = pages.PageUrls();
+  int found = FindPageIndex(pageUrls, MatchingKey(normalised));
+  if (found >= 0) {
+    *currentPage = found;
+    const std::string& entry = pageUrls[static_cast<size_t>(found)];
+    if (pages.ExtractFromMemory() && !StartsWith(entry, kHelpUrlPrefix)) {
+      PrepareTemporaryFile(entry);
+    }
+  }
+
+  // Documents inside the book (memory mode): written to the temporary
+  // folder and opened from there.
+  bool redirect = false;
+  if (!pages.ExtractFromMemory() && IsShellType(type) && StartsWith(normalised, kEBookScheme)) {
+    std::string path;
+    if (!Failed(UrlToPath(normalised.substr(0, normalised.find_first_of("#?")), &path)) &&
+        pages.FindPage(path) != nullptr) {
+      // Not in the book: the view asks for it and the scheme says so.
+      if (!ExtractForShell(pages, folder, &path)) {
+        decision.kind = NavigationDecision::kCancel;  // the reader has been told
+        return decision;
+      }
+      redirect = true;
+      decision.target = path;
+    }
+  }
+
+  Settings(profileKey).WriteInt(kOptionsSection, kLastPageViewed, *currentPage);
+
+  if (redirect) {
+    decision.kind = type == "pdf" ? NavigationDecision::kShowInstead
+                                  : NavigationDecision::kHandToDesktop;
+  } else if (!IsViewScheme(url)) {
+    decision.kind = NavigationDecision::kHandToDesktop;
+    decision.target = url;
+  }
+  return decision;
+}
+
+void NavigationFilter::PrepareTemporaryFile(const std::string& fileUrl) {
+  if (pages.FindStrings().empty() || !preparedFiles.insert(fileUrl).second) return;
+  gchar* path = g_filename_from_uri(fileUrl.c_str(), nullptr, nullptr);
+  if (path == nullptr) return;
+  std::string file(path);
+  g_free(path);
+
+  std::vector<uint8_t> bytes;
+  {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return;  // nothing to rewrite
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  uint32_t length = static_cast<uint32_t>(bytes.size());
+  bytes.push_back(0);
+  const std::vector<uint8_t> original = bytes;
+  uint32_t result = ApplyReplacements(&bytes, length, pages.FindStrings(), pages.ReplaceStrings());
+  if (bytes == original) return;  // nothing was replaced
+  // The result counts the closing zero, which a file does not need.
+  std::ofstream out(file, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(bytes.data()), result - 1);
+}
+
+}  // namespace qb

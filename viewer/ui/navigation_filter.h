@@ -1,0 +1,78 @@
+// The page view's navigation filter: what happens before the view opens a
+// URL. It records where the reader is in the book's page order (and stores
+// it as "LastPageViewed"), prepares pages of the temporary folder, and sends
+// documents the view does not show from the book (PDF files, Word documents,
+// programs) to the temporary folder first. Web and mail links go to the
+// desktop: the view itself never opens a network connection.
+//
+// No GTK here: the view turns the decision into WebKit calls.
+#pragma once
+
+#include <cstdint>
+#include <set>
+#include <string>
+
+#include "viewer/payload/page_model.h"
+#include "viewer/tempfolder/temp_folder.h"
+
+namespace qb {
+
+// The per-user value that remembers the page last opened, in section
+// "Options" of the book's key.
+inline constexpr char kOptionsSection[] = "Options";
+inline constexpr char kLastPageViewed[] = "LastPageViewed";
+
+// What the view knows about the document it shows, and what the Word and
+// PDF preparation changed (viewer/documents/documents.h).
+struct DocumentFlags {
+  bool wordShown = false;
+  bool pdfShown = false;
+  bool wordFlagsRemoved = false;
+  uint32_t wordFlagsValue = 0;
+  bool pdfMimeSet5 = false;
+  bool pdfAboutSet5 = false;
+  bool pdfMimeSet6 = false;
+  bool pdfAboutSet6 = false;
+};
+
+struct NavigationDecision {
+  enum Kind {
+    kProceed,        // the view opens the URL
+    kShowInstead,    // the view opens target (a file URL) in its place, without a history entry
+    kHandToDesktop,  // the desktop's application for it opens target
+    kCancel,         // nothing opens
+  };
+  Kind kind = kProceed;
+  std::string target;
+};
+
+// Schemes whose pages the view shows itself; any other URL (http, https,
+// mailto, ...) is the desktop's business.
+bool IsViewScheme(const std::string& url);
+
+class NavigationFilter {
+ public:
+  // pages and folder belong to the application and outlive the filter;
+  // profileKey is the book's per-user settings key.
+  NavigationFilter(const PageModel& pages, CTempFolder& folder, std::string profileKey);
+  NavigationFilter(const NavigationFilter&) = delete;
+  NavigationFilter& operator=(const NavigationFilter&) = delete;
+
+  // Runs before the view opens url. Sets *currentPage to the page URL list
+  // entry that url opens, when it opens one; flags carries what the Word
+  // and PDF preparation changed.
+  NavigationDecision BeforeNavigate(const std::string& url, int* currentPage,
+                                    DocumentFlags* flags);
+
+ private:
+  // Temporary-folder mode: the page's file gets the book's replacement
+  // pairs (once per run, so that a page opened twice is not replaced twice).
+  void PrepareTemporaryFile(const std::string& fileUrl);
+
+  const PageModel& pages;
+  CTempFolder& folder;
+  std::string profileKey;
+  std::set<std::string> preparedFiles;
+};
+
+}  // namespace qb

@@ -1,0 +1,95 @@
+#include "viewer/ui/page_order.h"
+
+#include "viewer/payload/page_model.h"
+
+namespace qb {
+
+namespace {
+
+constexpr char kFileUrlPrefix[] = "file:///";
+
+const char* const kHelpPages[] = {kFaqPage, kTroubleshootingPage, kSupportPage, kBannerPage,
+                                  kBannerFollowUpPage};
+
+void ReplaceAll(std::string* text, const std::string& find, const std::string& replace) {
+  for (size_t at = text->find(find); at != std::string::npos;
+       at = text->find(find, at + replace.size())) {
+    text->replace(at, find.size(), replace);
+  }
+}
+
+}  // namespace
+
+bool IsHelpPage(const std::string& url) {
+  for (const char* page : kHelpPages) {
+    if (url == page) return true;
+  }
+  return false;
+}
+
+std::optional<int> StartPageIndex(size_t pageCount, bool startOnLastPage, int lastPageViewed) {
+  if (pageCount == 0) return std::nullopt;
+  if (!startOnLastPage) return 0;
+  if (lastPageViewed < 0 || static_cast<size_t>(lastPageViewed) >= pageCount) return std::nullopt;
+  return lastPageViewed;
+}
+
+std::optional<int> StepNext(const std::vector<std::string>& pageUrls, int* index) {
+  const int count = static_cast<int>(pageUrls.size());
+  do {
+    if (*index >= count - 1) return std::nullopt;
+    ++*index;
+  } while (IsHelpPage(pageUrls[*index]));
+  return *index;
+}
+
+std::optional<int> StepPrevious(const std::vector<std::string>& pageUrls, int* index) {
+  do {
+    if (*index < 1) return std::nullopt;
+    --*index;
+  } while (IsHelpPage(pageUrls[*index]));
+  return *index;
+}
+
+std::string NormaliseUrl(const std::string& url) {
+  std::string normalised = LowerName(url);
+  ReplaceAll(&normalised, "%20", " ");
+  if (!normalised.empty() && normalised.back() == '/') normalised.pop_back();
+  return normalised;
+}
+
+std::string MatchingKey(const std::string& normalisedUrl) {
+  if (normalisedUrl.find(kFileUrlPrefix) != std::string::npos ||
+      normalisedUrl.find(kHelpUrlPrefix) != std::string::npos) {
+    return normalisedUrl;
+  }
+  std::string key = kFileUrlPrefix + normalisedUrl;
+  for (char& c : key) {
+    if (c == '\\') c = '/';
+  }
+  return key;
+}
+
+int FindPageIndex(const std::vector<std::string>& pageUrls, const std::string& key) {
+  for (size_t i = 0; i < pageUrls.size(); ++i) {
+    // The list keeps names as the book spells them and file URLs escaped;
+    // both sides go through the same normalisation so that they can meet.
+    std::string entry = NormaliseUrl(pageUrls[i]);
+    if (entry.empty()) continue;
+    // A hit must end where the key's path ends: "a.htm" is not "a.html".
+    for (size_t at = key.find(entry); at != std::string::npos; at = key.find(entry, at + 1)) {
+      size_t end = at + entry.size();
+      if (end == key.size() || key[end] == '#' || key[end] == '?') return static_cast<int>(i);
+    }
+  }
+  return -1;
+}
+
+std::string UrlType(const std::string& url) {
+  std::string path = url.substr(0, url.find_first_of("#?"));
+  size_t dot = path.rfind('.');
+  if (dot == std::string::npos || path.find('/', dot) != std::string::npos) return std::string();
+  return path.substr(dot + 1);
+}
+
+}  // namespace qb
