@@ -10,8 +10,10 @@
 #include <cstdlib>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "viewer/app/viewer_program.h"
+#include "viewer/ui/shell_open.h"
 
 namespace qb::test {
 
@@ -24,6 +26,31 @@ inline bool PumpUntil(const std::function<bool()>& done, int seconds = 30) {
   }
   return true;
 }
+
+// Runs the default main context for about `milliseconds` (for checks that
+// something does not happen).
+inline void PumpFor(int milliseconds) {
+  gint64 end = g_get_monotonic_time() + static_cast<gint64>(milliseconds) * 1000;
+  while (g_get_monotonic_time() < end) {
+    if (!g_main_context_iteration(nullptr, FALSE)) g_usleep(1000);
+  }
+}
+
+// Takes the desktop's place for the life of a scope: every URI the viewer
+// hands to the desktop is recorded instead of opened.
+class RecordingDesktop {
+ public:
+  RecordingDesktop()
+      : previous_(SetShellOpener([this](const std::string& uri) { opened.push_back(uri); })) {}
+  ~RecordingDesktop() { SetShellOpener(previous_); }
+  RecordingDesktop(const RecordingDesktop&) = delete;
+  RecordingDesktop& operator=(const RecordingDesktop&) = delete;
+
+  std::vector<std::string> opened;
+
+ private:
+  ShellOpener previous_;
+};
 
 // GTK needs a display: the test command runs the GUI tests under Xvfb.
 inline bool HaveDisplay() {
@@ -79,6 +106,30 @@ class RunningViewer {
   std::string WindowTitleOnceItIs(const std::string& expected) {
     PumpUntil([&] { return WindowTitle() == expected; }, 5);
     return WindowTitle();
+  }
+
+  CMainFrame& Frame() const { return *program.Frame(); }
+  int CurrentPage() const { return program.Frame()->PageView().CurrentPage(); }
+  unsigned HistoryLength() const {
+    return webkit_back_forward_list_get_length(webkit_web_view_get_back_forward_list(View()));
+  }
+
+  // Runs a command as a reader does and waits for the page it opens.
+  bool RunAndWait(CommandId id) {
+    int before = finished;
+    program.Frame()->Execute(id);
+    return WaitForLoads(before + 1);
+  }
+  // Runs a command that should open nothing: no page loads for a while.
+  bool RunAndSeeNothingLoad(CommandId id) {
+    int before = finished;
+    program.Frame()->Execute(id);
+    PumpFor(700);
+    return finished == before;
+  }
+  // Clicks the link with the given id in the page.
+  void Click(const std::string& id) {
+    Evaluate("document.getElementById('" + id + "').click(); 'clicked'");
   }
 
   // Waits until `count` loads have finished since start-up.

@@ -42,7 +42,8 @@ CHtmlViewBanner::CHtmlViewBanner(WebKitWebContext* context, const EBookSettings&
                                  std::string serviceAddress, bool serviceReachable)
     : settings(settings),
       serviceAddress(std::move(serviceAddress)),
-      serviceReachable(serviceReachable) {
+      serviceReachable(serviceReachable),
+      cancellable(g_cancellable_new()) {
   programActive = AnyWindowActive;
   view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, nullptr));
   gtk_widget_set_size_request(GTK_WIDGET(view), -1, kBannerHeight);
@@ -52,11 +53,13 @@ CHtmlViewBanner::CHtmlViewBanner(WebKitWebContext* context, const EBookSettings&
 }
 
 CHtmlViewBanner::~CHtmlViewBanner() {
+  g_cancellable_cancel(cancellable.get());
   if (timer != 0) g_source_remove(timer);
   if (view != nullptr) g_signal_handlers_disconnect_by_data(view, this);
 }
 
 void CHtmlViewBanner::DestroyCb(GtkWidget* /*widget*/, CHtmlViewBanner* self) {
+  g_cancellable_cancel(self->cancellable.get());
   if (self->timer != 0) g_source_remove(self->timer);
   self->timer = 0;
   g_signal_handlers_disconnect_by_data(self->view, self);
@@ -98,10 +101,28 @@ void CHtmlViewBanner::Refresh() {
 void CHtmlViewBanner::LoadChangedCb(WebKitWebView* view, WebKitLoadEvent event,
                                     CHtmlViewBanner* self) {
   if (event != WEBKIT_LOAD_FINISHED || !self->fetchPending) return;
-  const char* title = webkit_web_view_get_title(view);
-  if (title != nullptr && std::string(title) == kBannerMarker) return;
+  // The title as the page has it: WebKit may announce it after the load.
+  webkit_web_view_evaluate_javascript(view, "document.title", -1, nullptr, nullptr,
+                                      self->cancellable.get(), TitleCb, self);
+}
+
+void CHtmlViewBanner::TitleCb(GObject* object, GAsyncResult* result, gpointer data) {
+  GError* error = nullptr;
+  JSCValue* value =
+      webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(object), result, &error);
+  if (error != nullptr && g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED)) {
+    g_error_free(error);
+    return;  // the banner is gone
+  }
+  if (error != nullptr) g_error_free(error);
+  gchar* title = value != nullptr ? jsc_value_to_string(value) : nullptr;
+  bool banner = title != nullptr && std::string(title) == kBannerMarker;
+  g_free(title);
+  if (value != nullptr) g_object_unref(value);
+  auto* self = static_cast<CHtmlViewBanner*>(data);
+  if (banner || !self->fetchPending || self->view == nullptr) return;
   self->fetchPending = false;
-  webkit_web_view_load_uri(view, kBannerPage);
+  webkit_web_view_load_uri(self->view, kBannerPage);
 }
 
 gboolean CHtmlViewBanner::DecidePolicyCb(WebKitWebView* /*view*/, WebKitPolicyDecision* decision,

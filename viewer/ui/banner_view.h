@@ -9,6 +9,7 @@
 #include <functional>
 #include <string>
 
+#include "common/gtk/gobject_ptr.h"
 #include "common/payload/ebook_settings.h"
 
 namespace qb {
@@ -68,11 +69,13 @@ class CHtmlViewBanner {
                                  WebKitPolicyDecisionType type, CHtmlViewBanner* self);
   static void LoadChangedCb(WebKitWebView* view, WebKitLoadEvent event, CHtmlViewBanner* self);
   static void DestroyCb(GtkWidget* widget, CHtmlViewBanner* self);
+  static void TitleCb(GObject* view, GAsyncResult* result, gpointer self);
 
   const EBookSettings& settings;
   std::string serviceAddress;
   bool serviceReachable;
   WebKitWebView* view = nullptr;  // owned by its container
+  GObjectPtr<GCancellable> cancellable;
   guint timer = 0;
   bool fetchPending = false;
   int fetches = 0;

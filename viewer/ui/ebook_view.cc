@@ -69,7 +69,7 @@ void CEBookView::DestroyCb(GtkWidget* /*widget*/, CEBookView* self) {
 void CEBookView::OnInitialUpdate() {
   const std::vector<std::string>& pageUrls = app.pages.PageUrls();
   if (pageUrls.empty() || !Available(currentPage)) return;
-  int stored = Settings(app.registryKey).GetInt(kOptionsSection, kLastPageViewed, 0);
+  int stored = Settings(app.registryKey).GetInt(kViewerOptionsSection, kLastPageViewed, 0);
   if (std::optional<int> start =
           StartPageIndex(pageUrls.size(), app.settings.startOnLastPage != 0, stored)) {
     webkit_web_view_load_uri(view, pageUrls[static_cast<size_t>(*start)].c_str());

@@ -93,7 +93,7 @@ NavigationDecision NavigationFilter::BeforeNavigate(const std::string& url, int*
     }
   }
 
-  Settings(profileKey).WriteInt(kOptionsSection, kLastPageViewed, *currentPage);
+  Settings(profileKey).WriteInt(kViewerOptionsSection, kLastPageViewed, *currentPage);
 
   if (redirect) {
     decision.kind = type == "pdf" ? NavigationDecision::kShowInstead

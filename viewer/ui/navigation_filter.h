@@ -19,7 +19,7 @@ namespace qb {
 
 // The per-user value that remembers the page last opened, in section
 // "Options" of the book's key.
-inline constexpr char kOptionsSection[] = "Options";
+inline constexpr char kViewerOptionsSection[] = "Options";
 inline constexpr char kLastPageViewed[] = "LastPageViewed";
 
 // What the view knows about the document it shows, and what the Word and

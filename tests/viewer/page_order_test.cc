@@ -1,0 +1,228 @@
+// The page view's rules without a window: page order, URL matching, the
+// frame's commands and text sizes, the About box's build time and the
+// banner's query.
+#include "viewer/ui/page_order.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+#include "viewer/ui/about_box.h"
+#include "viewer/ui/banner_view.h"
+#include "viewer/ui/commands.h"
+#include "viewer/ui/zoom.h"
+
+namespace qb {
+namespace {
+
+// A page list with help pages in the middle and at the end, as a book with
+// its own help folder and the compiler's help pages has it.
+const std::vector<std::string> kPages = {
+    "e-book:///index.html",                     // 0
+    "e-book:///ebookhelp/faq.html",             // 1
+    "e-book:///ebookhelp/support.html",         // 2
+    "e-book:///chapter1.html",                  // 3
+    "e-book:///chapter2.html",                  // 4
+    "e-book:///ebookhelp/ad1.html",             // 5
+    "e-book:///ebookhelp/troubleshooting.html", // 6
+};
+
+TEST(HelpPageTest, OnlyTheFiveHelpPagesSpelledExactly) {
+  EXPECT_TRUE(IsHelpPage("e-book:///ebookhelp/faq.html"));
+  EXPECT_TRUE(IsHelpPage("e-book:///ebookhelp/ad2.html"));
+  EXPECT_FALSE(IsHelpPage("e-book:///ebookhelp/help.css"));
+  EXPECT_FALSE(IsHelpPage("e-book:///ebookhelp/FAQ.html"));
+  EXPECT_FALSE(IsHelpPage("e-book:///ebookhelp/faq.html#top"));
+}
+
+TEST(StepTest, NextAndPreviousSkipHelpPages) {
+  struct Case {
+    bool next;
+    int from;
+    std::optional<int> opened;
+    int indexAfter;
+  } cases[] = {
+      {true, 0, 3, 3},            // over two help pages in the middle
+      {true, 3, 4, 4},
+      {true, 4, std::nullopt, 6}, // only help pages follow: nothing opens
+      {true, 6, std::nullopt, 6}, // at the end
+      {false, 4, 3, 3},
+      {false, 3, 0, 0},           // back over the help pages
+      {false, 0, std::nullopt, 0},
+      {false, 6, 4, 4},           // from a help page at the end
+  };
+  for (const Case& c : cases) {
+    int index = c.from;
+    std::optional<int> opened = c.next ? StepNext(kPages, &index) : StepPrevious(kPages, &index);
+    EXPECT_EQ(opened, c.opened) << (c.next ? "next from " : "previous from ") << c.from;
+    EXPECT_EQ(index, c.indexAfter) << (c.next ? "next from " : "previous from ") << c.from;
+  }
+}
+
+TEST(StepTest, PreviousRunningIntoHelpPagesAtTheStartOpensNothing) {
+  const std::vector<std::string> pages = {"e-book:///ebookhelp/faq.html", "e-book:///a.html"};
+  int index = 1;
+  EXPECT_EQ(StepPrevious(pages, &index), std::nullopt);
+  EXPECT_EQ(index, 0);
+  std::vector<std::string> none;
+  index = 0;
+  EXPECT_EQ(StepNext(none, &index), std::nullopt);
+}
+
+TEST(StartPageTest, LastPageViewedOnlyInsideTheList) {
+  struct Case {
+    size_t count;
+    bool onLast;
+    int stored;
+    std::optional<int> start;
+  } cases[] = {
+      {5, false, 3, 0},  {5, true, 3, 3},  {5, true, 0, 0},
+      {5, true, 4, 4},   {5, true, 5, std::nullopt},  // equal to the count
+      {5, true, -1, std::nullopt}, {0, false, 0, std::nullopt}, {0, true, 0, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(StartPageIndex(c.count, c.onLast, c.stored), c.start)
+        << c.count << " pages, onLast " << c.onLast << ", stored " << c.stored;
+  }
+}
+
+TEST(UrlMatchTest, NormalisingAndMatching) {
+  EXPECT_EQ(NormaliseUrl("E-BOOK:///My%20Page.HTML/"), "e-book:///my page.html");
+  EXPECT_EQ(NormaliseUrl("e-book:///a%2520b"), "e-book:///a%2520b");  // an escaped '%'
+  EXPECT_EQ(NormaliseUrl("e-book:///a//"), "e-book:///a/");              // one '/' only
+  EXPECT_EQ(MatchingKey("e-book:///a\\b.html"), "file:///e-book:///a/b.html");
+  EXPECT_EQ(MatchingKey("file:///tmp/a\\b.html"), "file:///tmp/a\\b.html");
+  EXPECT_EQ(MatchingKey("e-book:///ebookhelp/faq.html"), "e-book:///ebookhelp/faq.html");
+
+  const std::vector<std::string> pages = {
+      "e-book:///index.htm", "e-book:///my page.html", "e-book:///index.html",
+      "file:///tmp/Folder/docs/a%20b.html", "e-book:///ebookhelp/faq.html"};
+  struct Case {
+    const char* url;
+    int index;
+  } cases[] = {
+      {"e-book:///index.html", 2},                // not the shorter "index.htm" before it
+      {"e-book:///index.htm", 0},
+      {"e-book:///index.html#part", 2},
+      {"e-book:///index.html?x=1", 2},
+      {"e-book:///my%20page.html", 1},            // "%20" meets the space
+      {"E-Book:///MY%20PAGE.HTML", 1},
+      {"file:///tmp/Folder/docs/a%20b.html", 3},  // a file URL meets its escaped self
+      {"e-book:///ebookhelp/faq.html", 4},
+      {"e-book:///chapter/index.html", -1},
+      {"https://example.com/index.html", -1},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(FindPageIndex(pages, MatchingKey(NormaliseUrl(c.url))), c.index) << c.url;
+  }
+}
+
+TEST(UrlMatchTest, TypeIsTheTextAfterTheLastDotOfThePath) {
+  EXPECT_EQ(UrlType("e-book:///docs/manual.pdf"), "pdf");
+  EXPECT_EQ(UrlType("e-book:///docs/manual.pdf#page=2"), "pdf");
+  EXPECT_EQ(UrlType("e-book:///docs/manual.pdf?x=a.b"), "pdf");
+  EXPECT_EQ(UrlType("e-book:///docs.v2/manual"), "");
+  EXPECT_EQ(UrlType("e-book:///readme"), "");
+}
+
+TEST(CommandTrimTest, FlagsTakeOutTheirCommands) {
+  EBookSettings all;
+  for (uint32_t* flag : {&all.btnHome, &all.btnPrevNext, &all.btnBackForward, &all.btnStop,
+                         &all.btnCopy, &all.btnSearch, &all.btnFullScreen, &all.btnFontSize,
+                         &all.btnPrint, &all.btnAbout, &all.btnExit, &all.integrateHelp}) {
+    *flag = 1;
+  }
+  TrimmedCommands none = CommandsToTrim(all);
+  EXPECT_TRUE(none.fromToolbar.empty());
+  EXPECT_TRUE(none.fromMenu.empty());
+
+  struct Case {
+    uint32_t EBookSettings::*flag;
+    std::vector<CommandId> toolbar;
+    std::vector<CommandId> menu;
+  } cases[] = {
+      {&EBookSettings::btnHome, {kIdHome}, {kIdHome}},
+      {&EBookSettings::btnPrevNext, {kIdPrev, kIdNext}, {kIdPrev, kIdNext}},
+      {&EBookSettings::btnBackForward, {kIdBack, kIdForward}, {kIdBack, kIdForward}},
+      {&EBookSettings::btnPrint, {kIdPrint, kIdPrintSetup}, {kIdPrint, kIdPrintSetup}},
+      {&EBookSettings::btnFontSize,
+       {kIdLargest, kIdLarge, kIdMedium, kIdSmall, kIdSmallest, kIdIncrease, kIdDecrease},
+       {kIdLargest, kIdLarge, kIdMedium, kIdSmall, kIdSmallest, kIdIncrease, kIdDecrease}},
+      {&EBookSettings::btnAbout, {kIdAbout}, {}},  // the menu keeps About
+      {&EBookSettings::btnExit, {kIdExit}, {}},    // and Exit
+      {&EBookSettings::integrateHelp, {kIdFaq, kIdTroubleshooting, kIdSupport},
+       {kIdFaq, kIdTroubleshooting, kIdSupport}},
+  };
+  for (const Case& c : cases) {
+    EBookSettings settings = all;
+    settings.*c.flag = 0;
+    TrimmedCommands trimmed = CommandsToTrim(settings);
+    EXPECT_EQ(trimmed.fromToolbar, c.toolbar);
+    EXPECT_EQ(trimmed.fromMenu, c.menu);
+  }
+}
+
+TEST(CommandTest, EveryCommandHasItsOwnName) {
+  for (const Command& a : Commands()) {
+    EXPECT_EQ(FindCommand(a.id), &a);
+    for (const Command& b : Commands()) {
+      if (&a != &b) {
+        EXPECT_STRNE(a.name, b.name);
+      }
+    }
+  }
+  EXPECT_EQ(ZoomLevelOf(kIdLargest), 4);
+  EXPECT_EQ(ZoomLevelOf(kIdSmallest), 0);
+  EXPECT_EQ(ZoomLevelOf(kIdHome), -1);
+}
+
+TEST(ZoomTest, CommandStateFollowsTheLevelAndWordDocuments) {
+  struct Case {
+    int level;
+    bool word;
+    bool increase;
+    bool decrease;
+    int marked;
+    bool search;
+  } cases[] = {
+      {0, false, true, false, 0, true}, {2, false, true, true, 2, true},
+      {4, false, false, true, 4, true}, {2, true, false, false, -1, false},
+      {4, true, false, false, -1, false},
+  };
+  for (const Case& c : cases) {
+    ZoomCommandState state = CommandStateFor(c.level, c.word);
+    EXPECT_EQ(state.increaseEnabled, c.increase) << c.level << " " << c.word;
+    EXPECT_EQ(state.decreaseEnabled, c.decrease) << c.level << " " << c.word;
+    EXPECT_EQ(state.markedLevel, c.marked) << c.level << " " << c.word;
+    EXPECT_EQ(state.searchEnabled, c.search) << c.level << " " << c.word;
+  }
+  EXPECT_DOUBLE_EQ(ZoomFactor(kMediumZoom), 1.0);
+  for (int level = kSmallestZoom; level < kLargestZoom; ++level) {
+    EXPECT_LT(ZoomFactor(level), ZoomFactor(level + 1));
+  }
+  EXPECT_EQ(ZoomFactor(9), ZoomFactor(kLargestZoom));
+}
+
+TEST(AboutTextTest, BuildTimeAsDayMonthYearHourMinute) {
+  // 2024-03-07 09:05:59 as a file time (100 ns since 1601-01-01).
+  uint64_t seconds = 1709802359ULL + 11644473600ULL;
+  EXPECT_EQ(CreatedWithText(seconds * 10000000ULL + 1234567),
+            "Created with Quillbind at 07/03/2024 09:05");
+  EXPECT_EQ(CreatedWithText(0), "Created with Quillbind at 01/01/1601 00:00");
+  EXPECT_EQ(CreatedWithText(~0ULL), "Created with Quillbind");
+}
+
+TEST(BannerQueryTest, KeysInOrder) {
+  BannerQuery query;
+  query.cid = 7;
+  query.enumValue = 0xFFFFFFFFu;  // passed on as read, as a signed number
+  query.counter = 3;
+  query.random = {12, 345, 6, 78};
+  query.screenWidth = 1280;
+  query.screenHeight = 1024;
+  query.bitsPerPixel = 24;
+  EXPECT_EQ(BannerQueryText(query), "cid=7&enum=-1&sc=3&rnd=12345678&mx=1280&my=1024&sd=24");
+}
+
+}  // namespace
+}  // namespace qb
