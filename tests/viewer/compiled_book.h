@@ -8,6 +8,7 @@
 #include <glib.h>
 #include <sys/wait.h>
 
+#include <filesystem>
 #include <map>
 #include <string>
 #include <utility>
@@ -23,6 +24,7 @@ class CompiledBook {
   // book go into dir. Unless a test says otherwise the book has its own
   // window size, serves pages from memory and offers every command.
   explicit CompiledBook(const std::string& dir) : dir_(dir) {
+    std::filesystem::create_directories(dir_);
     fields = {{"source", dir_ + "/source"},  {"output", dir_ + "/book"},
               {"title", "Gull Point Light"}, {"author", "A. Keeper"},
               {"compression", "1"},          {"startMaximized", "0"},

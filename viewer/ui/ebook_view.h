@@ -61,6 +61,11 @@ class CEBookView {
   // Marks every occurrence of text in the page shown.
   void HighlightText(const std::string& text);
 
+  // The page setup and printer settings that the next print starts with
+  // (null until the reader has chosen some).
+  GtkPageSetup* PageSetup() const { return pageSetup.get(); }
+  GtkPrintSettings* PrintSettings() const { return printSettings.get(); }
+
   int CurrentPage() const { return currentPage; }
   int ZoomLevel() const { return zoomLevel; }
   const DocumentFlags& Flags() const { return flags; }

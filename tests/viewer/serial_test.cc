@@ -1,0 +1,247 @@
+// Window tests that use what the whole display shares (the screen's
+// picture, the clipboard, the print dialog): they run one at a time.
+//
+// The screenshots of the sample book (normal, full screen, About box) are
+// saved under QB_SCREENSHOT_DIR for a person to look at.
+#include <gtk/gtkunixprint.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <set>
+
+#include "tests/viewer/book_builder.h"
+#include "tests/viewer/compiled_book.h"
+#include "tests/viewer/viewer_harness.h"
+#include "viewer/ui/about_box.h"
+#include "viewer/ui/main_frame.h"
+
+namespace qb {
+namespace {
+
+namespace fs = std::filesystem;
+using test::RunningViewer;
+
+// What is on the screen where the window is: the window itself and
+// whatever lies on top of it (a dialog).
+GdkPixbuf* CaptureScreenOver(GtkWindow* window) {
+  GdkWindow* own = gtk_widget_get_window(GTK_WIDGET(window));
+  int x = 0;
+  int y = 0;
+  gdk_window_get_origin(own, &x, &y);
+  return gdk_pixbuf_get_from_window(gdk_get_default_root_window(), x, y,
+                                    gdk_window_get_width(own), gdk_window_get_height(own));
+}
+
+// How many different colours a rectangle of the picture holds: a blank or
+// unpainted area has one.
+size_t ColoursIn(GdkPixbuf* picture, int x, int y, int width, int height) {
+  std::set<uint32_t> colours;
+  int channels = gdk_pixbuf_get_n_channels(picture);
+  int stride = gdk_pixbuf_get_rowstride(picture);
+  const guchar* pixels = gdk_pixbuf_read_pixels(picture);
+  for (int row = y; row < y + height; ++row) {
+    for (int column = x; column < x + width; ++column) {
+      const guchar* p = pixels + row * stride + column * channels;
+      colours.insert(static_cast<uint32_t>(p[0]) << 16 | p[1] << 8 | p[2]);
+    }
+  }
+  return colours.size();
+}
+
+class SerialTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!test::HaveDisplay()) GTEST_SKIP() << "no display: run under xvfb-run -a";
+  }
+
+  // The sample book as an author would make it, opened and drawn.
+  std::unique_ptr<RunningViewer> OpenSampleBook() {
+    book_.AddFolder(QB_SAMPLE_BOOK);
+    book_.Set("title", "The Lighthouse Keeper's Handbook");
+    book_.Set("author", "Maren Holt");
+    book_.Set("copyright", "Copyright 2024 Maren Holt");
+    book_.Set("url", "https://lighthouse.example/");
+    book_.Set("email", "keeper@lighthouse.example");
+    book_.Set("aboutText", "A working guide to the light, the tides and the night watch.");
+    book_.Set("windowWidth", 1000);
+    book_.Set("windowHeight", 720);
+    auto viewer = std::make_unique<RunningViewer>(book_.Build());
+    EXPECT_TRUE(viewer->Start());
+    EXPECT_TRUE(viewer->WaitForLoads(1)) << viewer->lastFailure;
+    if (CSplashWnd* splash = viewer->program.Splash()) splash->Close();
+    return viewer;
+  }
+
+  // Waits until the page and the banner have loaded their pictures and
+  // WebKit has had time to paint them.
+  void WaitUntilDrawn(RunningViewer& viewer) {
+    EXPECT_TRUE(test::PumpUntil([&] {
+      return viewer.Evaluate("document.readyState + Array.from(document.images).every(i => "
+                             "i.complete)") == "completetrue" &&
+             !webkit_web_view_is_loading(viewer.Frame().Banner().WebView());
+    }));
+    test::PumpFor(1500);
+  }
+
+
+ public:
+  // Saves a picture under the screenshot folder and checks that the page
+  // area (below the bars and the banner) shows more than one colour.
+  void Save(GdkPixbuf* picture, const std::string& name, RunningViewer& viewer) {
+    ASSERT_NE(picture, nullptr);
+    fs::create_directories(QB_SCREENSHOT_DIR);
+    std::string path = std::string(QB_SCREENSHOT_DIR) + "/" + name;
+    ASSERT_TRUE(gdk_pixbuf_save(picture, path.c_str(), "png", nullptr, nullptr)) << path;
+    GtkAllocation page;
+    gtk_widget_get_allocation(GTK_WIDGET(viewer.View()), &page);
+    EXPECT_GT(ColoursIn(picture, page.x, page.y, page.width, std::min(page.height, 200)), 10u)
+        << name << ": the page area looks blank";
+    g_object_unref(picture);
+  }
+
+ protected:
+  test::ViewerSandbox sandbox_;
+  ScriptedPrompt prompt_;
+  ScopedPrompt scoped_{&prompt_};
+  test::RecordingDesktop desktop_;
+  test::CompiledBook book_{sandbox_.File("work")};
+};
+
+TEST_F(SerialTest, ScreenshotsOfTheSampleBook) {
+  auto viewer = OpenSampleBook();
+  GtkWindow* window = viewer->Frame().Window();
+  EXPECT_EQ(viewer->WindowTitleOnceItIs(
+                "The Lighthouse Keeper's Handbook: The Lighthouse Keeper's Handbook"),
+            "The Lighthouse Keeper's Handbook: The Lighthouse Keeper's Handbook");
+  WaitUntilDrawn(*viewer);
+  Save(CaptureScreenOver(window), "main-window.png", *viewer);
+
+  viewer->Frame().Execute(kIdFullScreen);
+  ASSERT_TRUE(viewer->Frame().IsFullScreen());
+  WindowRect screen = viewer->program.ScreenRect();
+  ASSERT_TRUE(test::PumpUntil([&] {
+    return gdk_window_get_width(gtk_widget_get_window(GTK_WIDGET(window))) == screen.width;
+  }));
+  WaitUntilDrawn(*viewer);
+  GdkPixbuf* full = CaptureScreenOver(window);
+  EXPECT_EQ(gdk_pixbuf_get_width(full), screen.width);
+  EXPECT_EQ(gdk_pixbuf_get_height(full), screen.height);
+  Save(full, "full-screen.png", *viewer);
+  viewer->Frame().Execute(kIdFullScreen);
+  ASSERT_FALSE(viewer->Frame().IsFullScreen());
+  WaitUntilDrawn(*viewer);
+
+  // The About box is modal: the picture is taken from inside its loop.
+  struct Shot {
+    SerialTest* test;
+    RunningViewer* viewer;
+    gint64 shownAt = 0;
+  } shot{this, viewer.get()};
+  g_timeout_add(
+      50,
+      +[](gpointer data) -> gboolean {
+        auto* shot = static_cast<Shot*>(data);
+        CAboutBox* box = shot->viewer->Frame().AboutBox();
+        if (box == nullptr || !gtk_widget_get_mapped(GTK_WIDGET(box->Dialog()))) {
+          return G_SOURCE_CONTINUE;
+        }
+        if (shot->shownAt == 0) shot->shownAt = g_get_monotonic_time();
+        if (g_get_monotonic_time() - shot->shownAt < 700 * 1000) return G_SOURCE_CONTINUE;
+        shot->test->Save(CaptureScreenOver(shot->viewer->Frame().Window()), "about-box.png",
+                         *shot->viewer);
+        gtk_dialog_response(box->Dialog(), GTK_RESPONSE_OK);
+        return G_SOURCE_REMOVE;
+      },
+      &shot);
+  viewer->Frame().Execute(kIdAbout);
+  EXPECT_NE(shot.shownAt, 0);
+}
+
+TEST_F(SerialTest, CopyPutsTheSelectedTextOnTheClipboard) {
+  auto viewer = OpenSampleBook();
+  GtkClipboard* clipboard = gtk_clipboard_get(GDK_SELECTION_CLIPBOARD);
+  gtk_clipboard_set_text(clipboard, "before", -1);
+  viewer->Evaluate("window.getSelection().selectAllChildren(document.querySelector('h1')); 'ok'");
+  std::string heading = viewer->Evaluate("document.querySelector('h1').textContent");
+  ASSERT_FALSE(heading.empty());
+  viewer->Frame().Execute(kIdCopy);
+  auto text = [&] {
+    gchar* now = gtk_clipboard_wait_for_text(clipboard);
+    std::string result = now != nullptr ? now : "";
+    g_free(now);
+    return result;
+  };
+  EXPECT_TRUE(test::PumpUntil([&] { return text().find(heading) != std::string::npos; }, 10))
+      << text();
+}
+
+// Closes the print dialog or page setup dialog with OK once it is ready; for
+// the print dialog, with the printer that prints to a file.
+struct DialogAnswer {
+  std::string outputUri;
+  bool configured = false;
+  bool answered = false;
+
+  static gboolean Cb(gpointer data) {
+    auto* answer = static_cast<DialogAnswer*>(data);
+    GList* windows = gtk_window_list_toplevels();
+    GtkWidget* dialog = nullptr;
+    for (GList* item = windows; item != nullptr; item = item->next) {
+      if (GTK_IS_PRINT_UNIX_DIALOG(item->data) || GTK_IS_PAGE_SETUP_UNIX_DIALOG(item->data)) {
+        if (gtk_widget_get_mapped(GTK_WIDGET(item->data))) dialog = GTK_WIDGET(item->data);
+      }
+    }
+    g_list_free(windows);
+    if (dialog == nullptr) return G_SOURCE_CONTINUE;
+    if (GTK_IS_PRINT_UNIX_DIALOG(dialog)) {
+      auto* print = GTK_PRINT_UNIX_DIALOG(dialog);
+      if (!answer->configured) {
+        GtkPrintSettings* settings = gtk_print_settings_new();
+        gtk_print_settings_set_printer(settings, "Print to File");
+        gtk_print_settings_set(settings, GTK_PRINT_SETTINGS_OUTPUT_FILE_FORMAT, "pdf");
+        gtk_print_settings_set(settings, GTK_PRINT_SETTINGS_OUTPUT_URI,
+                               answer->outputUri.c_str());
+        gtk_print_unix_dialog_set_settings(print, settings);
+        g_object_unref(settings);
+        answer->configured = true;
+      }
+      // Until the printer is listed and chosen.
+      GtkPrinter* printer = gtk_print_unix_dialog_get_selected_printer(print);
+      if (printer == nullptr || !gtk_printer_is_virtual(printer)) return G_SOURCE_CONTINUE;
+    }
+    answer->answered = true;
+    gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_OK);
+    return G_SOURCE_REMOVE;
+  }
+};
+
+TEST_F(SerialTest, PrintSetupIsKeptAndPrintWritesThePage) {
+  auto viewer = OpenSampleBook();
+  CEBookView& view = viewer->Frame().PageView();
+  EXPECT_EQ(view.PageSetup(), nullptr);
+
+  DialogAnswer setup;
+  guint source = g_timeout_add(50, DialogAnswer::Cb, &setup);
+  viewer->Frame().Execute(kIdPrintSetup);
+  if (!setup.answered) g_source_remove(source);
+  EXPECT_TRUE(setup.answered);
+  EXPECT_NE(view.PageSetup(), nullptr);
+
+  std::string output = sandbox_.File("printed.pdf");
+  DialogAnswer print;
+  print.outputUri = "file://" + output;
+  source = g_timeout_add(50, DialogAnswer::Cb, &print);
+  viewer->Frame().Execute(kIdPrint);
+  if (!print.answered) g_source_remove(source);
+  ASSERT_TRUE(print.answered);
+  ASSERT_TRUE(test::PumpUntil([&] { return test::ReadFileBytes(output).size() > 1000; }, 60));
+  test::Bytes printed = test::ReadFileBytes(output);
+  EXPECT_EQ(std::string(printed.begin(), printed.begin() + 5), "%PDF-");
+  // The printer chosen is kept for the next print.
+  ASSERT_NE(view.PrintSettings(), nullptr);
+  EXPECT_STREQ(gtk_print_settings_get_printer(view.PrintSettings()), "Print to File");
+}
+
+}  // namespace
+}  // namespace qb
