@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "viewer/app/load_report.h"
+#include "viewer/ui/search/search_dialog.h"
 
 #ifndef QB_BANNER_SERVICE
 #define QB_BANNER_SERVICE ""
@@ -49,8 +50,20 @@ bool ViewerProgram::CreateMainWindow() {
     if (closeSource == 0) closeSource = g_idle_add(CloseSoonCb, this);
   };
   if (prompt != nullptr) prompt->SetParent(frame->Window());
+  frame->PageView().runSearchDialog = [this] { RunSearch(); };
   frame->OnInitialUpdate();
   return true;
+}
+
+void ViewerProgram::RunSearch() {
+  CMainFrame* shown = Frame();
+  if (shown == nullptr) return;
+  SearchChoice choice;
+  if (!RunSearchDialog(shown->Window(), searchContext, &choice)) return;
+  // Every page loaded from now on highlights the text, until the next search.
+  highlight.text = choice.searchText;
+  highlight.active = true;
+  if (WebKitWebView* view = shown->View()) webkit_web_view_load_uri(view, choice.url.c_str());
 }
 
 gboolean ViewerProgram::CloseSoonCb(gpointer self) {

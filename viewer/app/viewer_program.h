@@ -13,6 +13,7 @@
 #include "viewer/protocol/ebook_scheme.h"
 #include "viewer/ui/highlight.h"
 #include "viewer/ui/main_frame.h"
+#include "viewer/ui/search/search_context.h"
 #include "viewer/ui/splash_window.h"
 
 namespace qb {
@@ -55,12 +56,17 @@ class ViewerProgram : public ViewerShell {
 
  private:
   void WindowClosed();
+  // The Search command: the dialog, then the chosen page with its hits
+  // highlighted.
+  void RunSearch();
   static gboolean CloseSoonCb(gpointer self);
 
   CEBookApp& app;
   GObjectPtr<WebKitWebContext> context;
   EBookSchemeHandler* scheme = nullptr;  // owned by context
   HighlightRequest highlight;
+  // Kept for the whole run: it caches the pages' text between searches.
+  SearchDialogContext searchContext{app};
   std::unique_ptr<CSplashWnd> splash;
   std::unique_ptr<CMainFrame> frame;
   GtkPrompt* prompt = nullptr;

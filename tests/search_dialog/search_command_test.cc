@@ -1,0 +1,192 @@
+// The Search command of a running e-book, used as a reader uses it: type a
+// word, press Search, double-click a result; the page opens with every hit
+// marked, and the word is still in the history after the book restarts.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "common/platform/prompt.h"
+#include "tests/viewer/book_builder.h"
+#include "tests/viewer/viewer_harness.h"
+#include "viewer/ui/commands.h"
+
+namespace qb {
+namespace {
+
+// The widget of the open search dialog whose GtkBuilder id is name.
+GtkWidget* FindNamed(GtkWidget* widget, const char* name) {
+  if (GTK_IS_BUILDABLE(widget)) {
+    const char* id = gtk_buildable_get_name(GTK_BUILDABLE(widget));
+    if (id != nullptr && std::string(id) == name) return widget;
+  }
+  if (!GTK_IS_CONTAINER(widget)) return nullptr;
+  GList* children = gtk_container_get_children(GTK_CONTAINER(widget));
+  GtkWidget* found = nullptr;
+  for (GList* c = children; c != nullptr && found == nullptr; c = c->next) {
+    found = FindNamed(GTK_WIDGET(c->data), name);
+  }
+  g_list_free(children);
+  return found;
+}
+
+GtkWidget* OpenSearchDialog() {
+  GList* windows = gtk_window_list_toplevels();
+  GtkWidget* dialog = nullptr;
+  for (GList* w = windows; w != nullptr && dialog == nullptr; w = w->next) {
+    if (gtk_widget_get_visible(GTK_WIDGET(w->data))) {
+      dialog = FindNamed(GTK_WIDGET(w->data), "search_dialog");
+    }
+  }
+  g_list_free(windows);
+  return dialog;
+}
+
+// Acts in the search dialog while the Search command runs it modally: each
+// step runs once its condition holds, polled from a timer.
+class DialogDriver {
+ public:
+  struct Step {
+    std::function<bool(GtkWidget* dialog)> ready;
+    std::function<void(GtkWidget* dialog)> act;
+  };
+
+  explicit DialogDriver(std::vector<Step> steps) : steps_(std::move(steps)) {
+    timer_ = g_timeout_add(50, TickCb, this);
+  }
+  ~DialogDriver() {
+    if (timer_ != 0) g_source_remove(timer_);
+  }
+  bool Done() const { return next_ == steps_.size(); }
+
+ private:
+  static gboolean TickCb(gpointer data) {
+    auto* self = static_cast<DialogDriver*>(data);
+    GtkWidget* dialog = OpenSearchDialog();
+    if (self->Done() || ++self->ticks_ > 400) {  // 20 s at most
+      self->timer_ = 0;
+      if (dialog != nullptr) gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_CANCEL);
+      return G_SOURCE_REMOVE;
+    }
+    if (dialog == nullptr) return G_SOURCE_CONTINUE;
+    Step& step = self->steps_[self->next_];
+    if (step.ready(dialog)) {
+      ++self->next_;
+      step.act(dialog);
+    }
+    return G_SOURCE_CONTINUE;
+  }
+
+  std::vector<Step> steps_;
+  size_t next_ = 0;
+  int ticks_ = 0;
+  guint timer_ = 0;
+};
+
+int ResultCount(GtkWidget* dialog) {
+  GtkTreeModel* model = gtk_tree_view_get_model(GTK_TREE_VIEW(FindNamed(dialog, "results_view")));
+  return gtk_tree_model_iter_n_children(model, nullptr);
+}
+
+std::string FirstHistoryEntry(GtkWidget* dialog) {
+  GtkTreeModel* model = gtk_combo_box_get_model(GTK_COMBO_BOX(FindNamed(dialog, "search_combo")));
+  GtkTreeIter iter;
+  if (!gtk_tree_model_get_iter_first(model, &iter)) return std::string();
+  gchar* text = nullptr;
+  gtk_tree_model_get(model, &iter, 0, &text, -1);
+  std::string entry = text != nullptr ? text : "";
+  g_free(text);
+  return entry;
+}
+
+class SearchCommandTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!test::HaveDisplay()) GTEST_SKIP() << "no display: run under xvfb-run -a";
+    builder_.title = "Gull Point Light";
+    builder_.Add("index.html", "<html><head><title>Home</title></head><body>Welcome aboard.</body></html>");
+    builder_.Add("tides.html",
+                 "<html><head><title>Tides</title></head><body><p>The Lantern is lit.</p>"
+                 "<p>A lantern at dusk, a LANTERN at dawn.</p></body></html>");
+    builder_.Add("stars.html", "<html><head><title>Stars</title></head><body>North.</body></html>");
+    builder_.BuildEBook(QB_EBOOK_BINARY, book_);
+  }
+
+  test::ViewerSandbox sandbox_;
+  ScriptedPrompt prompt_;
+  ScopedPrompt scoped_{&prompt_};
+  test::BookBuilder builder_;
+  std::string book_ = sandbox_.File("Gull Point Light");
+};
+
+TEST_F(SearchCommandTest, ChosenResultOpensWithEveryHitMarkedAndTheTextIsRemembered) {
+  {
+    test::RunningViewer viewer(book_);
+    ASSERT_TRUE(viewer.Start());
+    ASSERT_TRUE(viewer.WaitForLoads(1)) << viewer.lastFailure;
+    int loads = viewer.finished;
+
+    std::vector<std::string> titles;
+    DialogDriver driver({
+        {[](GtkWidget*) { return true; },
+         [](GtkWidget* dialog) {
+           gtk_entry_set_text(GTK_ENTRY(FindNamed(dialog, "search_entry")), "lantern");
+           gtk_button_clicked(GTK_BUTTON(FindNamed(dialog, "search_button")));
+         }},
+        {[](GtkWidget* dialog) { return ResultCount(dialog) > 0; },
+         [&titles](GtkWidget* dialog) {
+           GtkTreeView* view = GTK_TREE_VIEW(FindNamed(dialog, "results_view"));
+           GtkTreeModel* model = gtk_tree_view_get_model(view);
+           GtkTreeIter iter;
+           for (bool more = gtk_tree_model_get_iter_first(model, &iter); more;
+                more = gtk_tree_model_iter_next(model, &iter)) {
+             gchar* title = nullptr;
+             gtk_tree_model_get(model, &iter, 0, &title, -1);
+             titles.push_back(title != nullptr ? title : "");
+             g_free(title);
+           }
+           // The double-click: the row is activated.
+           GtkTreePath* first = gtk_tree_path_new_first();
+           gtk_tree_view_row_activated(view, first, gtk_tree_view_get_column(view, 0));
+           gtk_tree_path_free(first);
+         }},
+    });
+    viewer.Frame().Execute(kIdSearch);  // returns when the dialog has closed
+    EXPECT_TRUE(driver.Done());
+    EXPECT_EQ(titles, std::vector<std::string>{"Tides"});
+    ASSERT_TRUE(viewer.WaitForLoads(loads + 1)) << viewer.lastFailure;
+    EXPECT_EQ(viewer.Uri(), "e-book:///tides.html");
+    // Every occurrence, whatever its case, is wrapped once the page is in.
+    std::string marked;
+    test::PumpUntil([&] {
+      marked = viewer.Evaluate(
+          "Array.from(document.getElementsByTagName('font')).filter(function (f) {"
+          "  return f.getAttribute('color') == 'white' &&"
+          "         f.style.backgroundColor == 'darkblue'; }).map(function (f) {"
+          "  return f.textContent; }).join(',')");
+      return !marked.empty();
+    }, 10);
+    EXPECT_EQ(marked, "Lantern,lantern,LANTERN");
+    EXPECT_TRUE(prompt_.messages.empty());
+    viewer.Exit();
+  }
+
+  // A new run of the book offers the text at the top of the history.
+  test::RunningViewer again(book_);
+  ASSERT_TRUE(again.Start());
+  ASSERT_TRUE(again.WaitForLoads(1));
+  std::string remembered;
+  DialogDriver reader({{[](GtkWidget*) { return true; },
+                        [&remembered](GtkWidget* dialog) {
+                          remembered = FirstHistoryEntry(dialog);
+                          gtk_button_clicked(GTK_BUTTON(FindNamed(dialog, "cancel_button")));
+                        }}});
+  again.Frame().Execute(kIdSearch);
+  EXPECT_TRUE(reader.Done());
+  EXPECT_EQ(remembered, "lantern");
+  again.Exit();
+}
+
+}  // namespace
+}  // namespace qb
