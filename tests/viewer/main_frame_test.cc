@@ -162,6 +162,22 @@ TEST_F(FrameTest, PageSteppingSkipsHelpPagesAndStopsBeforeTrailingOnes) {
   EXPECT_EQ(viewer->CurrentPage(), 0);
 }
 
+TEST_F(FrameTest, PagesFromTheTemporaryFolderKeepTheirPlaceInTheOrder) {
+  book_.Set("extractFromMemory", 1);
+  auto viewer = Open(SteppingBook());
+  ASSERT_TRUE(viewer->WaitForLoads(1)) << viewer->lastFailure;
+  std::string folder = "file://" + viewer->app.tempFolder.FolderPath();
+  EXPECT_EQ(viewer->Uri(), folder + "index.html");
+  ASSERT_TRUE(viewer->RunAndWait(kIdNext));
+  ASSERT_TRUE(viewer->RunAndWait(kIdNext));
+  EXPECT_EQ(viewer->Uri(), folder + "chapter2.html");
+  EXPECT_EQ(viewer->CurrentPage(), 3);
+  ASSERT_TRUE(viewer->RunAndWait(kIdBack));
+  EXPECT_EQ(viewer->CurrentPage(), 1);  // found again from its file URL
+  ASSERT_TRUE(viewer->RunAndWait(kIdLast));
+  EXPECT_EQ(viewer->Uri(), "e-book:///ebookhelp/troubleshooting.html");  // help stays in memory
+}
+
 TEST_F(FrameTest, BackAndForwardRetraceThePagesAndTheIndexFollows) {
   auto viewer = Open(SteppingBook());
   ASSERT_TRUE(viewer->WaitForLoads(1)) << viewer->lastFailure;
@@ -541,8 +557,11 @@ TEST_F(FrameTest, BannerShowsItsPageAndSendsTheMarkerToThePageView) {
     return std::string(uri != nullptr ? uri : "");
   };
   EXPECT_TRUE(test::PumpUntil([&] { return bannerUri() == "e-book:///ebookhelp/ad1.html"; }));
-  int height = gtk_widget_get_allocated_height(GTK_WIDGET(banner.WebView()));
-  EXPECT_EQ(height, kBannerHeight);
+  // The banner's row keeps its height; the page view takes the rest.
+  EXPECT_TRUE(test::PumpUntil([&] {
+    return gtk_widget_get_allocated_height(GTK_WIDGET(banner.WebView())) == kBannerHeight &&
+           gtk_widget_get_allocated_height(GTK_WIDGET(viewer->View())) > kBannerHeight;
+  }, 5)) << gtk_widget_get_allocated_height(GTK_WIDGET(banner.WebView()));
 
   // No banner service in this build: a tick asks nobody.
   banner.Refresh();
@@ -684,6 +703,37 @@ TEST_F(FrameTest, AboutBoxShowsTheBookAndOpensItsLinks) {
   EXPECT_FALSE(seen.makerShown);  // no maker's address in this build
   EXPECT_EQ(desktop_.opened, (std::vector<std::string>{"https://gullpoint.example/",
                                                        "mailto:keeper@gullpoint.example"}));
+}
+
+TEST_F(FrameTest, AboutBoxOnStartIsShownOnceTheWindowIsUp) {
+  book_.Set("showAboutOnStart", 1);
+  book_.Add("index.html", Page("Home", "<p>home</p>"));
+  std::string path = book_.Build();
+  RunningViewer viewer(path);
+  struct Seen {
+    RunningViewer* viewer;
+    bool frameShown = false;
+    std::string title;
+  } seen{&viewer, false, {}};
+  g_timeout_add(
+      20,
+      +[](gpointer data) -> gboolean {
+        auto* seen = static_cast<Seen*>(data);
+        CMainFrame* frame = seen->viewer->program.Frame();
+        CAboutBox* box = frame != nullptr ? frame->AboutBox() : nullptr;
+        if (box == nullptr || !gtk_widget_get_mapped(GTK_WIDGET(box->Dialog()))) {
+          return G_SOURCE_CONTINUE;
+        }
+        seen->frameShown = gtk_widget_get_visible(GTK_WIDGET(frame->Window()));
+        seen->title = box->Text("label_title");
+        gtk_dialog_response(box->Dialog(), GTK_RESPONSE_OK);
+        return G_SOURCE_REMOVE;
+      },
+      &seen);
+  ASSERT_TRUE(viewer.Start());  // returns once the box is closed
+  EXPECT_TRUE(seen.frameShown);
+  EXPECT_EQ(seen.title, "Gull Point Light");
+  EXPECT_TRUE(viewer.WaitForLoads(1)) << viewer.lastFailure;
 }
 
 TEST_F(FrameTest, SplashShowsTheTitleAndClosesAtAClickOrAfterItsTime) {

@@ -1,8 +1,8 @@
 // Window tests that use what the whole display shares (the screen's
 // picture, the clipboard, the print dialog): they run one at a time.
 //
-// The screenshots of the sample book (normal, full screen, About box) are
-// saved under QB_SCREENSHOT_DIR for a person to look at.
+// The screenshots of the sample book (normal, full screen, About box, its
+// PDF document) are saved under QB_SCREENSHOT_DIR for a person to look at.
 #include <gtk/gtkunixprint.h>
 #include <gtest/gtest.h>
 
@@ -156,6 +156,14 @@ TEST_F(SerialTest, ScreenshotsOfTheSampleBook) {
       &shot);
   viewer->Frame().Execute(kIdAbout);
   EXPECT_NE(shot.shownAt, 0);
+
+  // The book's PDF document, shown by WebKit from the temporary folder.
+  viewer->Evaluate("document.querySelector('a[href$=\".pdf\"]').click(); 'ok'");
+  ASSERT_TRUE(test::PumpUntil([&] {
+    return viewer->Uri().rfind("file://", 0) == 0 && viewer->Frame().PageView().Flags().pdfShown;
+  })) << viewer->Uri();
+  test::PumpFor(2500);
+  Save(CaptureScreenOver(window), "pdf-document.png", *viewer);
 }
 
 TEST_F(SerialTest, CopyPutsTheSelectedTextOnTheClipboard) {

@@ -4,7 +4,6 @@
 
 #include "common/platform/settings.h"
 #include "viewer/documents/documents.h"
-#include "viewer/ui/key_chord.h"
 #include "viewer/ui/page_order.h"
 #include "viewer/ui/shell_open.h"
 
@@ -150,25 +149,12 @@ void CEBookView::SetZoomLevel(int level) {
   StateChanged();
 }
 
-void CEBookView::IncreaseZoom() {
-  if (flags.pdfShown) {
-    SendControlChord(GTK_WIDGET(view), GDK_KEY_KP_Add);
-    zoomLevel = std::min(zoomLevel + 1, kLargestZoom);
-    StateChanged();
-    return;
-  }
-  SetZoomLevel(zoomLevel + 1);
-}
+// WebKit's PDF viewer has its own zoom buttons and takes no keys from the
+// program; a PDF document keeps its zoom while the level changes for the
+// pages that follow.
+void CEBookView::IncreaseZoom() { SetZoomLevel(zoomLevel + 1); }
 
-void CEBookView::DecreaseZoom() {
-  if (flags.pdfShown) {
-    SendControlChord(GTK_WIDGET(view), GDK_KEY_KP_Subtract);
-    zoomLevel = std::max(zoomLevel - 1, kSmallestZoom);
-    StateChanged();
-    return;
-  }
-  SetZoomLevel(zoomLevel - 1);
-}
+void CEBookView::DecreaseZoom() { SetZoomLevel(zoomLevel - 1); }
 
 void CEBookView::ApplyZoom() {
   if (view != nullptr) webkit_web_view_set_zoom_level(view, ZoomFactor(zoomLevel));
@@ -176,12 +162,10 @@ void CEBookView::ApplyZoom() {
 
 void CEBookView::ShowHelpPage(const std::string& url) { NavigateWithoutHistory(url); }
 
+// The book's search also while a PDF document is shown: WebKit's PDF viewer
+// has a find bar of its own for the document.
 void CEBookView::Search() {
   if (view == nullptr) return;
-  if (flags.pdfShown) {
-    SendControlChord(GTK_WIDGET(view), GDK_KEY_f);
-    return;
-  }
   highlight = HighlightRequest();
   if (runSearchDialog) runSearchDialog();
 }

@@ -52,8 +52,7 @@ class CEBookView {
   void DecreaseZoom();
   // FAQ, troubleshooting and support pages.
   void ShowHelpPage(const std::string& url);
-  // Clears the highlight request and runs the search dialog (for a PDF
-  // document: WebKit's own find).
+  // Clears the highlight request and runs the search dialog.
   void Search();
 
   // Opens url in place of the page shown, without a history entry.
