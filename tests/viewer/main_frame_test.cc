@@ -518,8 +518,32 @@ TEST_F(FrameTest, HighlightRequestMarksEveryOccurrenceOnEveryPageLoaded) {
   // The request stays for the next page...
   ASSERT_TRUE(viewer->RunAndWait(kIdNext));
   EXPECT_TRUE(test::PumpUntil([&] { return viewer->Evaluate(count) == "3"; }, 10));
-  // ...until a search starts.
+  // ...until a search starts. The search dialog is modal: it is closed
+  // from inside its own loop, once it is there.
+  struct Search {
+    GtkWindow* frame;
+    bool closed = false;
+  } search{viewer->Frame().Window()};
+  guint source = g_timeout_add(
+      20,
+      +[](gpointer data) -> gboolean {
+        auto* search = static_cast<Search*>(data);
+        GList* windows = gtk_window_list_toplevels();
+        for (GList* item = windows; item != nullptr; item = item->next) {
+          GtkWindow* window = GTK_WINDOW(item->data);
+          if (GTK_IS_DIALOG(window) && gtk_window_get_transient_for(window) == search->frame &&
+              gtk_widget_get_mapped(GTK_WIDGET(window))) {
+            gtk_dialog_response(GTK_DIALOG(window), GTK_RESPONSE_CANCEL);
+            search->closed = true;
+          }
+        }
+        g_list_free(windows);
+        return search->closed ? G_SOURCE_REMOVE : G_SOURCE_CONTINUE;
+      },
+      &search);
   viewer->Frame().Execute(kIdSearch);
+  if (!search.closed) g_source_remove(source);
+  EXPECT_TRUE(search.closed);
   EXPECT_FALSE(viewer->program.Highlight().active);
   ASSERT_TRUE(viewer->RunAndWait(kIdPrev));
   test::PumpFor(300);
