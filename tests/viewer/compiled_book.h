@@ -4,8 +4,8 @@
 // program qb_make_test_book).
 #pragma once
 
-#include <gtest/gtest.h>
 #include <glib.h>
+#include <gtest/gtest.h>
 #include <sys/wait.h>
 
 #include <filesystem>
@@ -25,12 +25,11 @@ class CompiledBook {
   // window size, serves pages from memory and offers every command.
   explicit CompiledBook(const std::string& dir) : dir_(dir) {
     std::filesystem::create_directories(dir_);
-    fields = {{"source", dir_ + "/source"},  {"output", dir_ + "/book"},
-              {"title", "Gull Point Light"}, {"author", "A. Keeper"},
-              {"compression", "1"},          {"startMaximized", "0"},
-              {"windowWidth", "900"},        {"windowHeight", "700"},
-              {"extractFromMemory", "0"},    {"startOnLastPage", "0"},
-              {"btnFullScreen", "1"},        {"btnPrint", "1"}};
+    fields = {
+        {"source", dir_ + "/source"}, {"output", dir_ + "/book"}, {"title", "Gull Point Light"},
+        {"author", "A. Keeper"},      {"compression", "1"},       {"startMaximized", "0"},
+        {"windowWidth", "900"},       {"windowHeight", "700"},    {"extractFromMemory", "0"},
+        {"startOnLastPage", "0"},     {"btnFullScreen", "1"},     {"btnPrint", "1"}};
   }
 
   // A project field by its name in the project (title, btnPrint, ...).

@@ -2,6 +2,8 @@
 // routine, opened in the real frame, driven through its commands (the menu
 // items, keys and buttons all run the same actions), with what happened
 // read back from WebKit and from the widgets.
+#include "viewer/ui/main_frame.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -14,7 +16,6 @@
 #include "tests/viewer/compiled_book.h"
 #include "tests/viewer/viewer_harness.h"
 #include "viewer/ui/about_box.h"
-#include "viewer/ui/main_frame.h"
 
 namespace qb {
 namespace {
@@ -69,9 +70,8 @@ GtkWidget* MenuItem(GtkWidget* menu, const std::string& label) {
 std::vector<std::string> ToolLabels(GtkToolbar* toolbar) {
   std::vector<std::string> labels;
   for (GtkWidget* item : Children(GTK_WIDGET(toolbar))) {
-    labels.push_back(GTK_IS_SEPARATOR_TOOL_ITEM(item)
-                         ? "|"
-                         : gtk_tool_button_get_label(GTK_TOOL_BUTTON(item)));
+    labels.push_back(
+        GTK_IS_SEPARATOR_TOOL_ITEM(item) ? "|" : gtk_tool_button_get_label(GTK_TOOL_BUTTON(item)));
   }
   return labels;
 }
@@ -244,17 +244,18 @@ TEST_F(FrameTest, MenuAndToolbarAreTrimmedToTheAuthorsChoice) {
        {"_File", "_Edit", "_View", "_Help"},
        {"_Home", "|", "_Forward", "_Back", "|", "_Prev", "_Next", "|", "_Stop", "|", "E_xit"},
        {"_Search...", "|", "_Full Screen", "F_ont Size"},
-       {"_FAQ", "General _Troubleshooting", "Technical _Support", "|", "_Quillbind Home Page",
-        "|", "_About EBook"},
-       {"Home", "Prev", "Next", "|", "Back", "Forward", "|", "Stop", "|", "Copy", "|", "Search",
-        "|", "Full Screen", "|", "Increase", "Decrease", "|", "Print", "|", "About", "Exit"}},
+       {"_FAQ", "General _Troubleshooting", "Technical _Support", "|", "_Quillbind Home Page", "|",
+        "_About EBook"},
+       {"Home",     "Prev", "Next",  "|",      "Back",  "Forward",     "|", "Stop",
+        "|",        "Copy", "|",     "Search", "|",     "Full Screen", "|", "Increase",
+        "Decrease", "|",    "Print", "|",      "About", "Exit"}},
       {"print and copy off: the Edit popup goes",
        [](test::CompiledBook& b) { b.Set("btnPrint", 0), b.Set("btnCopy", 0); },
        {"_File", "_View", "_Help"},
        {"_Home", "|", "_Forward", "_Back", "|", "_Prev", "_Next", "|", "_Stop", "|", "E_xit"},
        {"_Search...", "|", "_Full Screen", "F_ont Size"},
-       {"_FAQ", "General _Troubleshooting", "Technical _Support", "|", "_Quillbind Home Page",
-        "|", "_About EBook"},
+       {"_FAQ", "General _Troubleshooting", "Technical _Support", "|", "_Quillbind Home Page", "|",
+        "_About EBook"},
        {"Home", "Prev", "Next", "|", "Back", "Forward", "|", "Stop", "|", "Search", "|",
         "Full Screen", "|", "Increase", "Decrease", "|", "About", "Exit"}},
       {"font size off: the empty submenu goes, Search and Full Screen stay",
@@ -262,8 +263,8 @@ TEST_F(FrameTest, MenuAndToolbarAreTrimmedToTheAuthorsChoice) {
        {"_File", "_Edit", "_View", "_Help"},
        {"_Home", "|", "_Forward", "_Back", "|", "_Prev", "_Next", "|", "_Stop", "|", "E_xit"},
        {"_Search...", "|", "_Full Screen"},
-       {"_FAQ", "General _Troubleshooting", "Technical _Support", "|", "_Quillbind Home Page",
-        "|", "_About EBook"},
+       {"_FAQ", "General _Troubleshooting", "Technical _Support", "|", "_Quillbind Home Page", "|",
+        "_About EBook"},
        {"Home", "Prev", "Next", "|", "Back", "Forward", "|", "Stop", "|", "Copy", "|", "Search",
         "|", "Full Screen", "|", "Print", "|", "About", "Exit"}},
       {"about and exit off: still in the menu",
@@ -271,8 +272,8 @@ TEST_F(FrameTest, MenuAndToolbarAreTrimmedToTheAuthorsChoice) {
        {"_File", "_Edit", "_View", "_Help"},
        {"_Home", "|", "_Forward", "_Back", "|", "_Prev", "_Next", "|", "_Stop", "|", "E_xit"},
        {"_Search...", "|", "_Full Screen", "F_ont Size"},
-       {"_FAQ", "General _Troubleshooting", "Technical _Support", "|", "_Quillbind Home Page",
-        "|", "_About EBook"},
+       {"_FAQ", "General _Troubleshooting", "Technical _Support", "|", "_Quillbind Home Page", "|",
+        "_About EBook"},
        {"Home", "Prev", "Next", "|", "Back", "Forward", "|", "Stop", "|", "Copy", "|", "Search",
         "|", "Full Screen", "|", "Increase", "Decrease", "|", "Print"}},
       {"page order and history off, help not integrated",
@@ -360,8 +361,8 @@ TEST_F(FrameTest, StartingFullScreenAndF11RestoreThePlacedWindow) {
   EXPECT_TRUE(gtk_window_get_decorated(window));
   // The book's 900 by 700, centred, as start-up placed it.
   WindowRect placed{(screen.width - 900) / 2, (screen.height - 700) / 2, 900, 700};
-  EXPECT_TRUE(is(placed)) << geometry().x << "," << geometry().y << " " << geometry().width
-                          << "x" << geometry().height;
+  EXPECT_TRUE(is(placed)) << geometry().x << "," << geometry().y << " " << geometry().width << "x"
+                          << geometry().height;
 
   // And once more from the menu.
   viewer->Frame().Execute(kIdFullScreen);
@@ -430,10 +431,10 @@ TEST_F(FrameTest, TextSizesMarkTheirLevelAndStopAtTheEnds) {
 class LinkTest : public FrameTest {
  protected:
   std::string LinkBook() {
-    book_.Add("index.html",
-              Page("Home", "<a id=\"spaced\" href=\"my%20page.html\">spaced</a>"
-                           "<a id=\"pdf\" href=\"docs/Manual.PDF\">manual</a>"
-                           "<a id=\"web\" href=\"https://example.com/tides\">tides</a>"));
+    book_.Add("index.html", Page("Home",
+                                 "<a id=\"spaced\" href=\"my%20page.html\">spaced</a>"
+                                 "<a id=\"pdf\" href=\"docs/Manual.PDF\">manual</a>"
+                                 "<a id=\"web\" href=\"https://example.com/tides\">tides</a>"));
     book_.Add("my page.html", Page("Spaced", "<p>spaced</p>"));
     book_.Add("after.html", Page("After", "<p>after</p>"));
     book_.Add("docs\\manual.pdf",
@@ -496,8 +497,9 @@ TEST_F(LinkTest, WebLinkGoesToTheDesktopAndTheBookStaysWhereItIs) {
 TEST_F(FrameTest, HighlightRequestMarksEveryOccurrenceOnEveryPageLoaded) {
   book_.Add("index.html", Page("Keeper", "<p>start</p>"));
   book_.Add("log.html",
-            Page("Log", "<p>The keeper trims the wick.</p><p>A KEEPER's <b>log</b>, kept by the "
-                        "Keeper.</p><script>var keeper = 'keeper';</script>"));
+            Page("Log",
+                 "<p>The keeper trims the wick.</p><p>A KEEPER's <b>log</b>, kept by the "
+                 "Keeper.</p><script>var keeper = 'keeper';</script>"));
   book_.Add("watch.html", Page("Watch", "<p>keeper, keeper and keepers</p>"));
   auto viewer = Open(book_.Build());
   ASSERT_TRUE(viewer->WaitForLoads(1)) << viewer->lastFailure;
@@ -582,10 +584,13 @@ TEST_F(FrameTest, BannerShowsItsPageAndSendsTheMarkerToThePageView) {
   };
   EXPECT_TRUE(test::PumpUntil([&] { return bannerUri() == "e-book:///ebookhelp/ad1.html"; }));
   // The banner's row keeps its height; the page view takes the rest.
-  EXPECT_TRUE(test::PumpUntil([&] {
-    return gtk_widget_get_allocated_height(GTK_WIDGET(banner.WebView())) == kBannerHeight &&
-           gtk_widget_get_allocated_height(GTK_WIDGET(viewer->View())) > kBannerHeight;
-  }, 5)) << gtk_widget_get_allocated_height(GTK_WIDGET(banner.WebView()));
+  EXPECT_TRUE(test::PumpUntil(
+      [&] {
+        return gtk_widget_get_allocated_height(GTK_WIDGET(banner.WebView())) == kBannerHeight &&
+               gtk_widget_get_allocated_height(GTK_WIDGET(viewer->View())) > kBannerHeight;
+      },
+      5))
+      << gtk_widget_get_allocated_height(GTK_WIDGET(banner.WebView()));
 
   // No banner service in this build: a tick asks nobody.
   banner.Refresh();
@@ -621,22 +626,22 @@ TEST_F(FrameTest, BannerServiceIsAskedAndAnAnswerThatIsNoBannerIsReplaced) {
     std::vector<std::string> loaded;
     // Pages as they are committed: the banner may start the next one as
     // soon as one has finished.
-    g_signal_connect(banner.WebView(), "load-changed",
-                     G_CALLBACK(+[](WebKitWebView* view, WebKitLoadEvent event, gpointer out) {
-                       if (event == WEBKIT_LOAD_COMMITTED) {
-                         static_cast<std::vector<std::string>*>(out)->push_back(
-                             webkit_web_view_get_uri(view));
-                       }
-                     }),
-                     &loaded);
+    g_signal_connect(
+        banner.WebView(), "load-changed",
+        G_CALLBACK(+[](WebKitWebView* view, WebKitLoadEvent event, gpointer out) {
+          if (event == WEBKIT_LOAD_COMMITTED) {
+            static_cast<std::vector<std::string>*>(out)->push_back(webkit_web_view_get_uri(view));
+          }
+        }),
+        &loaded);
     banner.OnInitialUpdate();
-    ASSERT_TRUE(test::PumpUntil([&] { return loaded.size() == 1 && !webkit_web_view_is_loading(banner.WebView()); }));
+    ASSERT_TRUE(test::PumpUntil(
+        [&] { return loaded.size() == 1 && !webkit_web_view_is_loading(banner.WebView()); }));
     banner.Refresh();
     EXPECT_EQ(banner.Fetches(), 1);
     ASSERT_TRUE(test::PumpUntil([&] { return loaded.size() >= 2; }));
-    EXPECT_EQ(loaded[1].rfind("file://" + sandbox_.File("service/") + service +
-                                  "?cid=7&enum=9&sc=1&rnd=",
-                              0),
+    EXPECT_EQ(loaded[1].rfind(
+                  "file://" + sandbox_.File("service/") + service + "?cid=7&enum=9&sc=1&rnd=", 0),
               0u)
         << loaded[1];
     if (std::string(service) == "banner.html") {
@@ -663,8 +668,8 @@ void ClickWidget(GtkWidget* widget) {
     event->button.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(widget)));
     event->button.button = 1;
     event->button.send_event = TRUE;
-    gdk_event_set_device(event, gdk_seat_get_pointer(
-                                    gdk_display_get_default_seat(gtk_widget_get_display(widget))));
+    gdk_event_set_device(
+        event, gdk_seat_get_pointer(gdk_display_get_default_seat(gtk_widget_get_display(widget))));
     gtk_widget_event(widget, event);
     gdk_event_free(event);
   }
@@ -694,8 +699,8 @@ TEST_F(FrameTest, AboutBoxShowsTheBookAndOpensItsLinks) {
         if (box == nullptr || !gtk_widget_get_mapped(GTK_WIDGET(box->Dialog()))) {
           return G_SOURCE_CONTINUE;
         }
-        for (const char* id : {"label_title", "label_author", "label_copyright",
-                               "label_about_text", "label_created"}) {
+        for (const char* id : {"label_title", "label_author", "label_copyright", "label_about_text",
+                               "label_created"}) {
           seen->texts[id] = box->Text(id);
         }
         seen->texts["url"] = gtk_label_get_text(box->UrlLink().Label());
@@ -703,7 +708,8 @@ TEST_F(FrameTest, AboutBoxShowsTheBookAndOpensItsLinks) {
         seen->modal = gtk_window_get_modal(GTK_WINDOW(box->Dialog())) &&
                       gtk_window_get_transient_for(GTK_WINDOW(box->Dialog())) ==
                           seen->viewer->Frame().Window();
-        seen->makerShown = gtk_widget_get_visible(gtk_widget_get_parent(box->MakerLink()->Widget()));
+        seen->makerShown =
+            gtk_widget_get_visible(gtk_widget_get_parent(box->MakerLink()->Widget()));
         ClickWidget(box->UrlLink().Widget());
         ClickWidget(box->EmailLink().Widget());
         gtk_dialog_response(box->Dialog(), GTK_RESPONSE_OK);

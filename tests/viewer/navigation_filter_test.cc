@@ -138,8 +138,8 @@ TEST(ViewSchemeTest, TheViewShowsItsOwnSchemesOnly) {
                           "about:blank", "data:text/html,x"}) {
     EXPECT_TRUE(IsViewScheme(url)) << url;
   }
-  for (const char* url : {"http://example.com/", "https://example.com/", "mailto:a@b.c",
-                          "ftp://example.com/x"}) {
+  for (const char* url :
+       {"http://example.com/", "https://example.com/", "mailto:a@b.c", "ftp://example.com/x"}) {
     EXPECT_FALSE(IsViewScheme(url)) << url;
   }
 }

@@ -18,13 +18,13 @@ namespace {
 // A page list with help pages in the middle and at the end, as a book with
 // its own help folder and the compiler's help pages has it.
 const std::vector<std::string> kPages = {
-    "e-book:///index.html",                     // 0
-    "e-book:///ebookhelp/faq.html",             // 1
-    "e-book:///ebookhelp/support.html",         // 2
-    "e-book:///chapter1.html",                  // 3
-    "e-book:///chapter2.html",                  // 4
-    "e-book:///ebookhelp/ad1.html",             // 5
-    "e-book:///ebookhelp/troubleshooting.html", // 6
+    "e-book:///index.html",                      // 0
+    "e-book:///ebookhelp/faq.html",              // 1
+    "e-book:///ebookhelp/support.html",          // 2
+    "e-book:///chapter1.html",                   // 3
+    "e-book:///chapter2.html",                   // 4
+    "e-book:///ebookhelp/ad1.html",              // 5
+    "e-book:///ebookhelp/troubleshooting.html",  // 6
 };
 
 TEST(HelpPageTest, OnlyTheFiveHelpPagesSpelledExactly) {
@@ -42,14 +42,14 @@ TEST(StepTest, NextAndPreviousSkipHelpPages) {
     std::optional<int> opened;
     int indexAfter;
   } cases[] = {
-      {true, 0, 3, 3},            // over two help pages in the middle
+      {true, 0, 3, 3},  // over two help pages in the middle
       {true, 3, 4, 4},
-      {true, 4, std::nullopt, 6}, // only help pages follow: nothing opens
-      {true, 6, std::nullopt, 6}, // at the end
+      {true, 4, std::nullopt, 6},  // only help pages follow: nothing opens
+      {true, 6, std::nullopt, 6},  // at the end
       {false, 4, 3, 3},
-      {false, 3, 0, 0},           // back over the help pages
+      {false, 3, 0, 0},  // back over the help pages
       {false, 0, std::nullopt, 0},
-      {false, 6, 4, 4},           // from a help page at the end
+      {false, 6, 4, 4},  // from a help page at the end
   };
   for (const Case& c : cases) {
     int index = c.from;
@@ -76,9 +76,14 @@ TEST(StartPageTest, LastPageViewedOnlyInsideTheList) {
     int stored;
     std::optional<int> start;
   } cases[] = {
-      {5, false, 3, 0},  {5, true, 3, 3},  {5, true, 0, 0},
-      {5, true, 4, 4},   {5, true, 5, std::nullopt},  // equal to the count
-      {5, true, -1, std::nullopt}, {0, false, 0, std::nullopt}, {0, true, 0, std::nullopt},
+      {5, false, 3, 0},
+      {5, true, 3, 3},
+      {5, true, 0, 0},
+      {5, true, 4, 4},
+      {5, true, 5, std::nullopt},  // equal to the count
+      {5, true, -1, std::nullopt},
+      {0, false, 0, std::nullopt},
+      {0, true, 0, std::nullopt},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(StartPageIndex(c.count, c.onLast, c.stored), c.start)
@@ -89,7 +94,7 @@ TEST(StartPageTest, LastPageViewedOnlyInsideTheList) {
 TEST(UrlMatchTest, NormalisingAndMatching) {
   EXPECT_EQ(NormaliseUrl("E-BOOK:///My%20Page.HTML/"), "e-book:///my page.html");
   EXPECT_EQ(NormaliseUrl("e-book:///a%2520b"), "e-book:///a%2520b");  // an escaped '%'
-  EXPECT_EQ(NormaliseUrl("e-book:///a//"), "e-book:///a/");              // one '/' only
+  EXPECT_EQ(NormaliseUrl("e-book:///a//"), "e-book:///a/");           // one '/' only
   EXPECT_EQ(MatchingKey("e-book:///a\\b.html"), "file:///e-book:///a/b.html");
   EXPECT_EQ(MatchingKey("file:///tmp/a\\b.html"), "file:///tmp/a\\b.html");
   EXPECT_EQ(MatchingKey("e-book:///ebookhelp/faq.html"), "e-book:///ebookhelp/faq.html");
@@ -101,11 +106,11 @@ TEST(UrlMatchTest, NormalisingAndMatching) {
     const char* url;
     int index;
   } cases[] = {
-      {"e-book:///index.html", 2},                // not the shorter "index.htm" before it
+      {"e-book:///index.html", 2},  // not the shorter "index.htm" before it
       {"e-book:///index.htm", 0},
       {"e-book:///index.html#part", 2},
       {"e-book:///index.html?x=1", 2},
-      {"e-book:///my%20page.html", 1},            // "%20" meets the space
+      {"e-book:///my%20page.html", 1},  // "%20" meets the space
       {"E-Book:///MY%20PAGE.HTML", 1},
       {"file:///tmp/Folder/docs/a%20b.html", 3},  // a file URL meets its escaped self
       {"e-book:///ebookhelp/faq.html", 4},
@@ -150,7 +155,8 @@ TEST(CommandTrimTest, FlagsTakeOutTheirCommands) {
        {kIdLargest, kIdLarge, kIdMedium, kIdSmall, kIdSmallest, kIdIncrease, kIdDecrease}},
       {&EBookSettings::btnAbout, {kIdAbout}, {}},  // the menu keeps About
       {&EBookSettings::btnExit, {kIdExit}, {}},    // and Exit
-      {&EBookSettings::integrateHelp, {kIdFaq, kIdTroubleshooting, kIdSupport},
+      {&EBookSettings::integrateHelp,
+       {kIdFaq, kIdTroubleshooting, kIdSupport},
        {kIdFaq, kIdTroubleshooting, kIdSupport}},
   };
   for (const Case& c : cases) {
@@ -185,8 +191,8 @@ TEST(ZoomTest, CommandStateFollowsTheLevelAndWordDocuments) {
     int marked;
     bool search;
   } cases[] = {
-      {0, false, true, false, 0, true}, {2, false, true, true, 2, true},
-      {4, false, false, true, 4, true}, {2, true, false, false, -1, false},
+      {0, false, true, false, 0, true},   {2, false, true, true, 2, true},
+      {4, false, false, true, 4, true},   {2, true, false, false, -1, false},
       {4, true, false, false, -1, false},
   };
   for (const Case& c : cases) {

@@ -3,8 +3,8 @@
 //
 // The screenshots of the sample book (normal, full screen, About box, its
 // PDF document) are saved under QB_SCREENSHOT_DIR for a person to look at.
-#include <gtk/gtkunixprint.h>
 #include <gtest/gtest.h>
+#include <gtk/gtkunixprint.h>
 
 #include <filesystem>
 #include <memory>
@@ -29,8 +29,8 @@ GdkPixbuf* CaptureScreenOver(GtkWindow* window) {
   int x = 0;
   int y = 0;
   gdk_window_get_origin(own, &x, &y);
-  return gdk_pixbuf_get_from_window(gdk_get_default_root_window(), x, y,
-                                    gdk_window_get_width(own), gdk_window_get_height(own));
+  return gdk_pixbuf_get_from_window(gdk_get_default_root_window(), x, y, gdk_window_get_width(own),
+                                    gdk_window_get_height(own));
 }
 
 // How many different colours a rectangle of the picture holds: a blank or
@@ -77,13 +77,13 @@ class SerialTest : public ::testing::Test {
   // WebKit has had time to paint them.
   void WaitUntilDrawn(RunningViewer& viewer) {
     EXPECT_TRUE(test::PumpUntil([&] {
-      return viewer.Evaluate("document.readyState + Array.from(document.images).every(i => "
-                             "i.complete)") == "completetrue" &&
+      return viewer.Evaluate(
+                 "document.readyState + Array.from(document.images).every(i => "
+                 "i.complete)") == "completetrue" &&
              !webkit_web_view_is_loading(viewer.Frame().Banner().WebView());
     }));
     test::PumpFor(1500);
   }
-
 
  public:
   // Saves a picture under the screenshot folder and checks that the page
@@ -208,8 +208,7 @@ struct DialogAnswer {
         GtkPrintSettings* settings = gtk_print_settings_new();
         gtk_print_settings_set_printer(settings, "Print to File");
         gtk_print_settings_set(settings, GTK_PRINT_SETTINGS_OUTPUT_FILE_FORMAT, "pdf");
-        gtk_print_settings_set(settings, GTK_PRINT_SETTINGS_OUTPUT_URI,
-                               answer->outputUri.c_str());
+        gtk_print_settings_set(settings, GTK_PRINT_SETTINGS_OUTPUT_URI, answer->outputUri.c_str());
         gtk_print_unix_dialog_set_settings(print, settings);
         g_object_unref(settings);
         answer->configured = true;

@@ -20,8 +20,8 @@ void SetLabel(GtkBuilder* builder, const char* id, const std::string& text) {
   gtk_widget_set_visible(label, !text.empty());
 }
 
-std::unique_ptr<CLinkLabel> AddLink(GtkBuilder* builder, const char* boxId,
-                                    const std::string& text, const std::string& target) {
+std::unique_ptr<CLinkLabel> AddLink(GtkBuilder* builder, const char* boxId, const std::string& text,
+                                    const std::string& target) {
   auto link = std::make_unique<CLinkLabel>(text, target);
   GtkWidget* box = GTK_WIDGET(BuilderObject(builder, boxId));
   gtk_container_add(GTK_CONTAINER(box), link->Widget());
@@ -38,8 +38,8 @@ std::string CreatedWithText(uint64_t buildTime) {
   if (time == nullptr) return kCreatedWith;
   char at[64];
   std::snprintf(at, sizeof at, " at %02d/%02d/%d %02d:%02d", g_date_time_get_day_of_month(time),
-                g_date_time_get_month(time), g_date_time_get_year(time),
-                g_date_time_get_hour(time), g_date_time_get_minute(time));
+                g_date_time_get_month(time), g_date_time_get_year(time), g_date_time_get_hour(time),
+                g_date_time_get_minute(time));
   g_date_time_unref(time);
   return std::string(kCreatedWith) + at;
 }
@@ -59,8 +59,8 @@ CAboutBox::CAboutBox(GtkWindow* parent, const CEBookApp& app, const std::string&
   emailLink = AddLink(builder, "link_email", app.email,
                       app.email.empty() ? std::string() : "mailto:" + app.email);
   makerLink = AddLink(builder, "link_maker", makerHomePage, makerHomePage);
-  uint64_t buildTime = (static_cast<uint64_t>(app.settings.buildTimeHigh) << 32) |
-                       app.settings.buildTimeLow;
+  uint64_t buildTime =
+      (static_cast<uint64_t>(app.settings.buildTimeHigh) << 32) | app.settings.buildTimeLow;
   SetLabel(builder, "label_created", CreatedWithText(buildTime));
 }
 

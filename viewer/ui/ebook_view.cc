@@ -127,7 +127,8 @@ void CEBookView::Copy() {
 void CEBookView::Print(GtkWindow* parent) {
   if (view == nullptr) return;
   GObjectPtr<WebKitPrintOperation> operation(webkit_print_operation_new(view));
-  if (printSettings) webkit_print_operation_set_print_settings(operation.get(), printSettings.get());
+  if (printSettings)
+    webkit_print_operation_set_print_settings(operation.get(), printSettings.get());
   if (pageSetup) webkit_print_operation_set_page_setup(operation.get(), pageSetup.get());
   // WebKit keeps the operation alive until the pages have been printed.
   if (webkit_print_operation_run_dialog(operation.get(), parent) ==
@@ -139,8 +140,8 @@ void CEBookView::Print(GtkWindow* parent) {
 
 void CEBookView::PrintSetup(GtkWindow* parent) {
   if (!printSettings) printSettings = TakeObject(gtk_print_settings_new());
-  pageSetup = TakeObject(gtk_print_run_page_setup_dialog(parent, pageSetup.get(),
-                                                          printSettings.get()));
+  pageSetup =
+      TakeObject(gtk_print_run_page_setup_dialog(parent, pageSetup.get(), printSettings.get()));
 }
 
 void CEBookView::SetZoomLevel(int level) {
@@ -211,8 +212,8 @@ void CEBookView::AllowFileFolder(const std::string& fileUrl) {
 void CEBookView::ReplaceDoneCb(GObject* object, GAsyncResult* result, gpointer data) {
   std::unique_ptr<ReplaceRequest> request(static_cast<ReplaceRequest*>(data));
   GError* error = nullptr;
-  JSCValue* value = webkit_web_view_call_async_javascript_function_finish(
-      WEBKIT_WEB_VIEW(object), result, &error);
+  JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(object),
+                                                                          result, &error);
   if (value != nullptr) g_object_unref(value);
   if (error == nullptr) return;
   bool cancelled = g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED);
@@ -226,16 +227,15 @@ void CEBookView::ReplaceDoneCb(GObject* object, GAsyncResult* result, gpointer d
 
 void CEBookView::HighlightText(const std::string& text) {
   if (view == nullptr || text.empty()) return;
-  webkit_web_view_call_async_javascript_function(view, kHighlightFunction, -1,
-                                                 StringArgument("text", text), kScriptWorld,
-                                                 nullptr, cancellable.get(), HighlightDoneCb,
-                                                 nullptr);
+  webkit_web_view_call_async_javascript_function(
+      view, kHighlightFunction, -1, StringArgument("text", text), kScriptWorld, nullptr,
+      cancellable.get(), HighlightDoneCb, nullptr);
 }
 
 void CEBookView::HighlightDoneCb(GObject* object, GAsyncResult* result, gpointer /*data*/) {
   // Highlighting that cannot be done is left undone, without a message.
-  JSCValue* value = webkit_web_view_call_async_javascript_function_finish(
-      WEBKIT_WEB_VIEW(object), result, nullptr);
+  JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(object),
+                                                                          result, nullptr);
   if (value != nullptr) g_object_unref(value);
 }
 
@@ -294,7 +294,8 @@ gboolean CEBookView::DecidePolicyCb(WebKitWebView* /*view*/, WebKitPolicyDecisio
 }
 
 gboolean CEBookView::DecideNavigation(WebKitNavigationPolicyDecision* decision) {
-  WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(decision);
+  WebKitNavigationAction* action =
+      webkit_navigation_policy_decision_get_navigation_action(decision);
   const char* requested = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
   std::string uri = requested != nullptr ? requested : "";
   NavigationDecision outcome = filter.BeforeNavigate(uri, &currentPage, &flags);
@@ -323,7 +324,8 @@ gboolean CEBookView::DecideNavigation(WebKitNavigationPolicyDecision* decision) 
 gboolean CEBookView::DecideNewWindow(WebKitNavigationPolicyDecision* decision) {
   // The book has one window: a link meant for a new one opens here (or on
   // the desktop), through the same filter.
-  WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(decision);
+  WebKitNavigationAction* action =
+      webkit_navigation_policy_decision_get_navigation_action(decision);
   const char* requested = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
   webkit_policy_decision_ignore(WEBKIT_POLICY_DECISION(decision));
   if (requested == nullptr) return TRUE;
@@ -340,7 +342,8 @@ gboolean CEBookView::DecideResponse(WebKitResponsePolicyDecision* decision) {
   // Nothing is downloaded. A document of the temporary folder that WebKit
   // cannot show (a Word document, a program) goes to the desktop.
   webkit_policy_decision_ignore(WEBKIT_POLICY_DECISION(decision));
-  const char* uri = webkit_uri_request_get_uri(webkit_response_policy_decision_get_request(decision));
+  const char* uri =
+      webkit_uri_request_get_uri(webkit_response_policy_decision_get_request(decision));
   if (uri != nullptr && g_str_has_prefix(uri, "file:") &&
       webkit_response_policy_decision_is_main_frame_main_resource(decision)) {
     ShellOpen(uri, ToplevelOf(view));

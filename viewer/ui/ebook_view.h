@@ -68,9 +68,7 @@ class CEBookView {
   int CurrentPage() const { return currentPage; }
   int ZoomLevel() const { return zoomLevel; }
   const DocumentFlags& Flags() const { return flags; }
-  ZoomCommandState CommandState() const {
-    return CommandStateFor(zoomLevel, flags.wordShown);
-  }
+  ZoomCommandState CommandState() const { return CommandStateFor(zoomLevel, flags.wordShown); }
 
   // The frame's caption, set after each page load.
   std::function<void(const std::string&)> setCaption;

@@ -269,7 +269,8 @@ void CMainFrame::UpdateCommandState() {
   // Setting a mark activates the item; the marks are not commands.
   syncingMarks = true;
   for (GtkCheckMenuItem* item : textSizeItems) {
-    auto id = static_cast<CommandId>(GPOINTER_TO_INT(g_object_get_data(G_OBJECT(item), kCommandKey)));
+    auto id =
+        static_cast<CommandId>(GPOINTER_TO_INT(g_object_get_data(G_OBJECT(item), kCommandKey)));
     gtk_check_menu_item_set_active(item, ZoomLevelOf(id) == state.markedLevel);
   }
   syncingMarks = false;
@@ -447,7 +448,8 @@ void CMainFrame::LeaveFullScreen() {
 
 void CMainFrame::SetFullScreenState(bool on) {
   fullScreen = on;
-  GAction* action = g_action_map_lookup_action(G_ACTION_MAP(actions), FindCommand(kIdFullScreen)->name);
+  GAction* action =
+      g_action_map_lookup_action(G_ACTION_MAP(actions), FindCommand(kIdFullScreen)->name);
   g_simple_action_set_state(G_SIMPLE_ACTION(action), g_variant_new_boolean(on));
 }
 

@@ -19,9 +19,7 @@ namespace {
 
 constexpr char kEBookScheme[] = "e-book:";
 
-bool StartsWith(const std::string& text, const char* prefix) {
-  return text.rfind(prefix, 0) == 0;
-}
+bool StartsWith(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
 
 bool IsWordType(const std::string& type) { return type == "doc" || type == "rtf"; }
 
@@ -96,8 +94,8 @@ NavigationDecision NavigationFilter::BeforeNavigate(const std::string& url, int*
   Settings(profileKey).WriteInt(kViewerOptionsSection, kLastPageViewed, *currentPage);
 
   if (redirect) {
-    decision.kind = type == "pdf" ? NavigationDecision::kShowInstead
-                                  : NavigationDecision::kHandToDesktop;
+    decision.kind =
+        type == "pdf" ? NavigationDecision::kShowInstead : NavigationDecision::kHandToDesktop;
   } else if (!IsViewScheme(url)) {
     decision.kind = NavigationDecision::kHandToDesktop;
     decision.target = url;

@@ -61,8 +61,7 @@ class NavigationFilter {
   // Runs before the view opens url. Sets *currentPage to the page URL list
   // entry that url opens, when it opens one; flags carries what the Word
   // and PDF preparation changed.
-  NavigationDecision BeforeNavigate(const std::string& url, int* currentPage,
-                                    DocumentFlags* flags);
+  NavigationDecision BeforeNavigate(const std::string& url, int* currentPage, DocumentFlags* flags);
 
  private:
   // Temporary-folder mode: the page's file gets the book's replacement

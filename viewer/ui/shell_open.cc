@@ -20,8 +20,8 @@ void ShellOpen(const std::string& uri, GtkWindow* owner) {
     Opener()(uri);
     return;
   }
-  GdkDisplay* display = owner != nullptr ? gtk_widget_get_display(GTK_WIDGET(owner))
-                                         : gdk_display_get_default();
+  GdkDisplay* display =
+      owner != nullptr ? gtk_widget_get_display(GTK_WIDGET(owner)) : gdk_display_get_default();
   GObjectPtr<GdkAppLaunchContext> context(
       display != nullptr ? gdk_display_get_app_launch_context(display) : nullptr);
   g_app_info_launch_default_for_uri(uri.c_str(), G_APP_LAUNCH_CONTEXT(context.get()), nullptr);

@@ -33,8 +33,7 @@ gboolean CSplashWnd::TimeoutCb(gpointer self) {
   return G_SOURCE_REMOVE;
 }
 
-gboolean CSplashWnd::ButtonPressCb(GtkWidget* /*widget*/, GdkEventButton* event,
-                                   CSplashWnd* self) {
+gboolean CSplashWnd::ButtonPressCb(GtkWidget* /*widget*/, GdkEventButton* event, CSplashWnd* self) {
   if (event->button != 1) return FALSE;
   self->Close();
   return TRUE;
