@@ -14,15 +14,22 @@ using test::NewClassTag;
 using test::PutDword;
 using test::PutWord;
 
+// The start of a stream: the root with `groups` groups, the first of them
+// (349) announced with its class and holding `items` items.
+Bytes StreamStart(uint16_t groups, uint16_t items) {
+  Bytes s;
+  PutWord(&s, 0);
+  PutWord(&s, groups);
+  Append(&s, NewClassTag("CUpdateDir"));
+  PutWord(&s, 349);
+  PutWord(&s, items);
+  return s;
+}
+
 // A well-formed stream: root with one group (349) holding one item (id 1,
 // bytes "abc").
 Bytes GoodStream() {
-  Bytes s;
-  PutWord(&s, 0);
-  PutWord(&s, 1);
-  Append(&s, NewClassTag("CUpdateDir"));
-  PutWord(&s, 349);
-  PutWord(&s, 1);
+  Bytes s = StreamStart(1, 1);
   Append(&s, NewClassTag("CUpdateElem"));
   PutWord(&s, 1);
   PutDword(&s, 3);
@@ -32,12 +39,7 @@ Bytes GoodStream() {
 
 // Root with one group whose single child starts with the given bytes.
 Bytes GroupWithChild(const Bytes& child) {
-  Bytes s;
-  PutWord(&s, 0);
-  PutWord(&s, 1);
-  Append(&s, NewClassTag("CUpdateDir"));
-  PutWord(&s, 349);
-  PutWord(&s, 1);
+  Bytes s = StreamStart(1, 1);
   Append(&s, child);
   return s;
 }
@@ -130,12 +132,7 @@ TEST(DamagedPayloadTest, EachDamageIsReportedAsAnArchiveError) {
 // the sanitizers to catch overreads).
 TEST(DamagedPayloadTest, RandomDamageNeverEscapesAsAnythingElse) {
   const Bytes stub = test::StringBytes("STUB");
-  Bytes stream;
-  PutWord(&stream, 0);
-  PutWord(&stream, 2);
-  Append(&stream, NewClassTag("CUpdateDir"));
-  PutWord(&stream, 349);
-  PutWord(&stream, 3);
+  Bytes stream = StreamStart(2, 3);
   Append(&stream, NewClassTag("CUpdateElem"));
   for (uint16_t id = 1; id <= 3; ++id) {
     if (id > 1) PutWord(&stream, 0x8003);
