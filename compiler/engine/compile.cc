@@ -1,6 +1,5 @@
 #include "compiler/engine/compile.h"
 
-#include <glib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -17,6 +16,7 @@
 #include "common/payload/payload_format.h"
 #include "common/payload/update_store.h"
 #include "common/platform/file.h"
+#include "common/platform/lower_name.h"
 #include "common/platform/prompt.h"
 #include "compiler/engine/ebook_project.h"
 #include "compiler/engine/icon_patch.h"
@@ -152,9 +152,7 @@ bool IsCompiled(const CPieceElem& piece, const EBookProject& project) {
 }  // namespace
 
 std::string PageListName(const std::string& payloadName) {
-  gchar* lower = g_utf8_strdown(payloadName.c_str(), static_cast<gssize>(payloadName.size()));
-  std::string name = lower != nullptr ? lower : payloadName;
-  g_free(lower);
+  std::string name = LowerName(payloadName);
   for (char& c : name) {
     if (c == '\\') c = '/';
   }

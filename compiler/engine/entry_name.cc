@@ -47,18 +47,6 @@ bool SameName::operator()(std::string_view a, std::string_view b) const {
   return LowerName(std::string(a)) == LowerName(std::string(b));
 }
 
-std::string LowerName(const std::string& name) {
-  if (IsAscii(name) || !g_utf8_validate(name.data(), static_cast<gssize>(name.size()), nullptr)) {
-    std::string lower = name;
-    for (char& c : lower) c = LowerAscii(c);
-    return lower;
-  }
-  gchar* lowered = g_utf8_strdown(name.data(), static_cast<gssize>(name.size()));
-  std::string lower(lowered);
-  g_free(lowered);
-  return lower;
-}
-
 std::string LeafName(const std::string& name) {
   size_t slash = name.find_last_of("\\/");
   return slash == std::string::npos ? name : name.substr(slash + 1);

@@ -7,11 +7,9 @@
 #include <string>
 #include <string_view>
 
-namespace qb {
+#include "common/platform/lower_name.h"
 
-// Lower case of a name. UTF-8 text is lowered character by character; bytes
-// that are not valid UTF-8 are lowered as ASCII.
-std::string LowerName(const std::string& name);
+namespace qb {
 
 // Hash and equality of names under LowerName, for indexes of entries. ASCII
 // names are compared in place, without a lowered copy.

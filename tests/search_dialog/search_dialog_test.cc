@@ -252,7 +252,7 @@ TEST_F(SearchDialogTest, EnterInTheSearchFieldSearchesAndEnterOnAResultOpensIt) 
   gtk_tree_path_free(path);
   gtk_widget_grab_focus(GTK_WIDGET(dialog->ResultsView()));
   test::PressKey(GTK_WINDOW(dialog->Dialog()), GDK_KEY_Return);
-  ASSERT_TRUE(dialog->Finished());
+  ASSERT_TRUE(test::PumpUntil([&] { return dialog->Finished(); }));
   ASSERT_TRUE(dialog->Choice().has_value());
   EXPECT_EQ(dialog->Choice()->key, "untitled.html");
   EXPECT_EQ(dialog->Choice()->url, "e-book:///untitled.html");

@@ -13,18 +13,6 @@ std::string EBookUrl(const std::string& name) { return kEBookUrlPrefix + name; }
 
 bool IsHelpEntry(const std::string& path) { return path.find("ebookhelp") != std::string::npos; }
 
-std::string LowerName(const std::string& text) {
-  if (g_utf8_validate(text.data(), static_cast<gssize>(text.size()), nullptr)) {
-    gchar* lower = g_utf8_strdown(text.data(), static_cast<gssize>(text.size()));
-    std::string result(lower);
-    g_free(lower);
-    return result;
-  }
-  std::string result = text;
-  for (char& c : result) c = g_ascii_tolower(c);
-  return result;
-}
-
 PageModel::PageModel(const CUpdateStore& store, const std::vector<std::string>& findStrings,
                      const std::vector<std::string>& replaceStrings)
     : store(store), findStrings(findStrings), replaceStrings(replaceStrings) {}

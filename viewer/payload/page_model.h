@@ -17,6 +17,7 @@
 
 #include "common/payload/page_list.h"
 #include "common/payload/update_store.h"
+#include "common/platform/lower_name.h"
 
 namespace qb {
 
@@ -36,8 +37,6 @@ std::string EBookUrl(const std::string& name);
 // served from memory.
 bool IsHelpEntry(const std::string& path);
 
-// Lower case for lookups: UTF-8 aware for valid UTF-8, ASCII otherwise.
-std::string LowerName(const std::string& text);
 
 class PageModel {
  public:
