@@ -602,7 +602,10 @@ TEST_F(FrameTest, BannerShowsItsPageAndSendsTheMarkerToThePageView) {
   ASSERT_TRUE(test::PumpUntil([&] { return viewer->Uri() == "e-book:///ebookhelp/ad2.html"; }))
       << viewer->Uri();
   EXPECT_EQ(viewer->HistoryLength(), history);
-  EXPECT_EQ(bannerUri(), "e-book:///ebookhelp/ad1.html");
+  // The banner itself stays on its page (it may pass through an empty URI
+  // while WebKit drops the refused navigation).
+  EXPECT_TRUE(test::PumpUntil([&] { return bannerUri() == "e-book:///ebookhelp/ad1.html"; }, 5))
+      << bannerUri();
 }
 
 TEST_F(FrameTest, BannerServiceIsAskedAndAnAnswerThatIsNoBannerIsReplaced) {
