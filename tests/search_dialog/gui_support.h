@@ -114,6 +114,16 @@ inline void PressKey(GtkWindow* window, guint keyval) {
   gdk_keymap_get_entries_for_keyval(gdk_keymap_get_for_display(display), keyval, &keys, &count);
   guint16 keycode = count > 0 ? static_cast<guint16>(keys[0].keycode) : 0;
   g_free(keys);
+  // Without a window manager the X focus may not have reached the window
+  // yet, and widgets ignore keys while their window lacks focus: tell the
+  // window it has it, as the X server will.
+  GdkEvent* focus = gdk_event_new(GDK_FOCUS_CHANGE);
+  focus->focus_change.window = GDK_WINDOW(g_object_ref(target));
+  focus->focus_change.send_event = TRUE;
+  focus->focus_change.in = TRUE;
+  gdk_event_set_device(focus, keyboard);
+  gtk_main_do_event(focus);
+  gdk_event_free(focus);
   for (GdkEventType type : {GDK_KEY_PRESS, GDK_KEY_RELEASE}) {
     GdkEvent* event = gdk_event_new(type);
     event->key.window = GDK_WINDOW(g_object_ref(target));
