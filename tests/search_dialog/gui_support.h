@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "common/gtk/widget_tree.h"
+
 namespace qb::test {
 
 // GTK needs a display: run the tests under xvfb-run -a.
@@ -59,15 +61,7 @@ inline std::vector<GtkWindow*> ShownToplevels(GType type) {
 
 // The first widget of the given type inside widget (itself included).
 inline GtkWidget* FindDescendant(GtkWidget* widget, GType type) {
-  if (G_TYPE_CHECK_INSTANCE_TYPE(widget, type)) return widget;
-  if (!GTK_IS_CONTAINER(widget)) return nullptr;
-  GList* children = gtk_container_get_children(GTK_CONTAINER(widget));
-  GtkWidget* found = nullptr;
-  for (GList* item = children; item != nullptr && found == nullptr; item = item->next) {
-    found = FindDescendant(GTK_WIDGET(item->data), type);
-  }
-  g_list_free(children);
-  return found;
+  return FindWidget(widget, [type](GtkWidget* w) { return G_TYPE_CHECK_INSTANCE_TYPE(w, type); });
 }
 
 // Clicks `clicks` times (2: a double-click) in the middle of a row of a

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "common/gtk/widget_tree.h"
 #include "common/platform/prompt.h"
 #include "tests/viewer/book_builder.h"
 #include "tests/viewer/viewer_harness.h"
@@ -17,18 +18,10 @@ namespace {
 
 // The widget of the open search dialog whose GtkBuilder id is name.
 GtkWidget* FindNamed(GtkWidget* widget, const char* name) {
-  if (GTK_IS_BUILDABLE(widget)) {
-    const char* id = gtk_buildable_get_name(GTK_BUILDABLE(widget));
-    if (id != nullptr && std::string(id) == name) return widget;
-  }
-  if (!GTK_IS_CONTAINER(widget)) return nullptr;
-  GList* children = gtk_container_get_children(GTK_CONTAINER(widget));
-  GtkWidget* found = nullptr;
-  for (GList* c = children; c != nullptr && found == nullptr; c = c->next) {
-    found = FindNamed(GTK_WIDGET(c->data), name);
-  }
-  g_list_free(children);
-  return found;
+  return FindWidget(widget, [name](GtkWidget* w) {
+    const char* id = GTK_IS_BUILDABLE(w) ? gtk_buildable_get_name(GTK_BUILDABLE(w)) : nullptr;
+    return id != nullptr && std::string(id) == name;
+  });
 }
 
 GtkWidget* OpenSearchDialog() {

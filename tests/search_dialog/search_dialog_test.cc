@@ -12,6 +12,7 @@
 
 #include "common/gtk/gobject_ptr.h"
 #include "common/gtk/gtk_prompt.h"
+#include "common/gtk/widget_tree.h"
 #include "common/platform/prompt.h"
 #include "tests/search_dialog/gui_support.h"
 #include "tests/viewer/book_builder.h"
@@ -412,18 +413,11 @@ TEST_F(SearchDialogTest, MessagesOfAGtkPromptAppearOverTheSearchDialog) {
 
 // Finds a button by its label inside widget.
 GtkButton* FindButton(GtkWidget* widget, const std::string& label) {
-  if (GTK_IS_BUTTON(widget)) {
-    const char* text = gtk_button_get_label(GTK_BUTTON(widget));
-    if (text != nullptr && label == text) return GTK_BUTTON(widget);
-  }
-  if (!GTK_IS_CONTAINER(widget)) return nullptr;
-  GList* children = gtk_container_get_children(GTK_CONTAINER(widget));
-  GtkButton* found = nullptr;
-  for (GList* item = children; item != nullptr && found == nullptr; item = item->next) {
-    found = FindButton(GTK_WIDGET(item->data), label);
-  }
-  g_list_free(children);
-  return found;
+  GtkWidget* button = FindWidget(widget, [&label](GtkWidget* w) {
+    const char* text = GTK_IS_BUTTON(w) ? gtk_button_get_label(GTK_BUTTON(w)) : nullptr;
+    return text != nullptr && label == text;
+  });
+  return button != nullptr ? GTK_BUTTON(button) : nullptr;
 }
 
 TEST_F(SearchDialogTest, RunSearchDialogBlocksUntilAResultIsOpenedOrTheDialogIsCancelled) {

@@ -149,6 +149,17 @@ class ViewerSandbox {
   const std::string& Config() const { return config_; }
   std::string File(const std::string& name) const { return dir_.File(name); }
 
+  // A desktop with a word processor under File("data"): its desktop file
+  // and the index of types that update-desktop-database keeps beside it.
+  // The test points XDG_DATA_HOME there itself.
+  void InstallWordProcessor() const {
+    WriteFileText(File("data/applications/writer.desktop"),
+                  "[Desktop Entry]\nType=Application\nName=Writer\nExec=true %U\n"
+                  "MimeType=application/msword;\n");
+    WriteFileText(File("data/applications/mimeinfo.cache"),
+                  "[MIME Cache]\napplication/msword=writer.desktop;\n");
+  }
+
   // Names in $TMPDIR.
   std::vector<std::string> TmpEntries() const {
     std::vector<std::string> names;

@@ -37,15 +37,6 @@ TEST(DocumentTypeTest, Table) {
 class WordInstalledTest : public ::testing::Test {
  protected:
   void SetUp() override { GTEST_FLAG_SET(death_test_style, "threadsafe"); }
-  // A desktop with a word processor: its desktop file and the index of
-  // types that update-desktop-database keeps beside it.
-  void InstallWordProcessor() {
-    test::WriteFileText(sandbox_.File("data/applications/writer.desktop"),
-                        "[Desktop Entry]\nType=Application\nName=Writer\nExec=true %U\n"
-                        "MimeType=application/msword;\n");
-    test::WriteFileText(sandbox_.File("data/applications/mimeinfo.cache"),
-                        "[MIME Cache]\napplication/msword=writer.desktop;\n");
-  }
   static void ReportAndExit(bool result, const ScriptedPrompt& prompt) {
     std::fprintf(stderr, "result=%d messages=%zu text=%s\n", result ? 1 : 0,
                  prompt.messages.size(),
@@ -67,7 +58,7 @@ TEST_F(WordInstalledTest, WithoutAnApplicationWordDocumentsAreRefused) {
 }
 
 TEST_F(WordInstalledTest, AnApplicationForDocFilesCountsAsWord) {
-  InstallWordProcessor();
+  sandbox_.InstallWordProcessor();
   EXPECT_EXIT(ReportAndExit(CheckWordInstalled(), prompt_), ::testing::ExitedWithCode(0),
               "result=1 messages=0");
   bool removed = true;

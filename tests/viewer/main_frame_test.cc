@@ -11,6 +11,7 @@
 #include <map>
 #include <memory>
 
+#include "common/gtk/widget_tree.h"
 #include "common/platform/settings.h"
 #include "tests/viewer/book_builder.h"
 #include "tests/viewer/compiled_book.h"
@@ -35,32 +36,22 @@ std::string Label(GtkWidget* item) {
   return label != nullptr ? label : "";
 }
 
-std::vector<GtkWidget*> Children(GtkWidget* container) {
-  std::vector<GtkWidget*> children;
-  GList* list = gtk_container_get_children(GTK_CONTAINER(container));
-  for (GList* item = list; item != nullptr; item = item->next) {
-    children.push_back(GTK_WIDGET(item->data));
-  }
-  g_list_free(list);
-  return children;
-}
-
 std::vector<std::string> Labels(GtkWidget* menu) {
   std::vector<std::string> labels;
-  for (GtkWidget* item : Children(menu)) labels.push_back(Label(item));
+  for (GtkWidget* item : ChildWidgets(menu)) labels.push_back(Label(item));
   return labels;
 }
 
 // The submenu of the item labelled label in menu, or null.
 GtkWidget* Submenu(GtkWidget* menu, const std::string& label) {
-  for (GtkWidget* item : Children(menu)) {
+  for (GtkWidget* item : ChildWidgets(menu)) {
     if (Label(item) == label) return gtk_menu_item_get_submenu(GTK_MENU_ITEM(item));
   }
   return nullptr;
 }
 
 GtkWidget* MenuItem(GtkWidget* menu, const std::string& label) {
-  for (GtkWidget* item : Children(menu)) {
+  for (GtkWidget* item : ChildWidgets(menu)) {
     if (Label(item) == label) return item;
   }
   return nullptr;
@@ -69,7 +60,7 @@ GtkWidget* MenuItem(GtkWidget* menu, const std::string& label) {
 // The toolbar's buttons by label, "|" for a separator.
 std::vector<std::string> ToolLabels(GtkToolbar* toolbar) {
   std::vector<std::string> labels;
-  for (GtkWidget* item : Children(GTK_WIDGET(toolbar))) {
+  for (GtkWidget* item : ChildWidgets(GTK_WIDGET(toolbar))) {
     labels.push_back(
         GTK_IS_SEPARATOR_TOOL_ITEM(item) ? "|" : gtk_tool_button_get_label(GTK_TOOL_BUTTON(item)));
   }
@@ -77,7 +68,7 @@ std::vector<std::string> ToolLabels(GtkToolbar* toolbar) {
 }
 
 GtkWidget* ToolItem(GtkToolbar* toolbar, const std::string& label) {
-  for (GtkWidget* item : Children(GTK_WIDGET(toolbar))) {
+  for (GtkWidget* item : ChildWidgets(GTK_WIDGET(toolbar))) {
     if (GTK_IS_TOOL_BUTTON(item) && label == gtk_tool_button_get_label(GTK_TOOL_BUTTON(item))) {
       return item;
     }

@@ -152,13 +152,6 @@ class WordLinkTest : public NavigationFilterTest {
     NavigationFilterTest::SetUp();
     GTEST_FLAG_SET(death_test_style, "threadsafe");
   }
-  void InstallWordProcessor() {
-    test::WriteFileText(sandbox_.File("data/applications/writer.desktop"),
-                        "[Desktop Entry]\nType=Application\nName=Writer\nExec=true %U\n"
-                        "MimeType=application/msword;\n");
-    test::WriteFileText(sandbox_.File("data/applications/mimeinfo.cache"),
-                        "[MIME Cache]\napplication/msword=writer.desktop;\n");
-  }
   void NavigateAndReport() {
     Load(false);
     NavigationDecision word = Navigate("e-book:///docs/letter.doc");
@@ -174,7 +167,7 @@ class WordLinkTest : public NavigationFilterTest {
 
 TEST_F(WordLinkTest, WordDocumentsNeedAWordProcessor) {
   EXPECT_EXIT(NavigateAndReport(), ::testing::ExitedWithCode(0), "kind=3 written=0 messages=1");
-  InstallWordProcessor();
+  sandbox_.InstallWordProcessor();
   EXPECT_EXIT(NavigateAndReport(), ::testing::ExitedWithCode(0), "kind=2 written=1 messages=0");
 }
 

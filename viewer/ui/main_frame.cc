@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "common/gtk/program_icon.h"
+#include "common/gtk/widget_tree.h"
 #include "viewer/ui/about_box.h"
 #include "viewer/ui/page_order.h"
 #include "viewer/ui/shell_open.h"
@@ -47,21 +48,11 @@ constexpr CommandId kTextSizes[] = {kIdLargest, kIdLarge, kIdMedium, kIdSmall, k
 std::string MenuId(const Command& command) { return std::string("menu_") + command.name; }
 std::string ToolId(const Command& command) { return std::string("tool_") + command.name; }
 
-std::vector<GtkWidget*> Children(GtkWidget* container) {
-  std::vector<GtkWidget*> children;
-  GList* list = gtk_container_get_children(GTK_CONTAINER(container));
-  for (GList* item = list; item != nullptr; item = item->next) {
-    children.push_back(GTK_WIDGET(item->data));
-  }
-  g_list_free(list);
-  return children;
-}
-
 // Takes out separators at the start and the end, and every separator that
 // follows another.
 void TidySeparators(GtkWidget* container, bool (*isSeparator)(GtkWidget*)) {
   bool afterSeparator = true;  // the start counts as one
-  for (GtkWidget* child : Children(container)) {
+  for (GtkWidget* child : ChildWidgets(container)) {
     if (!isSeparator(child)) {
       afterSeparator = false;
     } else if (afterSeparator) {
@@ -70,7 +61,7 @@ void TidySeparators(GtkWidget* container, bool (*isSeparator)(GtkWidget*)) {
       afterSeparator = true;
     }
   }
-  std::vector<GtkWidget*> rest = Children(container);
+  std::vector<GtkWidget*> rest = ChildWidgets(container);
   if (!rest.empty() && isSeparator(rest.back())) gtk_widget_destroy(rest.back());
 }
 
@@ -80,12 +71,12 @@ bool IsToolSeparator(GtkWidget* widget) { return GTK_IS_SEPARATOR_TOOL_ITEM(widg
 // Takes out submenu items whose submenu is empty, then tidies the
 // separators.
 void TidyMenu(GtkWidget* menu) {
-  for (GtkWidget* child : Children(menu)) {
+  for (GtkWidget* child : ChildWidgets(menu)) {
     if (!GTK_IS_MENU_ITEM(child)) continue;
     GtkWidget* submenu = gtk_menu_item_get_submenu(GTK_MENU_ITEM(child));
     if (submenu == nullptr) continue;
     TidyMenu(submenu);
-    if (Children(submenu).empty()) gtk_widget_destroy(child);
+    if (ChildWidgets(submenu).empty()) gtk_widget_destroy(child);
   }
   TidySeparators(menu, IsMenuSeparator);
 }
@@ -238,11 +229,11 @@ void CMainFrame::TrimCommands(GtkBuilder* builder) {
   }
 
   TidySeparators(GTK_WIDGET(toolbar), IsToolSeparator);
-  for (GtkWidget* popup : Children(GTK_WIDGET(menuBar))) {
+  for (GtkWidget* popup : ChildWidgets(GTK_WIDGET(menuBar))) {
     GtkWidget* menu = gtk_menu_item_get_submenu(GTK_MENU_ITEM(popup));
     if (menu == nullptr) continue;
     TidyMenu(menu);
-    if (Children(menu).empty()) gtk_widget_destroy(popup);
+    if (ChildWidgets(menu).empty()) gtk_widget_destroy(popup);
   }
 
   if (settings.showMenu == 0) {
