@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "viewer/app/viewer_program.h"
-#include "viewer/ui/shell_open.h"
+#include "common/gtk/shell_open.h"
 
 namespace qb::test {
 

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "viewer/payload/ebook_app.h"
-#include "viewer/ui/link_label.h"
+#include "common/gtk/link_label.h"
 
 namespace qb {
 

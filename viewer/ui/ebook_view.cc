@@ -5,7 +5,7 @@
 #include "common/platform/settings.h"
 #include "viewer/documents/documents.h"
 #include "viewer/ui/page_order.h"
-#include "viewer/ui/shell_open.h"
+#include "common/gtk/shell_open.h"
 
 namespace qb {
 

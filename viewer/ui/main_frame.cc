@@ -12,7 +12,7 @@
 #include "common/gtk/widget_tree.h"
 #include "viewer/ui/about_box.h"
 #include "viewer/ui/page_order.h"
-#include "viewer/ui/shell_open.h"
+#include "common/gtk/shell_open.h"
 #include "viewer/ui/viewer_resources.h"
 
 namespace qb {

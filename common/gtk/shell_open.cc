@@ -1,4 +1,4 @@
-#include "viewer/ui/shell_open.h"
+#include "common/gtk/shell_open.h"
 
 #include <utility>
 

@@ -1,7 +1,7 @@
-#include "viewer/ui/link_label.h"
+#include "common/gtk/link_label.h"
 
 #include "common/gtk/gobject_ptr.h"
-#include "viewer/ui/shell_open.h"
+#include "common/gtk/shell_open.h"
 
 namespace qb {
 

@@ -1,6 +1,6 @@
 // CLinkLabel: a text that opens its target when clicked, drawn centred in
-// blue and underlined, with the hand cursor over it. The About box shows the
-// book's web and mail addresses and the maker's address with it.
+// blue and underlined, with the hand cursor over it. The About boxes of both
+// programs show their web, mail and maker addresses with it.
 #pragma once
 
 #include <gtk/gtk.h>
