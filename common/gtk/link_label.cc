@@ -43,7 +43,10 @@ void CLinkLabel::DestroyCb(GtkWidget* /*widget*/, CLinkLabel* self) {
   self->label = nullptr;
 }
 
-void CLinkLabel::RealizeCb(GtkWidget* widget, CLinkLabel* /*self*/) {
+void CLinkLabel::RealizeCb(GtkWidget* widget, CLinkLabel* self) {
+  // The hand promises a click that does something; a link without a target
+  // opens nothing.
+  if (self->target.empty()) return;
   // An event box without a window of its own keeps its events on an input
   // window; the hand cursor goes there.
   GdkDisplay* display = gtk_widget_get_display(widget);

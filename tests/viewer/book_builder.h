@@ -15,6 +15,7 @@
 #include "common/payload/page_list.h"
 #include "common/payload/payload_format.h"
 #include "common/payload/update_store.h"
+#include "tests/support/scoped_env.h"
 #include "tests/support/test_files.h"
 
 namespace qb::test {
@@ -110,31 +111,6 @@ class BookBuilder {
   static void Set(CUpdateStore* store, uint16_t id, const Bytes& bytes) {
     store->SetItem(kInfoGroup, id, bytes.data(), static_cast<uint32_t>(bytes.size()));
   }
-};
-
-// Sets an environment variable for the life of a scope.
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const std::string& value) : name_(name) {
-    const char* old = std::getenv(name);
-    if (old != nullptr) old_ = old;
-    had_ = old != nullptr;
-    setenv(name, value.c_str(), 1);
-  }
-  ~ScopedEnv() {
-    if (had_) {
-      setenv(name_, old_.c_str(), 1);
-    } else {
-      unsetenv(name_);
-    }
-  }
-  ScopedEnv(const ScopedEnv&) = delete;
-  ScopedEnv& operator=(const ScopedEnv&) = delete;
-
- private:
-  const char* name_;
-  std::string old_;
-  bool had_ = false;
 };
 
 // A fresh temporary directory that is also $TMPDIR and $XDG_CONFIG_HOME for

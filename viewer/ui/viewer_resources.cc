@@ -32,10 +32,4 @@ GtkBuilder* ViewerBuilder(const char* path) {
   return builder;
 }
 
-GObject* BuilderObject(GtkBuilder* builder, const char* id) {
-  GObject* object = gtk_builder_get_object(builder, id);
-  if (object == nullptr) g_error("the viewer's resources have no object \"%s\"", id);
-  return object;
-}
-
 }  // namespace qb

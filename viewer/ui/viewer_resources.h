@@ -3,6 +3,8 @@
 
 #include <gtk/gtk.h>
 
+#include "common/gtk/builder_object.h"
+
 namespace qb {
 
 // Registers the viewer's resources and its style sheet for the default
@@ -12,8 +14,5 @@ void EnsureViewerResources();
 // Builds the GtkBuilder file at path inside the viewer's resources. A file
 // that cannot be built is a fault of the program itself: it aborts.
 GtkBuilder* ViewerBuilder(const char* path);
-
-// The object named id in builder; aborts when there is none.
-GObject* BuilderObject(GtkBuilder* builder, const char* id);
 
 }  // namespace qb

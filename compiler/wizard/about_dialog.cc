@@ -1,0 +1,64 @@
+#include "compiler/wizard/about_dialog.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include "compiler/wizard/wizard_resources.h"
+
+#ifndef QB_VERSION
+#define QB_VERSION ""
+#endif
+
+namespace qb {
+
+std::string VersionLine(const std::string& version) {
+  std::vector<long> parts;
+  size_t start = 0;
+  while (start <= version.size() && parts.size() < 4) {
+    size_t dot = version.find('.', start);
+    std::string part = version.substr(start, dot == std::string::npos ? std::string::npos : dot - start);
+    if (part.empty() || part.find_first_not_of("0123456789") != std::string::npos ||
+        part.size() > 5) {
+      return "Version ";
+    }
+    parts.push_back(std::strtol(part.c_str(), nullptr, 10));
+    if (dot == std::string::npos) break;
+    start = dot + 1;
+  }
+  while (parts.size() < 4) parts.push_back(0);
+  char line[64];
+  std::snprintf(line, sizeof line, "Version %ld.%ld.%ld.%ld", parts[0], parts[1], parts[2],
+                parts[3]);
+  return line;
+}
+
+CAboutDlg::CAboutDlg(GtkWindow* parent, const std::string& makerAddress)
+    : builder_(WizardBuilder("/org/quillbind/compiler/about_dialog.ui")) {
+  dialog_ = GTK_DIALOG(BuilderObject(builder_, "about_dialog"));
+  gtk_window_set_transient_for(GTK_WINDOW(dialog_), parent);
+  if (parent != nullptr) gtk_window_set_icon(GTK_WINDOW(dialog_), gtk_window_get_icon(parent));
+  gtk_label_set_text(GTK_LABEL(BuilderObject(builder_, "label_version")),
+                     VersionLine(QB_VERSION).c_str());
+  if (!makerAddress.empty()) {
+    makerLink_ = std::make_unique<CLinkLabel>(makerAddress, makerAddress);
+    gtk_container_add(GTK_CONTAINER(BuilderObject(builder_, "link_box")), makerLink_->Widget());
+  }
+}
+
+CAboutDlg::~CAboutDlg() {
+  // The link's widget goes with the dialog; the link itself after it.
+  gtk_widget_destroy(GTK_WIDGET(dialog_));
+  g_object_unref(builder_);
+}
+
+void CAboutDlg::Run() {
+  gtk_dialog_run(dialog_);
+  gtk_widget_hide(GTK_WIDGET(dialog_));
+}
+
+std::string CAboutDlg::Text(const char* labelId) const {
+  return gtk_label_get_text(GTK_LABEL(BuilderObject(builder_, labelId)));
+}
+
+}  // namespace qb

@@ -1,0 +1,373 @@
+#include "compiler/wizard/content_page.h"
+
+#include <algorithm>
+#include <numeric>
+
+#include "compiler/app/compiler_app.h"
+#include "compiler/wizard/file_properties_dialog.h"
+#include "compiler/wizard/source_folder.h"
+#include "compiler/wizard/wizard_sheet.h"
+
+namespace qb {
+
+namespace {
+
+enum Column { kNameColumn, kIncludedColumn, kSearchableColumn, kColumnCount };
+
+constexpr char kNoPagesMessage[] =
+    "No pages in the EBook.\nClick \"New Project...\" button to select a folder with HTML files";
+
+const char* FlagCell(int flag) { return flag != 0 ? "*" : " "; }
+
+// Project entries keep "\" between folders; the list shows the names as
+// paths of this system.
+std::string DisplayName(const std::string& name) {
+  std::string shown = name;
+  std::replace(shown.begin(), shown.end(), '\\', '/');
+  return shown;
+}
+
+}  // namespace
+
+CContentPage::CContentPage(CWizardSheet& sheet)
+    : CWizardPage(sheet, 2010, "/org/quillbind/compiler/content_page.ui",
+                  StepCaption("Project Folder and Files", 2)) {
+  runPropertiesDialog = [](CFilePropertiesDlg& dialog) { return dialog.DoModal(); };
+}
+
+void CContentPage::OnInitDialog() {
+  store_ = gtk_list_store_new(kColumnCount, G_TYPE_STRING, G_TYPE_STRING, G_TYPE_STRING);
+  gtk_tree_view_set_model(List(), GTK_TREE_MODEL(store_));
+  g_object_unref(store_);  // the list holds it
+  GtkTreeSelection* selection = gtk_tree_view_get_selection(List());
+  gtk_tree_selection_set_mode(selection, GTK_SELECTION_MULTIPLE);
+  g_signal_connect(selection, "changed", G_CALLBACK(SelectionChangedCb), this);
+  g_signal_connect_after(List(), "button-release-event", G_CALLBACK(ButtonReleaseCb), this);
+  g_signal_connect(List(), "row-activated", G_CALLBACK(RowActivatedCb), this);
+  g_signal_connect(Object("list_window"), "size-allocate", G_CALLBACK(ListAllocatedCb), this);
+  for (const char* id : {"folder_browse", "button_rescan", "button_properties", "button_up",
+                         "button_down"}) {
+    g_signal_connect(Object(id), "clicked", G_CALLBACK(CommandCb), this);
+  }
+
+  CCompilerApp& app = App();
+  EBookProject& project = Project();
+  if (app.startedWithFile) {
+    app.startedWithFile = false;
+    project.projectPath = app.commandLine;
+    bool loaded = project.Load();
+    if (!loaded) project.projectPath.clear();
+    project.sourceValid = loaded ? 1 : 0;
+    ShowFolder();
+    FillRows();
+    UpdateButtons();
+    app.commandLine.clear();
+  }
+}
+
+void CContentPage::OnSetActive() {
+  StoreHelpId();
+  if (!columnsCreated_) CreateColumns();
+  EBookProject& project = Project();
+  if (project.pendingAction == 1) {
+    project.newProject = 1;
+    FillRows();
+    ShowFolder();
+    project.projectPath.clear();
+    project.pendingAction = 0;
+  } else if (project.pendingAction == 3) {
+    PressRescan();
+    project.newProject = 0;
+    project.pendingAction = 0;
+  }
+  UpdateButtons();
+}
+
+bool CContentPage::OnWizardNext() {
+  if (Project().files.empty()) {
+    Message(kNoPagesMessage);
+    return false;
+  }
+  return true;
+}
+
+void CContentPage::CreateColumns() {
+  columnsCreated_ = true;
+  struct ColumnSpec {
+    const char* title;
+    Column column;
+    float align;
+  };
+  for (const ColumnSpec& spec : {ColumnSpec{"File", kNameColumn, 0.0f},
+                                 ColumnSpec{"Included", kIncludedColumn, 0.5f},
+                                 ColumnSpec{"Searchable", kSearchableColumn, 0.5f}}) {
+    GtkCellRenderer* cell = gtk_cell_renderer_text_new();
+    g_object_set(cell, "xalign", spec.align, nullptr);
+    if (spec.column == kNameColumn) g_object_set(cell, "ellipsize", PANGO_ELLIPSIZE_MIDDLE, nullptr);
+    GtkTreeViewColumn* column =
+        gtk_tree_view_column_new_with_attributes(spec.title, cell, "text", spec.column, nullptr);
+    gtk_tree_view_column_set_alignment(column, spec.align);
+    // Fixed widths let the list lay out thousands of rows without measuring
+    // each one.
+    gtk_tree_view_column_set_sizing(column, GTK_TREE_VIEW_COLUMN_FIXED);
+    gtk_tree_view_column_set_resizable(column, TRUE);
+    gtk_tree_view_append_column(List(), column);
+  }
+  gtk_tree_view_set_fixed_height_mode(List(), TRUE);
+  GtkAllocation allocation;
+  gtk_widget_get_allocation(WidgetNamed("list_window"), &allocation);
+  ListAllocatedCb(WidgetNamed("list_window"), &allocation, this);
+}
+
+void CContentPage::ListAllocatedCb(GtkWidget*, GdkRectangle* allocation, CContentPage* self) {
+  if (!self->columnsCreated_) return;
+  // Included 4/20 of the list's width and Searchable 5/20, but never
+  // narrower than their headings; File takes the rest.
+  int width = std::max(allocation->width - 4, 200);
+  int widths[kColumnCount] = {0, width * 4 / 20, width * 5 / 20 - 9};
+  for (int i = kIncludedColumn; i < kColumnCount; ++i) {
+    GtkWidget* header = gtk_tree_view_column_get_button(gtk_tree_view_get_column(self->List(), i));
+    int natural = 0;
+    gtk_widget_get_preferred_width(header, nullptr, &natural);
+    widths[i] = std::max(widths[i], natural);
+  }
+  widths[kNameColumn] = std::max(width - widths[kIncludedColumn] - widths[kSearchableColumn], 80);
+  for (int i = 0; i < kColumnCount; ++i) {
+    GtkTreeViewColumn* column = gtk_tree_view_get_column(self->List(), i);
+    if (gtk_tree_view_column_get_fixed_width(column) != widths[i]) {
+      gtk_tree_view_column_set_fixed_width(column, widths[i]);
+    }
+  }
+}
+
+void CContentPage::SetRowCells(GtkTreeIter* iter, size_t index) {
+  const CPieceElem& entry = *Project().files[index];
+  gtk_list_store_set(store_, iter, kNameColumn, DisplayName(entry.name).c_str(), kIncludedColumn,
+                     FlagCell(entry.included), kSearchableColumn, FlagCell(entry.searchable), -1);
+}
+
+void CContentPage::FillRows() {
+  // Detached from the list while it fills, the model does not make the list
+  // redraw once per row.
+  g_object_ref(store_);
+  gtk_tree_view_set_model(List(), nullptr);
+  gtk_list_store_clear(store_);
+  const PieceList& files = Project().files;
+  for (size_t i = 0; i < files.size(); ++i) {
+    GtkTreeIter iter;
+    gtk_list_store_insert_with_values(store_, &iter, -1, kNameColumn,
+                                      DisplayName(files[i]->name).c_str(), kIncludedColumn,
+                                      FlagCell(files[i]->included), kSearchableColumn,
+                                      FlagCell(files[i]->searchable), -1);
+  }
+  gtk_tree_view_set_model(List(), GTK_TREE_MODEL(store_));
+  g_object_unref(store_);
+}
+
+void CContentPage::ShowFolder() {
+  folderShown_ = Project().sourceFolder;
+  gtk_label_set_text(GTK_LABEL(Object("folder_display")), folderShown_.c_str());
+}
+
+void CContentPage::UpdateButtons() {
+  SetWizardButtons(kWizBack | kWizNext);
+  bool selected = gtk_tree_selection_count_selected_rows(gtk_tree_view_get_selection(List())) > 0;
+  for (const char* id : {"button_up", "button_down", "button_properties"}) {
+    gtk_widget_set_sensitive(WidgetNamed(id), selected);
+  }
+  bool valid = Project().sourceValid != 0;
+  gtk_widget_set_sensitive(WidgetNamed("folder_browse"), valid);
+  gtk_widget_set_sensitive(WidgetNamed("button_rescan"), valid);
+}
+
+void CContentPage::ApplyClickRule() {
+  int rows = gtk_tree_model_iter_n_children(GTK_TREE_MODEL(store_), nullptr);
+  GtkTreePath* path = nullptr;
+  gtk_tree_view_get_cursor(List(), &path, nullptr);
+  if (path == nullptr || rows == 0) {
+    if (path != nullptr) gtk_tree_path_free(path);
+    return;
+  }
+  int focused = gtk_tree_path_get_indices(path)[0];
+  gtk_tree_path_free(path);
+  gtk_widget_set_sensitive(WidgetNamed("button_up"), focused != 0);
+  gtk_widget_set_sensitive(WidgetNamed("button_down"), focused == 0 || focused != rows - 1);
+}
+
+void CContentPage::SelectionChangedCb(GtkTreeSelection*, CContentPage* self) {
+  self->UpdateButtons();
+}
+
+gboolean CContentPage::ButtonReleaseCb(GtkWidget*, GdkEventButton* event, CContentPage* self) {
+  if (event->button == 1) self->ApplyClickRule();
+  return FALSE;
+}
+
+void CContentPage::RowActivatedCb(GtkTreeView*, GtkTreePath*, GtkTreeViewColumn*,
+                                  CContentPage* self) {
+  self->PressProperties();
+}
+
+void CContentPage::CommandCb(GtkButton* button, CContentPage* self) {
+  GObject* pressed = G_OBJECT(button);
+  if (pressed == self->Object("folder_browse")) {
+    self->PressBrowse();
+  } else if (pressed == self->Object("button_rescan")) {
+    self->PressRescan();
+  } else if (pressed == self->Object("button_properties")) {
+    self->PressProperties();
+  } else if (pressed == self->Object("button_up")) {
+    self->PressMoveUp();
+  } else if (pressed == self->Object("button_down")) {
+    self->PressMoveDown();
+  }
+}
+
+void CContentPage::PressRescan() {
+  EBookProject& project = Project();
+  if (!project.sourceFolder.empty() && project.sourceValid != 0) {
+    project.ScanSourceFolder(project.sourceFolder);
+    ShowFolder();
+    FillRows();
+  }
+  UpdateButtons();
+}
+
+void CContentPage::PressBrowse() {
+  if (!ChooseSourceFolder(App(), true)) return;
+  FillRows();
+  ShowFolder();
+  UpdateButtons();
+}
+
+void CContentPage::PressMoveUp() { MoveSelected(-1); }
+
+void CContentPage::PressMoveDown() { MoveSelected(+1); }
+
+void CContentPage::MoveSelected(int direction) {
+  PieceList& files = Project().files;
+  size_t rows = static_cast<size_t>(gtk_tree_model_iter_n_children(GTK_TREE_MODEL(store_), nullptr));
+  if (rows == 0 || files.empty() || rows != files.size()) return;
+
+  std::vector<char> selected(rows, 0);
+  for (size_t row : SelectedRows()) selected[row] = 1;
+  auto first = std::find(selected.begin(), selected.end(), 1);
+  if (first == selected.end()) return;
+  size_t firstSelected = static_cast<size_t>(first - selected.begin());
+
+  // order[new position] = old position; swapped alongside the entries, so
+  // the list is reordered once, not once per swap.
+  std::vector<int> order(rows);
+  std::iota(order.begin(), order.end(), 0);
+  auto swap_rows = [&](size_t a, size_t b) {
+    std::swap(files[a], files[b]);
+    std::swap(order[a], order[b]);
+    std::swap(selected[a], selected[b]);
+  };
+  if (direction < 0) {
+    for (size_t i = 1; i < rows; ++i) {
+      if (selected[i] && !selected[i - 1]) swap_rows(i - 1, i);
+    }
+  } else {
+    for (size_t i = rows - 1; i-- > 0;) {
+      if (selected[i] && !selected[i + 1]) swap_rows(i, i + 1);
+    }
+  }
+  GtkTreeSelection* selection = gtk_tree_view_get_selection(List());
+  g_signal_handlers_block_by_func(selection, reinterpret_cast<gpointer>(SelectionChangedCb), this);
+  gtk_list_store_reorder(store_, order.data());
+  gtk_tree_selection_unselect_all(selection);
+  for (size_t i = 0; i < rows; ++i) {
+    if (!selected[i]) continue;
+    GtkTreePath* path = gtk_tree_path_new_from_indices(static_cast<int>(i), -1);
+    gtk_tree_selection_select_path(selection, path);
+    gtk_tree_path_free(path);
+  }
+  g_signal_handlers_unblock_by_func(selection, reinterpret_cast<gpointer>(SelectionChangedCb), this);
+
+  // Keep the neighbour of the block in view, where the author looks next.
+  long shown = static_cast<long>(firstSelected) + direction;
+  shown = std::clamp(shown, 0L, static_cast<long>(rows) - 1);
+  GtkTreePath* visible = gtk_tree_path_new_from_indices(static_cast<int>(shown), -1);
+  gtk_tree_view_scroll_to_cell(List(), visible, nullptr, FALSE, 0, 0);
+  gtk_tree_path_free(visible);
+  UpdateButtons();
+  ApplyClickRule();
+}
+
+void CContentPage::PressProperties() {
+  std::vector<size_t> rows = SelectedRows();
+  if (rows.empty()) return;
+  CFilePropertiesDlg dialog(Sheet().Window(), Project(), rows);
+  if (!runPropertiesDialog(dialog)) return;
+  EBookProject& project = Project();
+  size_t home = dialog.Apply(project);
+  for (size_t row : rows) {
+    GtkTreeIter iter;
+    if (gtk_tree_model_iter_nth_child(GTK_TREE_MODEL(store_), &iter, nullptr, static_cast<int>(row))) {
+      SetRowCells(&iter, row);
+    }
+  }
+  if (home == std::string::npos) return;
+  project.MakeHomePage(home);
+  GtkTreeIter iter;
+  if (gtk_tree_model_iter_nth_child(GTK_TREE_MODEL(store_), &iter, nullptr, static_cast<int>(home))) {
+    gtk_list_store_remove(store_, &iter);
+  }
+  gtk_list_store_insert(store_, &iter, 0);
+  SetRowCells(&iter, 0);
+  GtkTreeSelection* selection = gtk_tree_view_get_selection(List());
+  GtkTreePath* top = gtk_tree_path_new_first();
+  gtk_tree_view_set_cursor(List(), top, nullptr, FALSE);
+  gtk_tree_selection_select_path(selection, top);
+  gtk_tree_path_free(top);
+  UpdateButtons();
+}
+
+std::vector<std::vector<std::string>> CContentPage::Rows() const {
+  std::vector<std::vector<std::string>> rows;
+  GtkTreeModel* model = GTK_TREE_MODEL(store_);
+  GtkTreeIter iter;
+  for (bool ok = gtk_tree_model_get_iter_first(model, &iter); ok;
+       ok = gtk_tree_model_iter_next(model, &iter)) {
+    std::vector<std::string> cells;
+    for (int column = 0; column < kColumnCount; ++column) {
+      gchar* text = nullptr;
+      gtk_tree_model_get(model, &iter, column, &text, -1);
+      cells.push_back(text != nullptr ? text : "");
+      g_free(text);
+    }
+    rows.push_back(std::move(cells));
+  }
+  return rows;
+}
+
+std::vector<size_t> CContentPage::SelectedRows() const {
+  std::vector<size_t> rows;
+  GList* paths = gtk_tree_selection_get_selected_rows(gtk_tree_view_get_selection(List()), nullptr);
+  for (GList* item = paths; item != nullptr; item = item->next) {
+    rows.push_back(static_cast<size_t>(gtk_tree_path_get_indices(static_cast<GtkTreePath*>(item->data))[0]));
+  }
+  g_list_free_full(paths, reinterpret_cast<GDestroyNotify>(gtk_tree_path_free));
+  std::sort(rows.begin(), rows.end());
+  return rows;
+}
+
+void CContentPage::SelectRows(const std::vector<size_t>& rows) {
+  GtkTreeSelection* selection = gtk_tree_view_get_selection(List());
+  gtk_tree_selection_unselect_all(selection);
+  for (size_t row : rows) {
+    GtkTreePath* path = gtk_tree_path_new_from_indices(static_cast<int>(row), -1);
+    gtk_tree_selection_select_path(selection, path);
+    gtk_tree_path_free(path);
+  }
+}
+
+void CContentPage::ClickRow(size_t row) {
+  GtkTreePath* path = gtk_tree_path_new_from_indices(static_cast<int>(row), -1);
+  gtk_tree_view_set_cursor(List(), path, nullptr, FALSE);
+  gtk_tree_path_free(path);
+  ApplyClickRule();
+}
+
+}  // namespace qb

@@ -1,0 +1,68 @@
+// CContentPage: Project Folder and Files (step 2). Every file of the source
+// folder in the project's order (the first is the home page) with its
+// Included and Searchable flags; the author re-scans, changes the folder,
+// reorders the files and sets their flags in the File Properties dialog.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "compiler/wizard/wizard_page.h"
+
+namespace qb {
+
+class CFilePropertiesDlg;
+
+class CContentPage : public CWizardPage {
+ public:
+  explicit CContentPage(CWizardSheet& sheet);
+
+  void OnInitDialog() override;
+  void OnSetActive() override;
+  bool OnWizardNext() override;
+
+  // The page's commands, as the author presses them.
+  void PressRescan();
+  void PressBrowse();
+  void PressMoveUp();
+  void PressMoveDown();
+  void PressProperties();
+
+  // Runs the File Properties dialog; true for OK. Tests answer in the
+  // author's place.
+  std::function<bool(CFilePropertiesDlg&)> runPropertiesDialog;
+
+  GtkTreeView* List() const { return GTK_TREE_VIEW(Object("file_list")); }
+  // The rows' three cells, in order.
+  std::vector<std::vector<std::string>> Rows() const;
+  std::vector<size_t> SelectedRows() const;
+  void SelectRows(const std::vector<size_t>& rows);
+  // A click on a row: the cursor goes there (with the selection) and the
+  // click rule sets Up and Down.
+  void ClickRow(size_t row);
+
+ private:
+  static void SelectionChangedCb(GtkTreeSelection* selection, CContentPage* self);
+  static gboolean ButtonReleaseCb(GtkWidget* widget, GdkEventButton* event, CContentPage* self);
+  static void RowActivatedCb(GtkTreeView* view, GtkTreePath* path, GtkTreeViewColumn* column,
+                             CContentPage* self);
+  static void ListAllocatedCb(GtkWidget* widget, GdkRectangle* allocation, CContentPage* self);
+  static void CommandCb(GtkButton* button, CContentPage* self);
+
+  void CreateColumns();
+  void FillRows();
+  void ShowFolder();
+  void UpdateButtons();
+  void ApplyClickRule();
+  // Moves every selected row past an unselected neighbour: up (-1) or
+  // down (+1), in the model and in the list at once.
+  void MoveSelected(int direction);
+  void SetRowCells(GtkTreeIter* iter, size_t index);
+
+  GtkListStore* store_ = nullptr;  // owned by the list
+  std::string folderShown_;
+  bool columnsCreated_ = false;
+};
+
+}  // namespace qb

@@ -1,0 +1,84 @@
+// CWizardPage: what every page of the wizard shares. A page is a GtkBuilder
+// layout ("page" is its root) shown right of the side picture; the sheet
+// initialises it the first time it is shown, activates it each time it is
+// shown, and asks its Next and Back handlers whether the wizard may move.
+#pragma once
+
+#include <gtk/gtk.h>
+
+#include <memory>
+#include <string>
+
+#include "compiler/wizard/side_picture.h"
+
+namespace qb {
+
+class CCompilerApp;
+class CWizardSheet;
+class EBookProject;
+
+// Wizard button flags, combined with |.
+enum WizardButtons : unsigned {
+  kWizBack = 1u << 0,
+  kWizNext = 1u << 1,
+  kWizFinish = 1u << 2,
+};
+
+class CWizardPage {
+ public:
+  // layout is the page's GtkBuilder file in the wizard's resources.
+  CWizardPage(CWizardSheet& sheet, int dialogId, const char* layout, std::string caption);
+  virtual ~CWizardPage();
+  CWizardPage(const CWizardPage&) = delete;
+  CWizardPage& operator=(const CWizardPage&) = delete;
+
+  // Once, before the page is first activated.
+  virtual void OnInitDialog() {}
+  // Each time the page is shown. The default stores the help context and
+  // sets Back and Next.
+  virtual void OnSetActive();
+  // Whether the wizard may leave the page forwards or backwards; a page
+  // that answers false has told the author why.
+  virtual bool OnWizardNext() { return true; }
+  virtual bool OnWizardBack() { return true; }
+  virtual bool OnWizardFinish() { return true; }
+
+  int DialogId() const { return dialogId_; }
+  // The help context of the page: its dialog id unless it says otherwise.
+  virtual int HelpId() const { return dialogId_; }
+  const std::string& Caption() const { return caption_; }
+  // The page with the side picture, as the sheet packs it.
+  GtkWidget* Widget() const { return frame_; }
+  bool Initialized() const { return initialized_; }
+  void EnsureInitialized();
+
+  // The object named id in the page's layout.
+  GObject* Object(const char* id) const;
+  GtkWidget* WidgetNamed(const char* id) const { return GTK_WIDGET(Object(id)); }
+
+ protected:
+  CWizardSheet& Sheet() const { return sheet_; }
+  CCompilerApp& App() const;
+  EBookProject& Project() const;
+  // Stores the help context in the application (as the page's own id or
+  // the id given).
+  void StoreHelpId();
+  void SetWizardButtons(unsigned buttons);
+  // A message with OK and no icon, titled with the application's name.
+  void Message(const std::string& text) const;
+
+  GtkBuilder* builder_ = nullptr;
+
+ private:
+  CWizardSheet& sheet_;
+  int dialogId_;
+  std::string caption_;
+  GtkWidget* frame_ = nullptr;
+  std::unique_ptr<CSidePicture> sidePicture_;
+  bool initialized_ = false;
+};
+
+// "<name> - Step <step> of 8 - Quillbind".
+std::string StepCaption(const std::string& name, int step);
+
+}  // namespace qb

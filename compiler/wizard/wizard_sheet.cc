@@ -1,0 +1,206 @@
+#include "compiler/wizard/wizard_sheet.h"
+
+#include <gdk/gdkkeysyms.h>
+#include <sys/stat.h>
+
+#include "common/gtk/gobject_ptr.h"
+#include "common/gtk/shell_open.h"
+#include "common/platform/prompt.h"
+#include "compiler/app/compiler_app.h"
+#include "compiler/wizard/about_dialog.h"
+#include "compiler/wizard/wizard_resources.h"
+
+namespace qb {
+
+namespace {
+
+constexpr char kExitQuestion[] = "Do you want to exit?";
+
+bool IsRegularFile(const std::string& path) {
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+}  // namespace
+
+CWizardSheet::CWizardSheet(CCompilerApp& app, std::string makerAddress)
+    : app_(app), makerAddress_(std::move(makerAddress)) {
+  builder_ = WizardBuilder("/org/quillbind/compiler/wizard_sheet.ui");
+  window_ = GTK_WINDOW(BuilderObject(builder_, "wizard_sheet"));
+  stack_ = GTK_STACK(BuilderObject(builder_, "page_stack"));
+  GObjectPtr<GdkPixbuf> icon(WizardIcon());
+  if (icon != nullptr) gtk_window_set_icon(window_, icon.get());
+
+  static const GActionEntry kActions[] = {
+      {"about", AboutCb, nullptr, nullptr, nullptr, {}},
+      {"minimize", MinimizeCb, nullptr, nullptr, nullptr, {}},
+  };
+  GObjectPtr<GSimpleActionGroup> actions(g_simple_action_group_new());
+  g_action_map_add_action_entries(G_ACTION_MAP(actions.get()), kActions, G_N_ELEMENTS(kActions),
+                                  this);
+  gtk_widget_insert_action_group(GTK_WIDGET(window_), "win", G_ACTION_GROUP(actions.get()));
+
+  for (const char* id : {"button_back", "button_next", "button_finish", "button_cancel",
+                         "button_help"}) {
+    g_signal_connect(Button(id), "clicked", G_CALLBACK(ButtonCb), this);
+  }
+  g_signal_connect(window_, "key-press-event", G_CALLBACK(KeyPressCb), this);
+  g_signal_connect(window_, "delete-event", G_CALLBACK(DeleteCb), this);
+
+  pages_ = CreateWizardPages(*this);
+  for (const auto& page : pages_) gtk_container_add(GTK_CONTAINER(stack_), page->Widget());
+  app_.project.busyIndicator = this;
+}
+
+CWizardSheet::~CWizardSheet() {
+  if (app_.project.busyIndicator == this) app_.project.busyIndicator = nullptr;
+  g_signal_handlers_disconnect_by_data(window_, this);
+  // The pages take their widgets out of the stack as they go.
+  pages_.clear();
+  gtk_widget_destroy(GTK_WIDGET(window_));
+  g_object_unref(builder_);
+  if (loop_ != nullptr) g_main_loop_unref(loop_);
+}
+
+GtkWidget* CWizardSheet::Button(const char* id) const {
+  return GTK_WIDGET(BuilderObject(builder_, id));
+}
+
+void CWizardSheet::Show() {
+  gtk_widget_show(GTK_WIDGET(window_));
+  SetActivePage(app_.startedWithFile ? kContentPageIndex : kWelcomePageIndex);
+}
+
+void CWizardSheet::DoModal() {
+  Show();
+  if (ended_) return;
+  loop_ = g_main_loop_new(nullptr, FALSE);
+  g_main_loop_run(loop_);
+}
+
+void CWizardSheet::EndWizard() {
+  ended_ = true;
+  gtk_widget_hide(GTK_WIDGET(window_));
+  if (loop_ != nullptr && g_main_loop_is_running(loop_)) g_main_loop_quit(loop_);
+}
+
+void CWizardSheet::SetActivePage(int index) {
+  if (index < 0 || index >= PageCount()) return;
+  active_ = index;
+  CWizardPage& page = ActivePage();
+  gtk_stack_set_visible_child(stack_, page.Widget());
+  gtk_window_set_title(window_, page.Caption().c_str());
+  page.EnsureInitialized();
+  // Initialisation may have moved the wizard on (it never does today, but
+  // a page switch inside it must not be undone here).
+  if (&ActivePage() == &page) page.OnSetActive();
+}
+
+void CWizardSheet::SetWizardButtons(unsigned buttons) {
+  buttons_ = buttons;
+  gtk_widget_set_sensitive(Button("button_back"), (buttons & kWizBack) != 0);
+  gtk_widget_set_sensitive(Button("button_next"), (buttons & kWizNext) != 0);
+  gtk_widget_set_sensitive(Button("button_finish"), (buttons & kWizFinish) != 0);
+  // The default button is the way forward that the page allows.
+  GtkWidget* forward = (buttons & kWizFinish) != 0 ? Button("button_finish") : Button("button_next");
+  gtk_widget_grab_default(forward);
+}
+
+void CWizardSheet::PressNext() {
+  if ((buttons_ & kWizNext) == 0 || ended_) return;
+  if (!ActivePage().OnWizardNext()) return;
+  if (active_ + 1 < PageCount()) SetActivePage(active_ + 1);
+}
+
+void CWizardSheet::PressBack() {
+  if ((buttons_ & kWizBack) == 0 || ended_) return;
+  if (!ActivePage().OnWizardBack()) return;
+  if (active_ > 0) SetActivePage(active_ - 1);
+}
+
+void CWizardSheet::PressFinish() {
+  if ((buttons_ & kWizFinish) == 0 || ended_) return;
+  if (ActivePage().OnWizardFinish()) EndWizard();
+}
+
+void CWizardSheet::PressCancel() {
+  if (ended_) return;
+  if (active_ != kWelcomePageIndex &&
+      CurrentPrompt().Ask(kExitQuestion, kCompilerCaption, PromptButtons::kYesNo,
+                          PromptIcon::kQuestion) != PromptAnswer::kYes) {
+    return;
+  }
+  EndWizard();
+}
+
+void CWizardSheet::PressHelp() {
+  std::string page = app_.WizardHelpFolder() + std::to_string(app_.currentPageId) + ".html";
+  // A page that is not there opens nothing, as a help file without the
+  // topic would.
+  if (!IsRegularFile(page)) return;
+  GCharPtr uri(g_filename_to_uri(page.c_str(), nullptr, nullptr));
+  if (uri != nullptr) ShellOpen(uri.get(), window_);
+}
+
+void CWizardSheet::ShowAbout() {
+  CAboutDlg about(window_, makerAddress_);
+  about.Run();
+}
+
+void CWizardSheet::BeginBusy() {
+  if (busyDepth_++ > 0) return;
+  GdkWindow* window = gtk_widget_get_window(GTK_WIDGET(window_));
+  if (window == nullptr) return;
+  GObjectPtr<GdkCursor> wait(gdk_cursor_new_from_name(gdk_window_get_display(window), "wait"));
+  gdk_window_set_cursor(window, wait.get());
+  gdk_display_flush(gdk_window_get_display(window));
+}
+
+void CWizardSheet::EndBusy() {
+  if (busyDepth_ == 0 || --busyDepth_ > 0) return;
+  GdkWindow* window = gtk_widget_get_window(GTK_WIDGET(window_));
+  if (window != nullptr) gdk_window_set_cursor(window, nullptr);
+}
+
+gboolean CWizardSheet::KeyPressCb(GtkWidget*, GdkEventKey* event, CWizardSheet* self) {
+  switch (event->keyval) {
+    case GDK_KEY_Escape:
+      // Escape never leaves the wizard; Cancel and the close box ask first.
+      return TRUE;
+    case GDK_KEY_F1:
+      self->PressHelp();
+      return TRUE;
+    default:
+      return FALSE;
+  }
+}
+
+gboolean CWizardSheet::DeleteCb(GtkWidget*, GdkEvent*, CWizardSheet* self) {
+  self->PressCancel();
+  return TRUE;  // the window goes only through EndWizard
+}
+
+void CWizardSheet::ButtonCb(GtkButton* button, CWizardSheet* self) {
+  GtkWidget* widget = GTK_WIDGET(button);
+  if (widget == self->Button("button_next")) {
+    self->PressNext();
+  } else if (widget == self->Button("button_back")) {
+    self->PressBack();
+  } else if (widget == self->Button("button_finish")) {
+    self->PressFinish();
+  } else if (widget == self->Button("button_cancel")) {
+    self->PressCancel();
+  } else if (widget == self->Button("button_help")) {
+    self->PressHelp();
+  }
+}
+
+void CWizardSheet::AboutCb(GSimpleAction*, GVariant*, gpointer self) {
+  static_cast<CWizardSheet*>(self)->ShowAbout();
+}
+
+void CWizardSheet::MinimizeCb(GSimpleAction*, GVariant*, gpointer self) {
+  gtk_window_iconify(static_cast<CWizardSheet*>(self)->window_);
+}
+
+}  // namespace qb

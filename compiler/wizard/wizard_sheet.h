@@ -1,0 +1,105 @@
+// CWizardSheet: the compiler's only window. It holds the ten pages in a
+// stack with the side picture at their left, its own button row (Back,
+// Next, Finish, Cancel, Help) whose states the pages set, the About
+// command, help for the page shown, and the question before the author
+// leaves the wizard.
+#pragma once
+
+#include <gtk/gtk.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "compiler/engine/busy_indicator.h"
+#include "compiler/wizard/wizard_page.h"
+
+namespace qb {
+
+class CCompilerApp;
+
+// The pages in the order the author meets them.
+enum WizardPageIndex {
+  kWelcomePageIndex = 0,
+  kStartPageIndex = 1,
+  kContentPageIndex = 2,
+  kInterfacePageIndex = 3,
+  kToolBarPageIndex = 4,
+  kSecurityPageIndex = 5,
+  kDescriptionPageIndex = 6,
+  kPreparePageIndex = 7,
+  kCreatePageIndex = 8,
+  kCompletePageIndex = 9,
+};
+
+// Creates the wizard's pages in their order (wizard_pages.cc).
+std::vector<std::unique_ptr<CWizardPage>> CreateWizardPages(CWizardSheet& sheet);
+
+class CWizardSheet : public BusyIndicator {
+ public:
+  // app outlives the sheet. makerAddress is the web address that the side
+  // picture and the About link open (nothing while empty).
+  explicit CWizardSheet(CCompilerApp& app, std::string makerAddress = std::string());
+  ~CWizardSheet() override;
+  CWizardSheet(const CWizardSheet&) = delete;
+  CWizardSheet& operator=(const CWizardSheet&) = delete;
+
+  // Shows the window on its first page (the content page when the program
+  // was started with a file).
+  void Show();
+  // Shows the window and runs until the wizard ends.
+  void DoModal();
+  bool Ended() const { return ended_; }
+
+  // The page switch; activates the page at index.
+  void SetActivePage(int index);
+  int ActiveIndex() const { return active_; }
+  CWizardPage& Page(int index) const { return *pages_.at(static_cast<size_t>(index)); }
+  CWizardPage& ActivePage() const { return Page(active_); }
+  int PageCount() const { return static_cast<int>(pages_.size()); }
+
+  // The buttons the active page allows (WizardButtons flags).
+  void SetWizardButtons(unsigned buttons);
+  unsigned WizardButtonsShown() const { return buttons_; }
+
+  // The button row and the window's commands, as the author presses them.
+  void PressNext();
+  void PressBack();
+  void PressFinish();
+  // Cancel and the close box: on every page but the welcome page the author
+  // is asked first.
+  void PressCancel();
+  void PressHelp();
+  void ShowAbout();
+
+  CCompilerApp& App() const { return app_; }
+  const std::string& MakerAddress() const { return makerAddress_; }
+  GtkWindow* Window() const { return window_; }
+  GtkWidget* Button(const char* id) const;
+
+  // BusyIndicator: the wait cursor while a scan or a build runs.
+  void BeginBusy() override;
+  void EndBusy() override;
+
+ private:
+  static gboolean KeyPressCb(GtkWidget* widget, GdkEventKey* event, CWizardSheet* self);
+  static gboolean DeleteCb(GtkWidget* widget, GdkEvent* event, CWizardSheet* self);
+  static void ButtonCb(GtkButton* button, CWizardSheet* self);
+  static void AboutCb(GSimpleAction* action, GVariant* parameter, gpointer self);
+  static void MinimizeCb(GSimpleAction* action, GVariant* parameter, gpointer self);
+  void EndWizard();
+
+  CCompilerApp& app_;
+  std::string makerAddress_;
+  GtkBuilder* builder_ = nullptr;
+  GtkWindow* window_ = nullptr;
+  GtkStack* stack_ = nullptr;
+  std::vector<std::unique_ptr<CWizardPage>> pages_;
+  int active_ = -1;
+  unsigned buttons_ = 0;
+  int busyDepth_ = 0;
+  bool ended_ = false;
+  GMainLoop* loop_ = nullptr;
+};
+
+}  // namespace qb

@@ -1,0 +1,169 @@
+// Runs the real wizard inside the test process: the real window and pages,
+// with a scripted prompt and file chooser in place of the author's answers
+// and a recorder in the desktop's place. Settings and temporary files go to
+// a fresh folder per test.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <gtk/gtk.h>
+
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "common/gtk/shell_open.h"
+#include "common/platform/file_chooser.h"
+#include "common/platform/prompt.h"
+#include "compiler/app/compiler_app.h"
+#include "compiler/wizard/wizard_sheet.h"
+#include "tests/support/scoped_env.h"
+#include "tests/support/test_files.h"
+
+namespace qb::test {
+
+// GTK needs a display: the test command runs the GUI tests under Xvfb.
+inline bool HaveDisplay() {
+  static const bool ok = std::getenv("DISPLAY") != nullptr && gtk_init_check(nullptr, nullptr);
+  return ok;
+}
+
+// Runs the default main context until done() holds; false after `seconds`.
+inline bool PumpUntil(const std::function<bool()>& done, int seconds = 10) {
+  gint64 deadline = g_get_monotonic_time() + static_cast<gint64>(seconds) * G_USEC_PER_SEC;
+  while (!done()) {
+    if (g_get_monotonic_time() > deadline) return false;
+    if (!g_main_context_iteration(nullptr, FALSE)) g_usleep(1000);
+  }
+  return true;
+}
+
+// Runs whatever the main context has pending now.
+inline void PumpPending() {
+  while (g_main_context_iteration(nullptr, FALSE)) {
+  }
+}
+
+class WizardTest : public ::testing::Test {
+ protected:
+  WizardTest()
+      : tmpEnv_("TMPDIR", Made(dir_.File("tmp"))),
+        configEnv_("XDG_CONFIG_HOME", Made(dir_.File("config"))),
+        promptScope_(&prompt),
+        chooserScope_(&chooser),
+        previousOpener_(SetShellOpener([this](const std::string& uri) { opened.push_back(uri); })) {}
+  ~WizardTest() override {
+    sheet.reset();
+    SetShellOpener(previousOpener_);
+  }
+
+  void SetUp() override {
+    if (!HaveDisplay()) GTEST_SKIP() << "no display";
+  }
+
+  // Starts the program as its main() does, with the given arguments; the
+  // window stays open for the test.
+  void Start(const std::vector<std::string>& arguments = {}) {
+    app.InitInstance(arguments, [this](CCompilerApp& running) {
+      // The help pages of the source tree, as the build puts them beside
+      // the program.
+      running.settings.helpFolderPath = std::string(QB_HELP_FOLDER) + "/";
+      sheet = std::make_unique<CWizardSheet>(running);
+      sheet->Show();
+    });
+    PumpPending();
+  }
+
+  // Writes the settings file the program reads at start.
+  void WriteSettings(const std::string& body) {
+    WriteFileText(dir_.File("config/Brindlewick Co./quillbind.ini"), "[Options]\n" + body);
+  }
+
+  // A source folder with the given files (each a small page).
+  std::string MakeFolder(const std::string& name, const std::vector<std::string>& files) {
+    std::string folder = dir_.File(name);
+    std::filesystem::create_directories(folder);
+    for (const std::string& file : files) {
+      WriteFileText(folder + "/" + file, "<html><title>" + file + "</title><body>" + file +
+                                             "</body></html>");
+    }
+    return folder;
+  }
+
+  // A project file saved from a project over folder.
+  std::string MakeProjectFile(const std::string& name, const std::string& folder) {
+    EBookProject project;
+    project.ScanSourceFolder(folder);
+    project.sourceValid = 1;
+    project.title = "Saved Book";
+    project.lastProjectFile = dir_.File(name);
+    EXPECT_TRUE(project.Save());
+    return dir_.File(name);
+  }
+
+  std::vector<std::string> Messages() const {
+    std::vector<std::string> texts;
+    for (const auto& message : prompt.messages) texts.push_back(message.text);
+    return texts;
+  }
+
+  std::string Title() const { return gtk_window_get_title(sheet->Window()); }
+  bool Sensitive(const char* button) const {
+    return gtk_widget_get_sensitive(sheet->Button(button));
+  }
+
+  // Goes from the welcome page to the content page with a new project
+  // over folder.
+  void NewProjectFrom(const std::string& folder) {
+    sheet->PressNext();
+    chooser.answers.push_back(folder);
+    sheet->PressNext();
+  }
+
+  std::string File(const std::string& name) const { return dir_.File(name); }
+
+  TempDir dir_;
+
+ private:
+  static std::string Made(const std::string& path) {
+    std::filesystem::create_directories(path);
+    return path;
+  }
+  ScopedEnv tmpEnv_;
+  ScopedEnv configEnv_;
+
+ public:
+  ScriptedPrompt prompt;
+  ScriptedFileChooser chooser;
+  std::vector<std::string> opened;
+  CCompilerApp app;
+  std::unique_ptr<CWizardSheet> sheet;
+
+ private:
+  ScopedPrompt promptScope_;
+  ScopedFileChooser chooserScope_;
+  ShellOpener previousOpener_;
+};
+
+// Saves what the window shows under QB_SCREENSHOT_DIR for a person to look
+// at; false when the window could not be captured.
+inline bool SaveScreenshot(GtkWidget* window, const std::string& name) {
+  if (!PumpUntil([&] { return gtk_widget_get_mapped(window); })) return false;
+  // Let the window paint after it is mapped.
+  gint64 end = g_get_monotonic_time() + 300 * 1000;
+  while (g_get_monotonic_time() < end) {
+    if (!g_main_context_iteration(nullptr, FALSE)) g_usleep(1000);
+  }
+  GdkWindow* own = gtk_widget_get_window(window);
+  GdkPixbuf* picture = gdk_pixbuf_get_from_window(own, 0, 0, gdk_window_get_width(own),
+                                                  gdk_window_get_height(own));
+  if (picture == nullptr) return false;
+  std::filesystem::create_directories(QB_SCREENSHOT_DIR);
+  std::string path = std::string(QB_SCREENSHOT_DIR) + "/" + name;
+  bool saved = gdk_pixbuf_save(picture, path.c_str(), "png", nullptr, nullptr);
+  g_object_unref(picture);
+  return saved;
+}
+
+}  // namespace qb::test
