@@ -1,5 +1,7 @@
 #include "compiler/cli/book_listing.h"
 
+#include <glib.h>
+
 #include <cinttypes>
 
 #include "common/payload/page_list.h"
@@ -19,9 +21,66 @@ std::string TextItem(const CUpdateStore& store, uint16_t id) {
   return std::string(text, length);
 }
 
+// A packed block begins with the size of its data unpacked.
+uint32_t UnpackedSize(const CUpdateElem& item) {
+  const uint8_t* b = item.Data();
+  return b[0] | (b[1] << 8) | (b[2] << 16) | (static_cast<uint32_t>(b[3]) << 24);
+}
+
+// A JSON string literal. Bytes that are not UTF-8 become U+FFFD, so that a
+// damaged name never makes the whole listing unreadable for a parser.
+std::string JsonString(const std::string& text) {
+  gchar* valid = g_utf8_make_valid(text.data(), static_cast<gssize>(text.size()));
+  std::string quoted = "\"";
+  for (const char* p = valid; *p != '\0'; ++p) {
+    unsigned char c = static_cast<unsigned char>(*p);
+    switch (c) {
+      case '"': quoted += "\\\""; break;
+      case '\\': quoted += "\\\\"; break;
+      case '\n': quoted += "\\n"; break;
+      case '\r': quoted += "\\r"; break;
+      case '\t': quoted += "\\t"; break;
+      default:
+        if (c < 0x20) {
+          char escape[8];
+          std::snprintf(escape, sizeof escape, "\\u%04x", c);
+          quoted += escape;
+        } else {
+          quoted += static_cast<char>(c);
+        }
+    }
+  }
+  g_free(valid);
+  return quoted + "\"";
+}
+
+// The listing for tools: sizes are numbers, an entry whose data is missing
+// has null sizes and "missing": true.
+void PrintJson(const CUpdateStore& store, const std::vector<PageListRecord>& records,
+               bool complete, std::FILE* out) {
+  std::fprintf(out, "{\n  \"title\": %s,\n  \"built\": %s,\n  \"complete\": %s,\n  \"entries\": [",
+               JsonString(TextItem(store, kInfoTitle)).c_str(),
+               JsonString(TextItem(store, kInfoBuildDate)).c_str(), complete ? "true" : "false");
+  const char* separator = "\n";
+  for (const PageListRecord& record : records) {
+    const CUpdateElem* item = store.Find(kContentGroup, static_cast<uint16_t>(record.entryId));
+    std::string sizes = "\"size\": null, \"packed\": null, \"missing\": true";
+    if (item != nullptr && item->size >= kPackedHeaderSize) {
+      sizes = "\"size\": " + std::to_string(UnpackedSize(*item)) + ", \"packed\": " + std::to_string(item->size);
+    }
+    std::fprintf(out, "%s    {\"name\": %s, %s, \"page\": %s, \"search\": %s}", separator,
+                 JsonString(record.name).c_str(), sizes.c_str(),
+                 record.inSequence != 0 ? "true" : "false",
+                 record.searchable != 0 ? "true" : "false");
+    separator = ",\n";
+  }
+  std::fprintf(out, "%s]\n}\n", records.empty() ? "" : "\n  ");
+}
+
 }  // namespace
 
-bool ListBook(const std::string& path, std::FILE* out, std::string* error) {
+bool ListBook(const std::string& path, std::FILE* out, std::string* error,
+              ListingFormat format) {
   CUpdateStore store;
   try {
     if (!store.Open(path, true)) {
@@ -39,6 +98,10 @@ bool ListBook(const std::string& path, std::FILE* out, std::string* error) {
   bool complete = true;
   std::vector<PageListRecord> records;
   if (list != nullptr) records = ParsePageList(list->Data(), list->size, &complete);
+  if (format == ListingFormat::kJson) {
+    PrintJson(store, records, complete, out);
+    return true;
+  }
 
   std::fprintf(out, "Title: %s\n", TextItem(store, kInfoTitle).c_str());
   std::fprintf(out, "Built: %s\n", TextItem(store, kInfoBuildDate).c_str());
@@ -55,8 +118,7 @@ bool ListBook(const std::string& path, std::FILE* out, std::string* error) {
                    record.name.c_str());
       continue;
     }
-    const uint8_t* b = item->Data();
-    uint32_t size = b[0] | (b[1] << 8) | (b[2] << 16) | (static_cast<uint32_t>(b[3]) << 24);
+    uint32_t size = UnpackedSize(*item);
     total_size += size;
     total_packed += item->size;
     std::fprintf(out, "%12" PRIu32 " %12" PRIu32 "  %-5s %s\n", size, item->size, flags.c_str(),

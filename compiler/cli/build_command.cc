@@ -29,16 +29,18 @@ struct Options {
   std::string title;
   std::string icon;
   std::string splash;
-  std::string list;
+  std::string list;      // the e-book to list
+  bool listing = false;  // --list given
   int compression = -1;  // -1: keep the project's
   int extract = -1;      // -1: keep; 1 temporary folder; 0 from memory
   bool quiet = false;
+  bool json = false;     // --list prints JSON
 };
 
 void PrintUsage(std::FILE* out) {
   std::fprintf(out,
                "Usage: %s [OPTIONS] (PROJECT.ebp | FOLDER)\n"
-               "       %s --list BOOK\n",
+               "       %s --list [--json] BOOK\n",
                kProgram, kProgram);
 }
 
@@ -63,11 +65,13 @@ void PrintHelp() {
       "      --splash FILE.bmp     picture shown while the e-book starts\n"
       "  -q, --quiet               no progress output\n"
       "  -l, --list BOOK           list the entries of an e-book and exit\n"
+      "      --json                with --list: print the listing as JSON\n"
       "  -h, --help                show this help and exit\n"
       "  -V, --version             show the version and exit\n"
       "\n"
       "Exit status: 0 when the e-book was built, 1 when the build failed, 2 for usage\n"
-      "errors. Messages go to standard error.\n");
+      "errors. Progress and messages go to standard error; standard output holds only\n"
+      "the listing, this help or the version.\n");
 }
 
 int UsageError(const std::string& what) {
@@ -86,7 +90,7 @@ int ParseCompression(const std::string& text) {
 
 // Returns -1 when parsing succeeded, otherwise the exit status.
 int Parse(int argc, char** argv, Options* options) {
-  enum { kTempFolder = 256, kFromMemory, kIcon, kSplash };
+  enum { kTempFolder = 256, kFromMemory, kIcon, kSplash, kJson };
   static const option kLong[] = {
       {"output", required_argument, nullptr, 'o'},
       {"compression", required_argument, nullptr, 'c'},
@@ -96,7 +100,10 @@ int Parse(int argc, char** argv, Options* options) {
       {"icon", required_argument, nullptr, kIcon},
       {"splash", required_argument, nullptr, kSplash},
       {"quiet", no_argument, nullptr, 'q'},
-      {"list", required_argument, nullptr, 'l'},
+      // The book may follow as an ordinary argument, so that --json can
+      // come between: --list --json BOOK.
+      {"list", optional_argument, nullptr, 'l'},
+      {"json", no_argument, nullptr, kJson},
       {"help", no_argument, nullptr, 'h'},
       {"version", no_argument, nullptr, 'V'},
       {nullptr, 0, nullptr, 0},
@@ -104,7 +111,7 @@ int Parse(int argc, char** argv, Options* options) {
   opterr = 0;
   optind = 1;
   int c;
-  while ((c = getopt_long(argc, argv, ":o:c:t:ql:hV", kLong, nullptr)) != -1) {
+  while ((c = getopt_long(argc, argv, ":o:c:t:ql::hV", kLong, nullptr)) != -1) {
     switch (c) {
       case 'o':
         options->output = optarg;
@@ -135,7 +142,11 @@ int Parse(int argc, char** argv, Options* options) {
         options->quiet = true;
         break;
       case 'l':
-        options->list = optarg;
+        options->listing = true;
+        if (optarg != nullptr) options->list = optarg;
+        break;
+      case kJson:
+        options->json = true;
         break;
       case 'h':
         PrintHelp();
@@ -149,7 +160,10 @@ int Parse(int argc, char** argv, Options* options) {
         return UsageError(std::string("unknown option '") + argv[optind - 1] + "'");
     }
   }
-  if (!options->list.empty()) {
+  if (options->json && !options->listing) return UsageError("--json goes with --list");
+  if (options->listing) {
+    if (options->list.empty() && optind < argc) options->list = argv[optind++];
+    if (options->list.empty()) return UsageError("--list needs the e-book to list");
     if (optind != argc) return UsageError("--list takes no other arguments");
     return -1;
   }
@@ -220,9 +234,10 @@ int RunBuildCommand(int argc, char** argv) {
   ConsolePrompt console(kProgram);
   ScopedPrompt prompt(&console);
 
-  if (!options.list.empty()) {
+  if (options.listing) {
     std::string error;
-    if (!ListBook(options.list, stdout, &error)) {
+    ListingFormat format = options.json ? ListingFormat::kJson : ListingFormat::kText;
+    if (!ListBook(options.list, stdout, &error, format)) {
       std::fprintf(stderr, "%s: %s\n", kProgram, error.c_str());
       return 1;
     }
@@ -243,7 +258,7 @@ int RunBuildCommand(int argc, char** argv) {
 
   bool terminal = ::isatty(STDERR_FILENO) != 0;
   SilentProgress silent;
-  TerminalProgress progress(terminal ? stderr : stdout, terminal);
+  TerminalProgress progress(stderr, terminal);
   BuildProgress& shown = options.quiet ? static_cast<BuildProgress&>(silent) : progress;
   bool ok = Compile(project, inputs, shown);
   progress.Finish();
@@ -252,7 +267,7 @@ int RunBuildCommand(int argc, char** argv) {
   struct stat st;
   long long size = ::stat(project.ebookPath.c_str(), &st) == 0 ? st.st_size : 0;
   if (!options.quiet) {
-    std::printf("Wrote %s (%lld bytes from %u bytes of source files)\n",
+    std::fprintf(stderr, "Wrote %s (%lld bytes from %u bytes of source files)\n",
                 AbsolutePath(project.ebookPath).c_str(), size, project.sizeBefore);
   }
   return 0;

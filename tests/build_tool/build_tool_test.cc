@@ -36,10 +36,11 @@ TEST_F(BuildToolTest, BuildsTheSampleBookFromItsFolder) {
   std::string book = dir_.File("Lighthouse");
   auto run = Run({"-o", book, "--title", "The Lighthouse Keeper's Handbook", QB_SAMPLE_BOOK});
   ASSERT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(run.err, "");
-  // Not a terminal: one plain line per file, then where the book is.
-  EXPECT_NE(run.out.find("Compiling resources: chapter1\\intro.html\n"), std::string::npos);
-  EXPECT_NE(run.out.find("Wrote " + book + " ("), std::string::npos) << run.out;
+  // Standard output stays free for what a script asks for. Standard error is
+  // not a terminal: one plain line per file, then where the book is.
+  EXPECT_EQ(run.out, "");
+  EXPECT_NE(run.err.find("Compiling resources: chapter1\\intro.html\n"), std::string::npos);
+  EXPECT_NE(run.err.find("Wrote " + book + " ("), std::string::npos) << run.err;
   struct stat st;
   ASSERT_EQ(stat(book.c_str(), &st), 0);
   EXPECT_TRUE(st.st_mode & S_IXUSR);
@@ -86,10 +87,44 @@ TEST_F(BuildToolTest, BuildsFromAProjectFileWithItsOwnOutputPath) {
   }
   auto run = Run({dir_.File("book.ebp")});
   ASSERT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.out, "");
   auto list = Run({"--list", dir_.File("from-project")});
   EXPECT_NE(list.out.find("Title: From a project\n"), std::string::npos) << list.out;
   EXPECT_NE(list.out.find("sub/page.html\n"), std::string::npos);
+}
+
+// The JSON listing parsed by a real JSON parser: what tools would do with it.
+TEST_F(BuildToolTest, ListsAsJsonForTools) {
+  std::string book = dir_.File("Quoted");
+  const std::string title = "Say \"hi\" \\ then\ttab";
+  ASSERT_EQ(Run({"-q", "-o", book, "--title", title, QB_SAMPLE_BOOK}).status, 0);
+  auto list = Run({"--list", "--json", book});
+  ASSERT_EQ(list.status, 0) << list.err;
+  EXPECT_EQ(list.err, "");
+  EXPECT_NE(list.out.find("\"title\": \"Say \\\"hi\\\" \\\\ then\\ttab\",\n"), std::string::npos)
+      << list.out;
+  // The other spellings of the same request print the same.
+  for (const auto& args : {std::vector<std::string>{"--json", "--list=" + book},
+                           std::vector<std::string>{"-l", book, "--json"}}) {
+    EXPECT_EQ(Run(args).out, list.out) << args[0] << " " << args[1];
+  }
+  test::WriteFileText(dir_.File("listing.json"), list.out);
+  gchar* python = g_find_program_in_path("python3");
+  ASSERT_NE(python, nullptr) << "python3 is needed to parse the listing";
+  std::string python_path(python);
+  g_free(python);
+  auto parsed = test::RunProgram(
+      {python_path, "-c",
+       "import json, sys\n"
+       "d = json.load(open(sys.argv[1]))\n"
+       "e = d['entries']\n"
+       "print(d['title'], d['complete'], e[0]['name'], e[0]['page'], e[0]['search'], sep='|')\n"
+       "print(all(isinstance(x['size'], int) and 0 < x['packed'] for x in e))\n"
+       "print(sorted(x['name'] for x in e if x['name'].startswith('ebookhelp/'))[:2])\n",
+       dir_.File("listing.json")});
+  ASSERT_EQ(parsed.status, 0) << parsed.err;
+  EXPECT_EQ(parsed.out, title + "|True|index.html|True|True\nTrue\n"
+                        "['ebookhelp/ad1.html', 'ebookhelp/ad2.html']\n");
 }
 
 struct FailureCase {
@@ -113,6 +148,9 @@ TEST_F(BuildToolTest, FailuresExitWithTheirStatusAndSayWhy) {
       {"empty folder", {dir_.File("empty")}, 1, "No files in the source folder."},
       {"damaged project", {dir_.File("bad.ebp")}, 1, "quillbind-build: "},
       {"listing a plain file", {"--list", dir_.File("not-a-book")}, 1, "not an e-book"},
+      {"JSON without a listing", {"--json", "x"}, 2, "--json goes with --list"},
+      {"listing without a book", {"--list"}, 2, "--list needs the e-book to list"},
+      {"listing two books", {"--list", "a", "b"}, 2, "--list takes no other arguments"},
   };
   for (const FailureCase& c : cases) {
     SCOPED_TRACE(c.name);
