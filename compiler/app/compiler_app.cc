@@ -11,7 +11,7 @@ constexpr char kWizardHelpFolderName[] = "wizardhelp";
 
 }  // namespace
 
-CCompilerApp::CCompilerApp() { project.compilerSettings = &settings; }
+CCompilerApp::CCompilerApp() : runProgram(qb::RunEBook) { project.compilerSettings = &settings; }
 
 bool CCompilerApp::InitInstance(const std::vector<std::string>& arguments,
                                 const WizardRunner& runWizard, const std::string& program_name) {
@@ -37,7 +37,7 @@ int CCompilerApp::ExitInstance() {
   return 0;
 }
 
-bool CCompilerApp::RunEBook() { return qb::RunEBook(project.ebookPath); }
+bool CCompilerApp::RunEBook() { return runProgram(project.ebookPath); }
 
 bool CCompilerApp::BrowseProjectFile() {
   FileDialogRequest request;

@@ -49,6 +49,8 @@ class CCompilerApp {
 
   EBookProject project;
   CompilerSettings settings;
+  // Starts a program; tests put a recorder in its place.
+  std::function<bool(const std::string& path)> runProgram;
 
   // The arguments joined by blanks: the project file to open at start.
   std::string commandLine;

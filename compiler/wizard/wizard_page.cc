@@ -64,4 +64,53 @@ void CWizardPage::Message(const std::string& text) const {
   CurrentPrompt().Ask(text, kCompilerCaption, PromptButtons::kOk, PromptIcon::kNone);
 }
 
+int CWizardPage::Check(const char* id) const {
+  return gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(Object(id))) ? 1 : 0;
+}
+
+void CWizardPage::SetCheck(const char* id, int value) {
+  gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(Object(id)), value != 0);
+}
+
+namespace {
+
+// The entry that holds a control's text: the control itself, or the entry
+// of a combo box.
+GtkEntry* EntryOf(GObject* control) {
+  if (GTK_IS_COMBO_BOX(control)) return GTK_ENTRY(gtk_bin_get_child(GTK_BIN(control)));
+  return GTK_ENTRY(control);
+}
+
+}  // namespace
+
+std::string CWizardPage::Text(const char* id) const {
+  GObject* control = Object(id);
+  if (GTK_IS_TEXT_VIEW(control)) {
+    GtkTextBuffer* buffer = gtk_text_view_get_buffer(GTK_TEXT_VIEW(control));
+    GtkTextIter start;
+    GtkTextIter end;
+    gtk_text_buffer_get_bounds(buffer, &start, &end);
+    gchar* text = gtk_text_buffer_get_text(buffer, &start, &end, FALSE);
+    std::string result = text;
+    g_free(text);
+    return result;
+  }
+  return gtk_entry_get_text(EntryOf(control));
+}
+
+void CWizardPage::SetText(const char* id, const std::string& text) {
+  GObject* control = Object(id);
+  if (GTK_IS_TEXT_VIEW(control)) {
+    gtk_text_buffer_set_text(gtk_text_view_get_buffer(GTK_TEXT_VIEW(control)), text.c_str(), -1);
+  } else if (GTK_IS_LABEL(control)) {
+    gtk_label_set_text(GTK_LABEL(control), text.c_str());
+  } else {
+    gtk_entry_set_text(EntryOf(control), text.c_str());
+  }
+}
+
+void CWizardPage::Enable(const char* id, bool enabled) {
+  gtk_widget_set_sensitive(WidgetNamed(id), enabled);
+}
+
 }  // namespace qb

@@ -67,6 +67,14 @@ class CWizardPage {
   // A message with OK and no icon, titled with the application's name.
   void Message(const std::string& text) const;
 
+  // Dialog data exchange with the page's controls: check boxes and radio
+  // buttons as 0 or 1, entries and combo boxes with an entry as text.
+  int Check(const char* id) const;
+  void SetCheck(const char* id, int value);
+  std::string Text(const char* id) const;
+  void SetText(const char* id, const std::string& text);
+  void Enable(const char* id, bool enabled);
+
   GtkBuilder* builder_ = nullptr;
 
  private:

@@ -107,23 +107,27 @@ void CWizardSheet::SetWizardButtons(unsigned buttons) {
 }
 
 void CWizardSheet::PressNext() {
+  if (Busy()) return;
   if ((buttons_ & kWizNext) == 0 || ended_) return;
   if (!ActivePage().OnWizardNext()) return;
   if (active_ + 1 < PageCount()) SetActivePage(active_ + 1);
 }
 
 void CWizardSheet::PressBack() {
+  if (Busy()) return;
   if ((buttons_ & kWizBack) == 0 || ended_) return;
   if (!ActivePage().OnWizardBack()) return;
   if (active_ > 0) SetActivePage(active_ - 1);
 }
 
 void CWizardSheet::PressFinish() {
+  if (Busy()) return;
   if ((buttons_ & kWizFinish) == 0 || ended_) return;
   if (ActivePage().OnWizardFinish()) EndWizard();
 }
 
 void CWizardSheet::PressCancel() {
+  if (Busy()) return;
   if (ended_) return;
   if (active_ != kWelcomePageIndex &&
       CurrentPrompt().Ask(kExitQuestion, kCompilerCaption, PromptButtons::kYesNo,
@@ -134,6 +138,7 @@ void CWizardSheet::PressCancel() {
 }
 
 void CWizardSheet::PressHelp() {
+  if (Busy()) return;
   std::string page = app_.WizardHelpFolder() + std::to_string(app_.currentPageId) + ".html";
   // A page that is not there opens nothing, as a help file without the
   // topic would.
@@ -143,12 +148,15 @@ void CWizardSheet::PressHelp() {
 }
 
 void CWizardSheet::ShowAbout() {
+  if (Busy()) return;
   CAboutDlg about(window_, makerAddress_);
   about.Run();
 }
 
 void CWizardSheet::BeginBusy() {
   if (busyDepth_++ > 0) return;
+  gtk_widget_set_sensitive(Button("button_row"), FALSE);
+  gtk_widget_set_sensitive(Button("menu_button"), FALSE);
   GdkWindow* window = gtk_widget_get_window(GTK_WIDGET(window_));
   if (window == nullptr) return;
   GObjectPtr<GdkCursor> wait(gdk_cursor_new_from_name(gdk_window_get_display(window), "wait"));
@@ -158,6 +166,8 @@ void CWizardSheet::BeginBusy() {
 
 void CWizardSheet::EndBusy() {
   if (busyDepth_ == 0 || --busyDepth_ > 0) return;
+  gtk_widget_set_sensitive(Button("button_row"), TRUE);
+  gtk_widget_set_sensitive(Button("menu_button"), TRUE);
   GdkWindow* window = gtk_widget_get_window(GTK_WIDGET(window_));
   if (window != nullptr) gdk_window_set_cursor(window, nullptr);
 }
@@ -176,7 +186,7 @@ gboolean CWizardSheet::KeyPressCb(GtkWidget*, GdkEventKey* event, CWizardSheet* 
 }
 
 gboolean CWizardSheet::DeleteCb(GtkWidget*, GdkEvent*, CWizardSheet* self) {
-  self->PressCancel();
+  self->PressCancel();  // nothing while busy
   return TRUE;  // the window goes only through EndWizard
 }
 

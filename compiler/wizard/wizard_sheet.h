@@ -77,9 +77,12 @@ class CWizardSheet : public BusyIndicator {
   GtkWindow* Window() const { return window_; }
   GtkWidget* Button(const char* id) const;
 
-  // BusyIndicator: the wait cursor while a scan or a build runs.
+  // BusyIndicator: the wait cursor while a scan or a build runs. While
+  // busy, the button row, the menu and the close box do nothing, so a build
+  // that lets the window repaint cannot be interrupted halfway.
   void BeginBusy() override;
   void EndBusy() override;
+  bool Busy() const { return busyDepth_ > 0; }
 
  private:
   static gboolean KeyPressCb(GtkWidget* widget, GdkEventKey* event, CWizardSheet* self);

@@ -69,6 +69,10 @@ class WizardTest : public ::testing::Test {
       // The help pages of the source tree, as the build puts them beside
       // the program.
       running.settings.helpFolderPath = std::string(QB_HELP_FOLDER) + "/";
+      running.runProgram = [this](const std::string& path) {
+        started.push_back(path);
+        return runSucceeds;
+      };
       sheet = std::make_unique<CWizardSheet>(running);
       sheet->Show();
     });
@@ -137,6 +141,9 @@ class WizardTest : public ::testing::Test {
   ScriptedPrompt prompt;
   ScriptedFileChooser chooser;
   std::vector<std::string> opened;
+  // The programs the wizard started, and whether starting them works.
+  std::vector<std::string> started;
+  bool runSucceeds = true;
   CCompilerApp app;
   std::unique_ptr<CWizardSheet> sheet;
 

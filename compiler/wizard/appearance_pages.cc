@@ -1,0 +1,363 @@
+#include "compiler/wizard/appearance_pages.h"
+
+#include <gdk-pixbuf/gdk-pixbuf.h>
+
+#include <cstring>
+
+#include "common/gtk/gobject_ptr.h"
+#include "common/platform/file_chooser.h"
+#include "common/platform/prompt.h"
+#include "compiler/app/compiler_app.h"
+#include "compiler/wizard/source_folder.h"
+#include "compiler/wizard/wizard_sheet.h"
+
+namespace qb {
+
+namespace {
+
+constexpr int kLargestWindowSize = 1024;
+constexpr char kWordWarning[] =
+    "Attention! Your EBook will not display Microsoft Word documents if you clear this check box";
+
+// The toolbar page's check boxes and the project fields they edit.
+struct FlagBox {
+  const char* id;
+  int EBookProject::*field;
+  bool followsRemoveToolbar;
+};
+
+const FlagBox kToolbarBoxes[] = {
+    {"check_home", &EBookProject::btnHome, true},
+    {"check_prev_next", &EBookProject::btnPrevNext, true},
+    {"check_back_forward", &EBookProject::btnBackForward, true},
+    {"check_stop", &EBookProject::btnStop, true},
+    {"check_copy", &EBookProject::btnCopy, true},
+    {"check_search", &EBookProject::btnSearch, true},
+    {"check_font_size", &EBookProject::btnFontSize, true},
+    {"check_full_screen", &EBookProject::btnFullScreen, false},
+    {"check_print", &EBookProject::btnPrint, false},
+    {"check_about", &EBookProject::btnAbout, true},
+    {"check_exit", &EBookProject::btnExit, true},
+    {"check_remove_toolbar", &EBookProject::removeToolbar, false},
+    {"check_remove_menu", &EBookProject::removeMenu, false},
+    {"check_last_page", &EBookProject::startOnLastPage, false},
+    {"check_maximized", &EBookProject::startMaximized, false},
+    {"check_full_screen_start", &EBookProject::startFullScreen, false},
+    {"check_on_top", &EBookProject::alwaysOnTop, false},
+};
+
+const char* const kWindowSizes[] = {" ",   "100", "150", "200", "240", "300",
+                                    "320", "400", "480", "500", "600", "640",
+                                    "700", "768", "800", "900", "1000", "1024"};
+
+std::string SizeText(int value) { return value > 0 ? std::to_string(value) : " "; }
+
+// Opens a picture of the given kind for the interface page.
+std::optional<std::string> ChooseImage(const std::string& last, const char* extension,
+                                       const char* filterName) {
+  FileDialogRequest request;
+  request.kind = FileDialogKind::kOpen;
+  request.title = "Open";
+  request.defaultExtension = extension;
+  request.initialPath = !last.empty() ? last : std::string("*.") + extension;
+  std::string lower = std::string("*.") + extension;
+  std::string upper = lower;
+  for (char& c : upper) c = static_cast<char>(g_ascii_toupper(c));
+  request.filters = {{filterName, {lower, upper}}, {"All Files (*.*)", {"*"}}};
+  return CurrentFileChooser().Choose(request);
+}
+
+}  // namespace
+
+WindowSizeCheck CheckWindowSize(const std::string& text) {
+  if (text == " ") return {0, nullptr};
+  if (text.find_first_not_of("0123456789") != std::string::npos) return {0, kNumberMessage};
+  // Digits only (none counts as 0): more than four of them cannot be in
+  // range, whatever they say.
+  size_t digits = text.find_first_not_of('0');
+  std::string significant = digits == std::string::npos ? std::string() : text.substr(digits);
+  if (significant.size() > 4) return {0, kRangeMessage};
+  int value = significant.empty() ? 0 : std::stoi(significant);
+  if (value > kLargestWindowSize) return {0, kRangeMessage};
+  return {value, nullptr};
+}
+
+bool IsIconFile(const std::string& path) {
+  GdkPixbufFormat* format = gdk_pixbuf_get_file_info(path.c_str(), nullptr, nullptr);
+  if (format == nullptr) return false;
+  gchar* name = gdk_pixbuf_format_get_name(format);
+  bool ico = name != nullptr && std::strcmp(name, "ico") == 0;
+  g_free(name);
+  if (!ico) return false;
+  GObjectPtr<GdkPixbuf> picture(gdk_pixbuf_new_from_file(path.c_str(), nullptr));
+  return picture != nullptr;
+}
+
+// ---- EBook Interface Properties ----
+
+CInterfacePage::CInterfacePage(CWizardSheet& sheet)
+    : CWizardPage(sheet, 2011, "/org/quillbind/compiler/interface_page.ui",
+                  StepCaption("EBook Interface Properties", 3)) {}
+
+void CInterfacePage::OnInitDialog() {
+  auto refresh = +[](GtkWidget*, CInterfacePage* self) { self->Refresh(); };
+  g_signal_connect(Object("check_splash"), "toggled", G_CALLBACK(refresh), this);
+  g_signal_connect(Object("check_icon"), "toggled", G_CALLBACK(refresh), this);
+  g_signal_connect_swapped(Object("splash_browse"), "clicked",
+                           G_CALLBACK(+[](CInterfacePage* self) { self->PressSplashBrowse(); }),
+                           this);
+  g_signal_connect_swapped(Object("icon_browse"), "clicked",
+                           G_CALLBACK(+[](CInterfacePage* self) { self->PressIconBrowse(); }),
+                           this);
+}
+
+void CInterfacePage::OnSetActive() {
+  StoreHelpId();
+  WriteControls();
+  Refresh();
+}
+
+void CInterfacePage::ReadControls() {
+  EBookProject& project = Project();
+  project.useSplash = Check("check_splash");
+  project.splashPath = Text("splash_path");
+  project.useIcon = Check("check_icon");
+  project.iconPath = Text("icon_path");
+}
+
+void CInterfacePage::WriteControls() {
+  const EBookProject& project = Project();
+  SetCheck("check_splash", project.useSplash);
+  SetText("splash_path", project.splashPath);
+  SetCheck("check_icon", project.useIcon);
+  SetText("icon_path", project.iconPath);
+}
+
+void CInterfacePage::Refresh() {
+  ReadControls();
+  SetWizardButtons(kWizBack | kWizNext);
+  const EBookProject& project = Project();
+  Enable("splash_path", project.useSplash != 0);
+  Enable("icon_path", project.useIcon != 0);
+  Enable("icon_browse", project.useIcon != 0);
+}
+
+void CInterfacePage::PressSplashBrowse() {
+  ReadControls();
+  std::optional<std::string> chosen =
+      ChooseImage(App().settings.lastSplash, "bmp", "Bitmap Files (*.bmp)");
+  if (!chosen) return;
+  Project().splashPath = *chosen;
+  App().settings.lastSplash = *chosen;
+  WriteControls();
+  Refresh();
+}
+
+void CInterfacePage::PressIconBrowse() {
+  ReadControls();
+  std::optional<std::string> chosen =
+      ChooseImage(App().settings.lastIcon, "ico", "Icon Files (*.ico)");
+  if (!chosen) return;
+  EBookProject& project = Project();
+  project.iconPath = *chosen;
+  App().settings.lastIcon = *chosen;
+  if (!IsIconFile(*chosen)) {
+    CurrentPrompt().Ask("Invalid icon file format\n" + *chosen + "\nPlease choose another file!",
+                        "Error", PromptButtons::kOk, PromptIcon::kWarning);
+    project.iconPath.clear();
+    App().settings.lastIcon.clear();
+  }
+  WriteControls();
+  Refresh();
+}
+
+bool CInterfacePage::CheckPaths() {
+  ReadControls();
+  const EBookProject& project = Project();
+  struct PathCheck {
+    bool used;
+    const std::string& path;
+    const char* empty;
+    const char* badFolder;
+    const char* unreadable;
+  };
+  const PathCheck checks[] = {
+      {project.useSplash != 0, project.splashPath, "Please indicate path of splash file.",
+       "Invalid folder indicated in Splash Screen File box.",
+       "Wrong path indicated for splash file."},
+      {project.useIcon != 0, project.iconPath, "Please indicate path of custom icon.",
+       "Invalid folder indicated in Custom Icon File box.",
+       "Invalid path indicated in Custom Icon File box."},
+  };
+  for (const PathCheck& check : checks) {
+    if (!check.used) continue;
+    const char* failure = nullptr;
+    if (check.path.empty()) {
+      failure = check.empty;
+    } else if (!EBookProject::FolderOfPathExists(check.path)) {
+      failure = check.badFolder;
+    } else if (!CanOpenForReading(check.path)) {
+      failure = check.unreadable;
+    }
+    if (failure != nullptr) {
+      Message(failure);
+      return false;
+    }
+  }
+  return true;
+}
+
+// ---- Toolbar and Window Properties ----
+
+CToolBarPage::CToolBarPage(CWizardSheet& sheet)
+    : CWizardPage(sheet, 2012, "/org/quillbind/compiler/toolbar_page.ui",
+                  StepCaption("Toolbar and Window Properties", 4)) {}
+
+void CToolBarPage::OnInitDialog() {
+  for (const char* id : {"combo_width", "combo_height"}) {
+    GtkComboBoxText* combo = GTK_COMBO_BOX_TEXT(Object(id));
+    for (const char* size : kWindowSizes) gtk_combo_box_text_append_text(combo, size);
+  }
+  auto refresh = +[](GtkWidget*, CToolBarPage* self) { self->Refresh(); };
+  for (const char* id : {"check_full_screen_start", "check_remove_toolbar", "check_maximized"}) {
+    g_signal_connect(Object(id), "toggled", G_CALLBACK(refresh), this);
+  }
+}
+
+void CToolBarPage::OnSetActive() {
+  StoreHelpId();
+  SetWizardButtons(kWizBack | kWizNext);
+  // The size texts come from the project when the page is shown; a click
+  // on a window option keeps what the author typed.
+  SetText("combo_width", SizeText(Project().windowWidth));
+  SetText("combo_height", SizeText(Project().windowHeight));
+  WriteControls();
+  Refresh();
+}
+
+void CToolBarPage::ReadControls() {
+  EBookProject& project = Project();
+  for (const FlagBox& box : kToolbarBoxes) project.*box.field = Check(box.id);
+}
+
+void CToolBarPage::WriteControls() {
+  const EBookProject& project = Project();
+  for (const FlagBox& box : kToolbarBoxes) SetCheck(box.id, project.*box.field);
+}
+
+void CToolBarPage::Refresh() {
+  ReadControls();
+  const EBookProject& project = Project();
+  bool sizes = project.startFullScreen == 0 && project.startMaximized == 0;
+  Enable("combo_width", sizes);
+  Enable("combo_height", sizes);
+  for (const FlagBox& box : kToolbarBoxes) {
+    if (box.followsRemoveToolbar) Enable(box.id, project.removeToolbar == 0);
+  }
+}
+
+bool CToolBarPage::CheckSizes() {
+  ReadControls();
+  int values[2] = {0, 0};
+  const char* ids[2] = {"combo_width", "combo_height"};
+  for (int i = 0; i < 2; ++i) {
+    WindowSizeCheck check = CheckWindowSize(Text(ids[i]));
+    if (check.message != nullptr) {
+      gtk_widget_grab_focus(gtk_bin_get_child(GTK_BIN(Object(ids[i]))));
+      Message(check.message);
+      return false;
+    }
+    values[i] = check.value;
+  }
+  Project().windowWidth = values[0];
+  Project().windowHeight = values[1];
+  SetText("combo_width", SizeText(values[0]));
+  SetText("combo_height", SizeText(values[1]));
+  return true;
+}
+
+// ---- Security Settings ----
+
+CInterfaceSecurityExtPage::CInterfaceSecurityExtPage(CWizardSheet& sheet)
+    : CWizardPage(sheet, 2020, "/org/quillbind/compiler/security_page.ui",
+                  StepCaption("Security Settings", 5)) {}
+
+void CInterfaceSecurityExtPage::OnInitDialog() {
+  SetCheck("check_extract", Project().extractFromMemory);
+  Project().extractFromMemory = Check("check_extract");
+  g_signal_connect(Object("check_extract"), "toggled", G_CALLBACK(ExtractToggledCb), this);
+}
+
+void CInterfaceSecurityExtPage::OnSetActive() {
+  StoreHelpId();
+  SetWizardButtons(kWizBack | kWizNext);
+  g_signal_handlers_block_by_func(Object("check_extract"),
+                                  reinterpret_cast<gpointer>(ExtractToggledCb), this);
+  SetCheck("check_extract", Project().extractFromMemory);
+  g_signal_handlers_unblock_by_func(Object("check_extract"),
+                                    reinterpret_cast<gpointer>(ExtractToggledCb), this);
+}
+
+bool CInterfaceSecurityExtPage::OnWizardNext() {
+  Project().extractFromMemory = Check("check_extract");
+  return true;
+}
+
+bool CInterfaceSecurityExtPage::OnWizardBack() { return OnWizardNext(); }
+
+void CInterfaceSecurityExtPage::ExtractToggledCb(GtkToggleButton*,
+                                                 CInterfaceSecurityExtPage* self) {
+  EBookProject& project = self->Project();
+  project.extractFromMemory = self->Check("check_extract");
+  if (project.extractFromMemory != 0) return;
+  for (const auto& entry : project.files) {
+    if (entry->included != 0 && EBookProject::IsWordDocument(entry->name)) {
+      self->Message(kWordWarning);
+      return;
+    }
+  }
+}
+
+// ---- EBook Description ----
+
+CDescriptionPage::CDescriptionPage(CWizardSheet& sheet)
+    : CWizardPage(sheet, 2016, "/org/quillbind/compiler/description_page.ui",
+                  StepCaption("EBook Description", 6)) {}
+
+void CDescriptionPage::OnSetActive() {
+  StoreHelpId();
+  SetWizardButtons(kWizBack | kWizNext);
+  const EBookProject& project = Project();
+  SetText("entry_title", project.title);
+  SetText("entry_author", project.author);
+  SetText("entry_copyright", project.copyright);
+  SetText("entry_url", project.url);
+  SetText("entry_email", project.email);
+  SetText("text_about", project.aboutText);
+  SetCheck("check_integrate_help", project.integrateHelp);
+  SetCheck("check_about_on_start", project.showAboutOnStart);
+}
+
+void CDescriptionPage::ReadControls() {
+  EBookProject& project = Project();
+  project.title = Text("entry_title");
+  project.author = Text("entry_author");
+  project.copyright = Text("entry_copyright");
+  project.url = Text("entry_url");
+  project.email = Text("entry_email");
+  project.aboutText = Text("text_about");
+  project.integrateHelp = Check("check_integrate_help");
+  project.showAboutOnStart = Check("check_about_on_start");
+}
+
+bool CDescriptionPage::OnWizardNext() {
+  ReadControls();
+  return true;
+}
+
+bool CDescriptionPage::OnWizardBack() {
+  ReadControls();
+  return true;
+}
+
+}  // namespace qb

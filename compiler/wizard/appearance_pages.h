@@ -1,0 +1,88 @@
+// The pages that set how the e-book looks and behaves for its reader:
+// splash picture and icon (step 3), toolbar, menu and window (step 4),
+// serving from memory or a temporary folder (step 5), and the texts of the
+// About box (step 6).
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "compiler/wizard/wizard_page.h"
+
+namespace qb {
+
+constexpr char kRangeMessage[] =
+    "Your entry cannot be used. An integer must be within the range of 1 to 1024.";
+constexpr char kNumberMessage[] =
+    "Your entry cannot be used. An integer or decimal number may be required.";
+
+// What a width or height box holds: 0 for " " (not set) or digits up to
+// 1024; otherwise the message that says why the text cannot be used.
+struct WindowSizeCheck {
+  int value = 0;
+  const char* message = nullptr;  // null: the text is usable
+};
+WindowSizeCheck CheckWindowSize(const std::string& text);
+
+// Whether the file at path reads as an icon (.ico).
+bool IsIconFile(const std::string& path);
+
+class CInterfacePage : public CWizardPage {
+ public:
+  explicit CInterfacePage(CWizardSheet& sheet);
+  void OnInitDialog() override;
+  void OnSetActive() override;
+  bool OnWizardNext() override { return CheckPaths(); }
+  bool OnWizardBack() override { return CheckPaths(); }
+
+  void PressSplashBrowse();
+  void PressIconBrowse();
+
+ private:
+  void ReadControls();
+  void WriteControls();
+  void Refresh();
+  bool CheckPaths();
+};
+
+class CToolBarPage : public CWizardPage {
+ public:
+  explicit CToolBarPage(CWizardSheet& sheet);
+  void OnInitDialog() override;
+  void OnSetActive() override;
+  bool OnWizardNext() override { return CheckSizes(); }
+  bool OnWizardBack() override { return CheckSizes(); }
+
+ private:
+  void ReadControls();
+  void WriteControls();
+  void Refresh();
+  bool CheckSizes();
+};
+
+class CInterfaceSecurityExtPage : public CWizardPage {
+ public:
+  explicit CInterfaceSecurityExtPage(CWizardSheet& sheet);
+  // Help for this page is filed under the id of the page it grew out of.
+  int HelpId() const override { return 2015; }
+  void OnInitDialog() override;
+  void OnSetActive() override;
+  bool OnWizardNext() override;
+  bool OnWizardBack() override;
+
+ private:
+  static void ExtractToggledCb(GtkToggleButton* button, CInterfaceSecurityExtPage* self);
+};
+
+class CDescriptionPage : public CWizardPage {
+ public:
+  explicit CDescriptionPage(CWizardSheet& sheet);
+  void OnSetActive() override;
+  bool OnWizardNext() override;
+  bool OnWizardBack() override;
+
+ private:
+  void ReadControls();
+};
+
+}  // namespace qb

@@ -1,0 +1,338 @@
+#include "compiler/wizard/output_pages.h"
+
+#include <sys/stat.h>
+
+#include <cstring>
+
+#include "common/platform/file_chooser.h"
+#include "common/platform/prompt.h"
+#include "compiler/app/compiler_app.h"
+#include "compiler/engine/compile.h"
+#include "compiler/stub/stub_image.h"
+#include "compiler/wizard/source_folder.h"
+#include "compiler/wizard/wizard_sheet.h"
+
+namespace qb {
+
+namespace {
+
+// How often the build lets the window repaint: often enough to look
+// smooth, seldom enough that a book of many small files is not slowed down.
+constexpr gint64 kPumpIntervalUs = 15 * 1000;
+
+bool EndsWith(const std::string& text, const std::string& end) {
+  return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+void NotFound(const std::string& ebookPath) {
+  CurrentPrompt().Ask("EBook " + ebookPath + " not found.", kCompilerCaption, PromptButtons::kOk,
+                      PromptIcon::kWarning);
+}
+
+// The size of the file at path, or 0 when it cannot be read.
+uint64_t SizeOfFile(const std::string& path) {
+  struct stat st;
+  if (!CanOpenForReading(path) || ::stat(path.c_str(), &st) != 0) return 0;
+  return static_cast<uint64_t>(st.st_size);
+}
+
+bool ReplaceQuestion(const std::string& path) {
+  return CurrentPrompt().Ask(path + "\nThis file already exists.\nReplace existing file?",
+                             kCompilerCaption, PromptButtons::kYesNo,
+                             PromptIcon::kQuestion) == PromptAnswer::kYes;
+}
+
+}  // namespace
+
+std::string ProjectPathFor(const std::string& ebookPath) {
+  const std::string suffix = kExecutableSuffix;
+  if (ebookPath.size() <= suffix.size() || !EndsWith(ebookPath, suffix)) return std::string();
+  return ebookPath.substr(0, ebookPath.size() - suffix.size()) + ".ebp";
+}
+
+void ApplyDefaultNames(EBookProject& project) {
+  std::string base = project.sourceFolder;
+  // One separator between the folder and the name, also after a folder
+  // that already ends in one.
+  if (!base.empty() && base.back() != '/') base += '/';
+  std::string name;
+  for (char c : project.title) {
+    if (std::strchr(",./:;\\", c) != nullptr) {
+      if (name.empty()) continue;
+      break;
+    }
+    name += c;
+  }
+  base += name.empty() ? std::string(kDefaultBaseName) : name;
+  project.projectPath = base + ".ebp";
+  project.ebookPath = base + kExecutableSuffix;
+  project.lastProjectFile = project.projectPath;
+}
+
+// ---- Compression Settings ----
+
+namespace {
+const char* const kCompressionRadios[] = {"radio_none", "radio_normal", "radio_medium",
+                                          "radio_best"};
+}  // namespace
+
+CPreparePage::CPreparePage(CWizardSheet& sheet)
+    : CWizardPage(sheet, 2017, "/org/quillbind/compiler/prepare_page.ui",
+                  StepCaption("Compression Settings", 7)) {}
+
+void CPreparePage::OnSetActive() {
+  StoreHelpId();
+  SetWizardButtons(kWizBack | kWizNext);
+  int compression = Project().compression;
+  if (compression >= 0 && compression < 4) SetCheck(kCompressionRadios[compression], 1);
+}
+
+bool CPreparePage::OnWizardNext() {
+  for (int i = 0; i < 4; ++i) {
+    if (Check(kCompressionRadios[i]) != 0) Project().compression = i;
+  }
+  return true;
+}
+
+// ---- EBook Project Settings ----
+
+CCreatePage::CCreatePage(CWizardSheet& sheet)
+    : CWizardPage(sheet, 2018, "/org/quillbind/compiler/create_page.ui",
+                  StepCaption("EBook Project Settings", 8)) {
+  EBookProject& project = Project();
+  project.ebookPath = App().settings.lastEBook;
+  project.projectPath = project.lastProjectFile;
+  if (project.projectPath.empty()) project.projectPath = ProjectPathFor(project.ebookPath);
+  project.outputEdited = 0;
+}
+
+void CCreatePage::OnInitDialog() {
+  g_signal_connect_swapped(Object("ebook_browse"), "clicked",
+                           G_CALLBACK(+[](CCreatePage* self) { self->PressEBookBrowse(); }), this);
+  g_signal_connect_swapped(Object("project_browse"), "clicked",
+                           G_CALLBACK(+[](CCreatePage* self) { self->PressProjectBrowse(); }),
+                           this);
+  g_signal_connect_swapped(Object("check_save"), "toggled",
+                           G_CALLBACK(+[](CCreatePage* self) { self->Refresh(); }), this);
+}
+
+void CCreatePage::OnSetActive() {
+  StoreHelpId();
+  WriteControls();
+  Refresh();
+}
+
+void CCreatePage::ReadControls() {
+  EBookProject& project = Project();
+  project.ebookPath = Text("ebook_path");
+  project.projectPath = Text("project_path");
+  project.saveProject = Check("check_save");
+  project.runWhenCreated = Check("check_run");
+}
+
+void CCreatePage::WriteControls() {
+  const EBookProject& project = Project();
+  SetText("ebook_path", project.ebookPath);
+  SetText("project_path", project.projectPath);
+  SetCheck("check_save", project.saveProject);
+  SetCheck("check_run", project.runWhenCreated);
+  SetText("status_text", status_);
+}
+
+void CCreatePage::Refresh() {
+  ReadControls();
+  position_ = lower_;
+  gtk_progress_bar_set_fraction(GTK_PROGRESS_BAR(Object("progress")), 0.0);
+  status_.clear();
+  WriteControls();
+  SetWizardButtons(kWizBack | kWizNext);
+  EBookProject& project = Project();
+  if (project.outputEdited == 0 && project.newProject != 0) {
+    ApplyDefaultNames(project);
+    WriteControls();
+  }
+}
+
+void CCreatePage::PressEBookBrowse() {
+  if (Sheet().Busy()) return;
+  EBookProject& project = Project();
+  project.outputEdited = 1;
+  ReadControls();
+  CompilerSettings& settings = App().settings;
+  FileDialogRequest request;
+  request.kind = FileDialogKind::kSave;
+  request.title = "Save As";
+  request.initialPath = !settings.lastEBook.empty()
+                            ? settings.lastEBook
+                            : std::string(kDefaultBaseName) + kExecutableSuffix;
+  std::optional<std::string> chosen = CurrentFileChooser().Choose(request);
+  if (!chosen) return;
+  project.ebookPath = *chosen;
+  settings.lastEBook = project.ebookPath;
+  if (project.projectPath.empty()) {
+    project.projectPath = ProjectPathFor(project.ebookPath);
+    project.lastProjectFile = project.projectPath;
+  }
+  WriteControls();
+  Refresh();
+}
+
+void CCreatePage::PressProjectBrowse() {
+  if (Sheet().Busy()) return;
+  EBookProject& project = Project();
+  project.outputEdited = 1;
+  ReadControls();
+  FileDialogRequest request;
+  request.kind = FileDialogKind::kSave;
+  request.title = "Save As";
+  request.initialPath = project.lastProjectFile;
+  request.defaultExtension = "ebp";
+  request.filters = {{"EBook Project Files (*.ebp)", {"*.ebp", "*.EBP"}},
+                     {"All Files (*.*)", {"*"}}};
+  request.overwritePrompt = true;
+  std::optional<std::string> chosen = CurrentFileChooser().Choose(request);
+  if (!chosen) return;
+  project.projectPath = *chosen;
+  project.lastProjectFile = project.projectPath;
+  WriteControls();
+  Refresh();
+}
+
+bool CCreatePage::OnWizardNext() {
+  ReadControls();
+  EBookProject& project = Project();
+  if (project.saveProject != 0) {
+    if (project.projectPath.empty()) {
+      Message("Please indicate path of EBook project.");
+      return false;
+    }
+    if (!EBookProject::FolderOfPathExists(project.projectPath)) {
+      Message("Wrong folder indicated in EBook Project Name box.");
+      return false;
+    }
+    if (CanOpenForReading(project.projectPath) && !ReplaceQuestion(project.projectPath)) {
+      return false;
+    }
+  }
+  if (project.ebookPath.empty()) {
+    Message("Please indicate path of EBook.");
+    return false;
+  }
+  if (!EBookProject::FolderOfPathExists(project.ebookPath)) {
+    Message("Invalid folder indicated in EBook File Name box.");
+    return false;
+  }
+  if (CanOpenForReading(project.ebookPath) && !ReplaceQuestion(project.ebookPath)) return false;
+
+  if (project.saveProject != 0) {
+    project.lastProjectFile = project.projectPath;
+    if (!project.Save() &&
+        CurrentPrompt().Ask("Do you want to save the project to other file?", kCompilerCaption,
+                            PromptButtons::kYesNo, PromptIcon::kQuestion) == PromptAnswer::kYes) {
+      return false;
+    }
+  }
+
+  project.outputEdited = 0;
+  StubImage stub = EmbeddedStub();
+  CompileInputs inputs;
+  inputs.stub = stub.data;
+  inputs.stubSize = stub.size;
+  inputs.helpFolder = App().settings.helpFolderPath;
+  bool built = false;
+  {
+    ScopedBusy busy(&Sheet());
+    built = Compile(project, inputs, *this);
+  }
+  if (built) {
+    if (project.runWhenCreated != 0 && !App().RunEBook()) NotFound(project.ebookPath);
+    project.sizeAfter = static_cast<decltype(project.sizeAfter)>(SizeOfFile(project.ebookPath));
+  } else {
+    CurrentPrompt().Ask("EBook " + project.ebookPath + " is not created!", kCompilerCaption,
+                        PromptButtons::kOk, PromptIcon::kWarning);
+  }
+  return true;
+}
+
+bool CCreatePage::OnWizardBack() {
+  Project().outputEdited = 1;
+  return true;
+}
+
+void CCreatePage::SetRange(int lower, int upper) {
+  lower_ = lower;
+  upper_ = upper;
+  position_ = lower;
+  gtk_progress_bar_set_fraction(GTK_PROGRESS_BAR(Object("progress")), 0.0);
+  PumpEvents(true);
+}
+
+void CCreatePage::Step() {
+  if (position_ < upper_) ++position_;
+  gtk_progress_bar_set_fraction(GTK_PROGRESS_BAR(Object("progress")), Fraction());
+}
+
+double CCreatePage::Fraction() const {
+  if (upper_ <= lower_) return 0.0;
+  return static_cast<double>(position_ - lower_) / (upper_ - lower_);
+}
+
+void CCreatePage::SetStatusText(const std::string& text) { status_ = text; }
+
+void CCreatePage::ShowStatus() {
+  SetText("status_text", status_);
+  PumpEvents(false);
+}
+
+void CCreatePage::PumpEvents(bool now) {
+  gint64 time = g_get_monotonic_time();
+  if (!now && time - lastPump_ < kPumpIntervalUs) return;
+  lastPump_ = time;
+  // The sheet is busy: its buttons and close box do nothing until the
+  // build returns, so what runs here is drawing and the window's upkeep.
+  while (g_main_context_iteration(nullptr, FALSE)) {
+  }
+}
+
+// ---- Compilation Complete ----
+
+CComplitePage::CComplitePage(CWizardSheet& sheet)
+    : CWizardPage(sheet, 2019, "/org/quillbind/compiler/complete_page.ui",
+                  "Compilation Complete!") {}
+
+void CComplitePage::OnInitDialog() {
+  g_signal_connect_swapped(Object("button_run"), "clicked",
+                           G_CALLBACK(+[](CComplitePage* self) { self->PressRunEBook(); }), this);
+  g_signal_connect_swapped(Object("button_new"), "clicked",
+                           G_CALLBACK(+[](CComplitePage* self) { self->PressNewProject(); }),
+                           this);
+}
+
+void CComplitePage::OnSetActive() {
+  StoreHelpId();
+  SetWizardButtons(kWizBack | kWizFinish);
+  const EBookProject& project = Project();
+  Enable("project_path", project.saveProject != 0);
+  Enable("project_label", project.saveProject != 0);
+  bool built = project.sizeAfter != 0;
+  SetText("heading", built ? "Congratulations!" : "Compilation failed.");
+  SetText("subheading", built ? "Your EBook has been successfully compiled." : "");
+  Enable("button_run", built);
+  SetText("ebook_path", project.ebookPath);
+  SetText("project_path", project.projectPath);
+  SetText("size_before", std::to_string(project.sizeBefore) + " bytes");
+  SetText("size_after", std::to_string(project.sizeAfter) + " bytes");
+}
+
+bool CComplitePage::OnWizardBack() {
+  Project().outputEdited = 1;
+  return true;
+}
+
+void CComplitePage::PressRunEBook() {
+  if (!App().RunEBook()) NotFound(Project().ebookPath);
+}
+
+void CComplitePage::PressNewProject() { Sheet().SetActivePage(kWelcomePageIndex); }
+
+}  // namespace qb

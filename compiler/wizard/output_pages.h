@@ -1,0 +1,83 @@
+// The pages that turn the project into an e-book: the packing method
+// (step 7), the output names with the build itself (step 8), and the
+// result (the completion page).
+#pragma once
+
+#include <string>
+
+#include "compiler/engine/build_progress.h"
+#include "compiler/wizard/wizard_page.h"
+
+namespace qb {
+
+class EBookProject;
+
+// E-books are programs: on this system they carry no extension.
+constexpr char kExecutableSuffix[] = "";
+// The e-book's base name when the title gives none.
+constexpr char kDefaultBaseName[] = "EBook";
+
+// The project file beside an e-book: the e-book's path with the executable
+// suffix replaced by ".ebp" (here: followed by ".ebp"); empty for a path
+// without that suffix.
+std::string ProjectPathFor(const std::string& ebookPath);
+
+// Proposes the output names of a new project from its folder and title:
+// the e-book in the source folder named after the title up to its first
+// separator, and the project file beside it (also made lastProjectFile).
+void ApplyDefaultNames(EBookProject& project);
+
+class CPreparePage : public CWizardPage {
+ public:
+  explicit CPreparePage(CWizardSheet& sheet);
+  void OnSetActive() override;
+  bool OnWizardNext() override;
+  bool OnWizardBack() override { return OnWizardNext(); }
+};
+
+class CCreatePage : public CWizardPage, public BuildProgress {
+ public:
+  explicit CCreatePage(CWizardSheet& sheet);
+  void OnInitDialog() override;
+  void OnSetActive() override;
+  bool OnWizardNext() override;
+  bool OnWizardBack() override;
+
+  void PressEBookBrowse();
+  void PressProjectBrowse();
+
+  // BuildProgress: the progress bar and the status text below it.
+  void SetRange(int lower, int upper) override;
+  void Step() override;
+  void SetStatusText(const std::string& text) override;
+  void ShowStatus() override;
+
+  double Fraction() const;
+  const std::string& StatusText() const { return status_; }
+
+ private:
+  void ReadControls();
+  void WriteControls();
+  void Refresh();
+  // Lets the window repaint and answer while the build runs on this thread.
+  void PumpEvents(bool now);
+
+  std::string status_;
+  int lower_ = 0;
+  int upper_ = 100;
+  int position_ = 0;
+  gint64 lastPump_ = 0;
+};
+
+class CComplitePage : public CWizardPage {
+ public:
+  explicit CComplitePage(CWizardSheet& sheet);
+  void OnInitDialog() override;
+  void OnSetActive() override;
+  bool OnWizardBack() override;
+
+  void PressRunEBook();
+  void PressNewProject();
+};
+
+}  // namespace qb

@@ -1,0 +1,538 @@
+// The appearance and output pages as an author goes through them: every
+// check in its order, the default names, the build with its progress, the
+// completion page, and the e-book that comes out.
+#include <gdk-pixbuf/gdk-pixbuf.h>
+
+#include <cstdio>
+
+#include "common/gtk/program_icon.h"
+#include "common/payload/ebook_settings.h"
+#include "common/payload/payload_format.h"
+#include "common/payload/update_dir.h"
+#include "common/payload/update_store.h"
+#include "compiler/wizard/appearance_pages.h"
+#include "compiler/wizard/content_page.h"
+#include "compiler/wizard/output_pages.h"
+#include "tests/resources/icon_fixtures.h"
+#include "tests/wizard/wizard_harness.h"
+
+namespace qb::test {
+namespace {
+
+// What an e-book holds, read back with the payload code.
+struct BookContents {
+  bool opened = false;
+  Bytes stub;
+  std::map<std::pair<uint16_t, uint16_t>, Bytes> items;
+  EBookSettings settings;
+
+  std::string Text(uint16_t id) const {
+    auto found = items.find({kInfoGroup, id});
+    if (found == items.end() || found->second.empty()) return "<none>";
+    return std::string(found->second.begin(), found->second.end() - 1);
+  }
+};
+
+BookContents ReadBook(const std::string& path) {
+  BookContents book;
+  CUpdateStore store;
+  if (!store.Open(path, true)) return book;
+  book.opened = true;
+  Bytes file = ReadFileBytes(path);
+  book.stub.assign(file.begin(), file.begin() + store.PayloadBase());
+  for (uint16_t type : {kContentGroup, kInfoGroup}) {
+    for (uint32_t id = 1; id < 1000; ++id) {
+      const CUpdateElem* item = store.Find(type, static_cast<uint16_t>(id));
+      if (item == nullptr) continue;
+      book.items[{type, static_cast<uint16_t>(id)}] = Bytes(item->Data(), item->Data() + item->size);
+    }
+  }
+  const Bytes& record = book.items[{kInfoGroup, kInfoSettings}];
+  book.settings.Decode(record.data(), record.size());
+  return book;
+}
+
+class OutputTest : public WizardTest {
+ protected:
+  // From the welcome page to the page at index, with a new project over
+  // folder.
+  void GoTo(int index, const std::string& folder) {
+    Start();
+    NewProjectFrom(folder);
+    while (sheet->ActiveIndex() < index) {
+      int before = sheet->ActiveIndex();
+      sheet->PressNext();
+      ASSERT_GT(sheet->ActiveIndex(), before) << "stuck on page " << before;
+    }
+  }
+  CWizardPage& Page() { return sheet->ActivePage(); }
+  void Type(const char* id, const std::string& text) {
+    GObject* control = Page().Object(id);
+    GtkEntry* entry = GTK_IS_COMBO_BOX(control) ? GTK_ENTRY(gtk_bin_get_child(GTK_BIN(control)))
+                                                : GTK_ENTRY(control);
+    gtk_entry_set_text(entry, text.c_str());
+  }
+  void Tick(const char* id, bool on) {
+    gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(Page().Object(id)), on);
+  }
+  void Click(const char* id) { gtk_button_clicked(GTK_BUTTON(Page().Object(id))); }
+  std::string Label(const char* id) { return gtk_label_get_text(GTK_LABEL(Page().Object(id))); }
+  void Shot(const std::string& name) {
+    EXPECT_TRUE(SaveScreenshot(GTK_WIDGET(sheet->Window()), name)) << name;
+  }
+  std::string WriteIcon() {
+    std::string path = File("art/book.ico");
+    WriteFileBytes(path, MakeIco({IcoOf(PatternIcon(16, 8, 256, 1), 0),
+                                  IcoOf(PatternIcon(32, 8, 256, 2), 0)}));
+    return path;
+  }
+};
+
+// Pixels of the 32x32 icon that an e-book shows as its window icon.
+Bytes WindowIconRgba(const std::string& book) {
+  GdkPixbuf* icon = LoadProgramIcon(book);
+  if (icon == nullptr) return {};
+  Bytes rgba;
+  int channels = gdk_pixbuf_get_n_channels(icon);
+  const guchar* pixels = gdk_pixbuf_get_pixels(icon);
+  for (int y = 0; y < gdk_pixbuf_get_height(icon); ++y) {
+    for (int x = 0; x < gdk_pixbuf_get_width(icon); ++x) {
+      const guchar* p = pixels + y * gdk_pixbuf_get_rowstride(icon) + x * channels;
+      rgba.insert(rgba.end(), {p[0], p[1], p[2], channels == 4 ? p[3] : guchar{255}});
+    }
+  }
+  g_object_unref(icon);
+  return rgba;
+}
+
+TEST_F(OutputTest, TheWholeWizardOnTheSampleBook) {
+  std::string icon = WriteIcon();
+  std::filesystem::create_directories(File("out"));
+  GoTo(kContentPageIndex, QB_SAMPLE_BOOK);
+  auto& content = static_cast<CContentPage&>(sheet->Page(kContentPageIndex));
+  std::string second = app.project.files[1]->name;
+  content.SelectRows({1});
+  content.PressMoveDown();
+  ASSERT_EQ(app.project.files[2]->name, second);
+  sheet->PressNext();
+
+  // Step 3: a custom icon.
+  ASSERT_EQ(sheet->ActiveIndex(), kInterfacePageIndex);
+  EXPECT_FALSE(gtk_widget_get_sensitive(Page().WidgetNamed("icon_browse")));
+  Tick("check_icon", true);
+  EXPECT_TRUE(gtk_widget_get_sensitive(Page().WidgetNamed("icon_browse")));
+  chooser.answers.push_back(icon);
+  Click("icon_browse");
+  EXPECT_EQ(app.project.iconPath, icon);
+  EXPECT_EQ(app.settings.lastIcon, icon);
+  Shot("wizard_interface_page.png");
+  sheet->PressNext();
+
+  // Step 4: toolbar and window.
+  ASSERT_EQ(sheet->ActiveIndex(), kToolBarPageIndex);
+  Tick("check_print", true);
+  Tick("check_stop", false);
+  Tick("check_maximized", false);
+  Type("combo_width", "800");
+  Type("combo_height", "600");
+  Shot("wizard_toolbar_page.png");
+  sheet->PressNext();
+
+  // Step 5: pages served from memory.
+  ASSERT_EQ(sheet->ActiveIndex(), kSecurityPageIndex);
+  Tick("check_extract", false);
+  Shot("wizard_security_page.png");
+  sheet->PressNext();
+
+  // Step 6: the texts.
+  ASSERT_EQ(sheet->ActiveIndex(), kDescriptionPageIndex);
+  Type("entry_title", "Harbour Light");
+  Type("entry_author", "A. Keeper");
+  gtk_text_buffer_set_text(gtk_text_view_get_buffer(GTK_TEXT_VIEW(Page().Object("text_about"))),
+                           "Tides and lamps.\nSecond line.", -1);
+  Shot("wizard_description_page.png");
+  sheet->PressNext();
+
+  // Step 7: best compression.
+  ASSERT_EQ(sheet->ActiveIndex(), kPreparePageIndex);
+  Tick("radio_best", true);
+  Shot("wizard_prepare_page.png");
+  sheet->PressNext();
+
+  // Step 8: the names proposed from the title, then chosen elsewhere.
+  ASSERT_EQ(sheet->ActiveIndex(), kCreatePageIndex);
+  EXPECT_EQ(app.project.ebookPath, std::string(QB_SAMPLE_BOOK) + "/Harbour Light");
+  EXPECT_EQ(app.project.projectPath, std::string(QB_SAMPLE_BOOK) + "/Harbour Light.ebp");
+  std::string book = File("out/Harbour Light");
+  std::string project = File("out/harbour.ebp");
+  chooser.answers.push_back(book);
+  Click("ebook_browse");
+  chooser.answers.push_back(project);
+  Click("project_browse");
+  EXPECT_EQ(chooser.requests.back().filters.at(0).name, "EBook Project Files (*.ebp)");
+  EXPECT_TRUE(chooser.requests[chooser.requests.size() - 2].filters.empty());
+  Tick("check_save", true);
+  Shot("wizard_create_page.png");
+  sheet->PressNext();
+
+  ASSERT_EQ(sheet->ActiveIndex(), kCompletePageIndex);
+  EXPECT_EQ(Messages(), std::vector<std::string>{});
+  EXPECT_EQ(started, std::vector<std::string>{book});
+  EXPECT_EQ(Label("heading"), "Congratulations!");
+  EXPECT_EQ(Label("subheading"), "Your EBook has been successfully compiled.");
+  EXPECT_EQ(Label("size_before"), std::to_string(app.project.sizeBefore) + " bytes");
+  EXPECT_EQ(Label("size_after"),
+            std::to_string(std::filesystem::file_size(book)) + " bytes");
+  EXPECT_GT(app.project.sizeBefore, 10000u);
+  EXPECT_TRUE(gtk_widget_get_sensitive(Page().WidgetNamed("button_run")));
+  EXPECT_TRUE(gtk_widget_get_sensitive(Page().WidgetNamed("project_path")));
+  EXPECT_EQ(gtk_progress_bar_get_fraction(
+                GTK_PROGRESS_BAR(sheet->Page(kCreatePageIndex).Object("progress"))),
+            1.0);
+  Shot("wizard_complete_page.png");
+
+  BookContents built = ReadBook(book);
+  ASSERT_TRUE(built.opened);
+  EXPECT_EQ(built.settings.btnPrint, 1u);
+  EXPECT_EQ(built.settings.btnStop, 0u);
+  EXPECT_EQ(built.settings.btnHome, 1u);
+  EXPECT_EQ(built.settings.startMaximized, 0u);
+  EXPECT_EQ(built.settings.windowWidth, 800u);
+  EXPECT_EQ(built.settings.windowHeight, 600u);
+  EXPECT_EQ(built.settings.extractFromMemory, 0u);
+  EXPECT_EQ(built.Text(kInfoTitle), "Harbour Light");
+  EXPECT_EQ(built.Text(kInfoAuthor), "A. Keeper");
+  EXPECT_EQ(built.Text(kInfoAboutText), "Tides and lamps.\nSecond line.");
+  Bytes builtIcon = ExpectedRgba(PatternIcon(32, 8, 256, 2));
+  EXPECT_EQ(WindowIconRgba(book), builtIcon);
+  EXPECT_EQ(WindowIconRgba(book), ExpectedRgba(PatternIcon(32, 8, 256, 2)));
+
+  // The saved project builds the same e-book with the command-line builder.
+  std::string again = File("out/again");
+  std::string command = std::string("'") + QB_BUILD_TOOL + "' -q -o '" + again + "' '" + project +
+                        "' 2>&1";
+  ASSERT_EQ(std::system(command.c_str()), 0) << command;
+  BookContents rebuilt = ReadBook(again);
+  ASSERT_TRUE(rebuilt.opened);
+  EXPECT_TRUE(rebuilt.stub == built.stub) << "the stubs (with the icon) differ";
+  for (BookContents* b : {&built, &rebuilt}) {
+    b->settings.buildTimeLow = b->settings.buildTimeHigh = 0;
+    b->items.erase({kInfoGroup, kInfoBuildDate});
+    b->items.erase({kInfoGroup, kInfoSettings});
+  }
+  EXPECT_EQ(rebuilt.settings.Encode(), built.settings.Encode());
+  EXPECT_EQ(rebuilt.items.size(), built.items.size());
+  EXPECT_TRUE(rebuilt.items == built.items) << "the payloads differ";
+
+  // New Project... starts over with the project kept.
+  static_cast<CComplitePage&>(sheet->ActivePage()).PressNewProject();
+  EXPECT_EQ(sheet->ActiveIndex(), kWelcomePageIndex);
+  EXPECT_EQ(app.project.title, "Harbour Light");
+}
+
+TEST(WindowSizeTest, TextsTable) {
+  struct Case {
+    const char* text;
+    int value;
+    const char* message;
+  };
+  const Case cases[] = {
+      {" ", 0, nullptr},          {"768", 768, nullptr},         {"1024", 1024, nullptr},
+      {"0", 0, nullptr},          {"", 0, nullptr},              {"0800", 800, nullptr},
+      {"1025", 0, kRangeMessage}, {"99999999999", 0, kRangeMessage},
+      {"12a", 0, kNumberMessage}, {"-5", 0, kNumberMessage},     {"800 ", 0, kNumberMessage},
+      {"8.5", 0, kNumberMessage}, {"  ", 0, kNumberMessage},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string("\"") + c.text + "\"");
+    WindowSizeCheck check = CheckWindowSize(c.text);
+    EXPECT_EQ(check.value, c.value);
+    EXPECT_STREQ(check.message, c.message);
+  }
+}
+
+TEST_F(OutputTest, WidthAndHeightChecksOnThePage) {
+  std::string folder = MakeFolder("book", {"index.html"});
+  GoTo(kToolBarPageIndex, folder);
+  // New projects start maximized, which disables the size boxes.
+  EXPECT_FALSE(gtk_widget_get_sensitive(Page().WidgetNamed("combo_width")));
+  Tick("check_maximized", false);
+  EXPECT_TRUE(gtk_widget_get_sensitive(Page().WidgetNamed("combo_width")));
+  struct Case {
+    const char* width;
+    const char* height;
+    const char* message;  // null: the wizard moves on
+    const char* focus;
+  };
+  const Case cases[] = {
+      {" ", "768", nullptr, nullptr},
+      {"1025", "x", kRangeMessage, "combo_width"},  // the height is not looked at
+      {"0", " ", nullptr, nullptr},
+      {"12a", " ", kNumberMessage, "combo_width"},
+      {"-5", " ", kNumberMessage, "combo_width"},
+      {"800", "800 ", kNumberMessage, "combo_height"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.width) + "/" + c.height);
+    if (sheet->ActiveIndex() != kToolBarPageIndex) sheet->PressBack();
+    prompt.messages.clear();
+    Type("combo_width", c.width);
+    Type("combo_height", c.height);
+    sheet->PressNext();
+    if (c.message == nullptr) {
+      EXPECT_EQ(sheet->ActiveIndex(), kSecurityPageIndex);
+      EXPECT_TRUE(prompt.messages.empty());
+    } else {
+      EXPECT_EQ(sheet->ActiveIndex(), kToolBarPageIndex);
+      EXPECT_EQ(Messages(), std::vector<std::string>{c.message});
+      GtkWidget* entry = gtk_bin_get_child(GTK_BIN(Page().Object(c.focus)));
+      EXPECT_EQ(gtk_window_get_focus(sheet->Window()), entry);
+    }
+  }
+  EXPECT_EQ(app.project.windowWidth, 0);
+  EXPECT_EQ(app.project.windowHeight, 0);
+  sheet->PressBack();
+  Type("combo_width", " ");
+  Type("combo_height", "768");
+  sheet->PressNext();
+  EXPECT_EQ(app.project.windowWidth, 0);
+  EXPECT_EQ(app.project.windowHeight, 768);
+  // Maximized: the boxes are disabled, yet checked on Back.
+  sheet->PressBack();
+  Tick("check_maximized", true);
+  EXPECT_FALSE(gtk_widget_get_sensitive(Page().WidgetNamed("combo_width")));
+  Type("combo_width", "abc");
+  prompt.messages.clear();
+  sheet->PressBack();
+  EXPECT_EQ(Messages(), std::vector<std::string>{kNumberMessage});
+  // Remove Toolbar disables the nine buttons but Full Screen and Print.
+  Tick("check_remove_toolbar", true);
+  EXPECT_FALSE(gtk_widget_get_sensitive(Page().WidgetNamed("check_home")));
+  EXPECT_FALSE(gtk_widget_get_sensitive(Page().WidgetNamed("check_exit")));
+  EXPECT_TRUE(gtk_widget_get_sensitive(Page().WidgetNamed("check_print")));
+  EXPECT_TRUE(gtk_widget_get_sensitive(Page().WidgetNamed("check_full_screen")));
+  GtkComboBox* combo = GTK_COMBO_BOX(Page().Object("combo_width"));
+  EXPECT_EQ(gtk_tree_model_iter_n_children(gtk_combo_box_get_model(combo), nullptr), 18);
+}
+
+TEST_F(OutputTest, SplashAndIconPathChecksInOrder) {
+  std::string folder = MakeFolder("book", {"index.html"});
+  std::string picture = File("art/splash.bmp");
+  WriteFileText(picture, "BM");
+  GoTo(kInterfacePageIndex, folder);
+  struct Case {
+    bool useSplash;
+    std::string splash;
+    bool useIcon;
+    std::string icon;
+    const char* message;
+  };
+  const Case cases[] = {
+      {true, "", true, "", "Please indicate path of splash file."},
+      {true, File("gone/s.bmp"), false, "", "Invalid folder indicated in Splash Screen File box."},
+      {true, File("art/none.bmp"), false, "", "Wrong path indicated for splash file."},
+      {true, picture, true, "", "Please indicate path of custom icon."},
+      {false, "", true, File("gone/i.ico"), "Invalid folder indicated in Custom Icon File box."},
+      {false, "", true, File("art/none.ico"), "Invalid path indicated in Custom Icon File box."},
+      {false, File("gone/s.bmp"), false, File("gone/i.ico"), nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message != nullptr ? c.message : "passes");
+    for (bool back : {true, false}) {
+      if (sheet->ActiveIndex() != kInterfacePageIndex) sheet->SetActivePage(kInterfacePageIndex);
+      prompt.messages.clear();
+      Tick("check_splash", c.useSplash);
+      Type("splash_path", c.splash);
+      Tick("check_icon", c.useIcon);
+      Type("icon_path", c.icon);
+      if (back) {
+        sheet->PressBack();
+      } else {
+        sheet->PressNext();
+      }
+      if (c.message != nullptr) {
+        EXPECT_EQ(sheet->ActiveIndex(), kInterfacePageIndex);
+        EXPECT_EQ(Messages(), std::vector<std::string>{c.message});
+      } else {
+        EXPECT_NE(sheet->ActiveIndex(), kInterfacePageIndex);
+        EXPECT_TRUE(prompt.messages.empty());
+      }
+    }
+  }
+}
+
+TEST_F(OutputTest, ATextFileIsNoIcon) {
+  std::string folder = MakeFolder("book", {"index.html"});
+  std::string text = File("art/notes.ico");
+  WriteFileText(text, "just words");
+  GoTo(kInterfacePageIndex, folder);
+  Tick("check_icon", true);
+  chooser.answers.push_back(text);
+  Click("icon_browse");
+  ASSERT_EQ(prompt.messages.size(), 1u);
+  EXPECT_EQ(prompt.messages[0].text, "Invalid icon file format\n" + text +
+                                         "\nPlease choose another file!");
+  EXPECT_EQ(prompt.messages[0].caption, "Error");
+  EXPECT_EQ(prompt.messages[0].icon, PromptIcon::kWarning);
+  EXPECT_EQ(gtk_entry_get_text(GTK_ENTRY(Page().Object("icon_path"))), std::string());
+  EXPECT_TRUE(app.project.iconPath.empty());
+  EXPECT_TRUE(app.settings.lastIcon.empty());
+  prompt.messages.clear();
+  sheet->PressNext();
+  EXPECT_EQ(Messages(), std::vector<std::string>{"Please indicate path of custom icon."});
+  // The browse starts from the last icon, or offers every .ico.
+  EXPECT_EQ(chooser.requests.back().initialPath, "*.ico");
+  EXPECT_EQ(chooser.requests.back().filters.at(0).name, "Icon Files (*.ico)");
+}
+
+TEST_F(OutputTest, WordDocumentsWarnWhenExtractionIsCleared) {
+  for (bool word : {false, true}) {
+    SCOPED_TRACE(word);
+    sheet.reset();
+    prompt.messages.clear();
+    std::string folder = MakeFolder(word ? "withword" : "noword",
+                                    {"index.html", word ? "letter.DOC" : "letter.txt"});
+    GoTo(kSecurityPageIndex, folder);
+    Tick("check_extract", false);
+    if (word) {
+      EXPECT_EQ(Messages(), std::vector<std::string>{
+                                "Attention! Your EBook will not display Microsoft Word documents "
+                                "if you clear this check box"});
+    } else {
+      EXPECT_TRUE(prompt.messages.empty());
+    }
+    EXPECT_EQ(app.project.extractFromMemory, 0);
+  }
+}
+
+TEST(DefaultNamesTest, Table) {
+  struct Case {
+    const char* folder;
+    const char* title;
+    const char* ebook;
+  };
+  const Case cases[] = {
+      {"/books", "My Book: Part 1", "/books/My Book"},
+      {"/books/", "My Book: Part 1", "/books/My Book"},
+      {"/books", ".. Guide", "/books/ Guide"},
+      {"/books", ",./:;\\", "/books/EBook"},
+      {"/books", "", "/books/EBook"},
+      {"", "Plain", "Plain"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.title);
+    EBookProject project;
+    project.sourceFolder = c.folder;
+    project.title = c.title;
+    ApplyDefaultNames(project);
+    EXPECT_EQ(project.ebookPath, c.ebook);
+    EXPECT_EQ(project.projectPath, std::string(c.ebook) + ".ebp");
+    EXPECT_EQ(project.lastProjectFile, project.projectPath);
+  }
+  EXPECT_EQ(ProjectPathFor("/out/book"), "/out/book.ebp");
+  EXPECT_EQ(ProjectPathFor(""), "");
+}
+
+TEST_F(OutputTest, ProjectSettingsChecksInOrder) {
+  std::string folder = MakeFolder("book", {"index.html"});
+  std::filesystem::create_directories(File("out"));
+  WriteFileText(File("out/old.ebp"), "old project");
+  WriteFileText(File("out/old"), "old book");
+  struct Case {
+    bool save;
+    std::string project;
+    std::string ebook;
+    std::vector<PromptAnswer> answers;
+    std::vector<std::string> messages;
+    bool built;
+  };
+  const std::string replace = "\nThis file already exists.\nReplace existing file?";
+  const Case cases[] = {
+      {true, "", File("out/new"), {}, {"Please indicate path of EBook project."}, false},
+      {true, File("gone/p.ebp"), File("out/new"), {},
+       {"Wrong folder indicated in EBook Project Name box."}, false},
+      {true, File("out/old.ebp"), File("out/new"), {PromptAnswer::kNo},
+       {File("out/old.ebp") + replace}, false},
+      {false, "", "", {}, {"Please indicate path of EBook."}, false},
+      {false, "", File("gone/book"), {}, {"Invalid folder indicated in EBook File Name box."},
+       false},
+      {false, "", File("out/old"), {PromptAnswer::kNo}, {File("out/old") + replace}, false},
+      {true, File("out/old.ebp"), File("out/old"), {PromptAnswer::kYes, PromptAnswer::kYes},
+       {File("out/old.ebp") + replace, File("out/old") + replace}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.messages.front());
+    sheet.reset();
+    prompt.messages.clear();
+    GoTo(kCreatePageIndex, folder);
+    Tick("check_run", false);
+    Tick("check_save", c.save);
+    Type("project_path", c.project);
+    Type("ebook_path", c.ebook);
+    for (PromptAnswer a : c.answers) prompt.answers.push_back(a);
+    sheet->PressNext();
+    EXPECT_EQ(Messages(), c.messages);
+    EXPECT_EQ(sheet->ActiveIndex(), c.built ? kCompletePageIndex : kCreatePageIndex);
+  }
+  // The last case replaced both files: the project is a project now.
+  EXPECT_NE(ReadFileBytes(File("out/old.ebp")), StringBytes("old project"));
+  EXPECT_TRUE(ReadBook(File("out/old")).opened);
+  EXPECT_TRUE(started.empty());
+}
+
+TEST_F(OutputTest, AFailedBuildReachesCompilationFailed) {
+  std::string folder = MakeFolder("book", {"index.html", "two.html"});
+  std::filesystem::create_directories(File("out"));
+  GoTo(kCreatePageIndex, folder);
+  std::filesystem::remove(folder + "/two.html");  // gone after the scan
+  Type("ebook_path", File("out/book"));
+  sheet->PressNext();
+  ASSERT_EQ(sheet->ActiveIndex(), kCompletePageIndex);
+  ASSERT_EQ(prompt.messages.size(), 2u);
+  EXPECT_EQ(prompt.messages[1].text, "EBook " + File("out/book") + " is not created!");
+  EXPECT_EQ(prompt.messages[1].icon, PromptIcon::kWarning);
+  EXPECT_EQ(Label("heading"), "Compilation failed.");
+  EXPECT_EQ(Label("subheading"), "");
+  EXPECT_FALSE(gtk_widget_get_sensitive(Page().WidgetNamed("button_run")));
+  EXPECT_FALSE(std::filesystem::exists(File("out/book")));
+  EXPECT_TRUE(started.empty());
+}
+
+TEST_F(OutputTest, RunFailuresSayTheBookWasNotFound) {
+  std::string folder = MakeFolder("book", {"index.html"});
+  std::filesystem::create_directories(File("out"));
+  GoTo(kCreatePageIndex, folder);
+  runSucceeds = false;
+  Type("ebook_path", File("out/book"));
+  sheet->PressNext();
+  ASSERT_EQ(sheet->ActiveIndex(), kCompletePageIndex);
+  std::string notFound = "EBook " + File("out/book") + " not found.";
+  EXPECT_EQ(Messages(), std::vector<std::string>{notFound});
+  EXPECT_EQ(Label("heading"), "Congratulations!");
+  EXPECT_FALSE(gtk_widget_get_sensitive(Page().WidgetNamed("project_path")));
+  prompt.messages.clear();
+  Click("button_run");
+  EXPECT_EQ(Messages(), std::vector<std::string>{notFound});
+  EXPECT_EQ(started.size(), 2u);
+}
+
+TEST_F(OutputTest, ChosenNamesSurviveGoingBackAndForth) {
+  std::string folder = MakeFolder("book", {"index.html"});
+  std::filesystem::create_directories(File("out"));
+  GoTo(kCreatePageIndex, folder);
+  EXPECT_EQ(app.project.ebookPath, folder + "/EBook");
+  chooser.answers.push_back(File("out/mine"));
+  Click("ebook_browse");
+  EXPECT_EQ(app.settings.lastEBook, File("out/mine"));
+  sheet->PressBack();
+  sheet->PressNext();
+  EXPECT_EQ(app.project.ebookPath, File("out/mine"));
+  Tick("check_run", false);
+  sheet->PressNext();
+  ASSERT_EQ(sheet->ActiveIndex(), kCompletePageIndex);
+  sheet->PressBack();
+  EXPECT_EQ(app.project.ebookPath, File("out/mine"));
+}
+
+}  // namespace
+}  // namespace qb::test
