@@ -24,6 +24,8 @@ CLinkLabel::CLinkLabel(const std::string& text, std::string target) : target(std
   gtk_style_context_add_class(gtk_widget_get_style_context(GTK_WIDGET(label)), "link-label");
   gtk_container_add(GTK_CONTAINER(box), GTK_WIDGET(label));
   gtk_widget_add_events(box, GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK);
+  // The address itself, for a link whose text says something else.
+  if (!this->target.empty()) gtk_widget_set_tooltip_text(box, this->target.c_str());
   gtk_widget_show_all(box);
   g_signal_connect(box, "realize", G_CALLBACK(RealizeCb), this);
   g_signal_connect(box, "button-press-event", G_CALLBACK(ButtonPressCb), this);

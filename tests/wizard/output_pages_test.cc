@@ -108,6 +108,9 @@ Bytes WindowIconRgba(const std::string& book) {
 TEST_F(OutputTest, TheWholeWizardOnTheSampleBook) {
   std::string icon = WriteIcon();
   std::filesystem::create_directories(File("out"));
+  std::string settingsFile = File("config/Brindlewick Co./quillbind.ini");
+  WriteSettings("LastIcon=" + File("art/earlier.ico") + "\n");
+  Bytes settingsBefore = ReadFileBytes(settingsFile);
   GoTo(kContentPageIndex, QB_SAMPLE_BOOK);
   auto& content = static_cast<CContentPage&>(sheet->Page(kContentPageIndex));
   std::string second = app.project.files[1]->name;
@@ -122,7 +125,9 @@ TEST_F(OutputTest, TheWholeWizardOnTheSampleBook) {
   Tick("check_icon", true);
   EXPECT_TRUE(gtk_widget_get_sensitive(Page().WidgetNamed("icon_browse")));
   chooser.answers.push_back(icon);
+  EXPECT_EQ(gtk_entry_get_text(GTK_ENTRY(Page().Object("icon_path"))), File("art/earlier.ico"));
   Click("icon_browse");
+  EXPECT_EQ(chooser.requests.back().initialPath, File("art/earlier.ico"));
   EXPECT_EQ(app.project.iconPath, icon);
   EXPECT_EQ(app.settings.lastIcon, icon);
   Shot("wizard_interface_page.png");
@@ -223,6 +228,9 @@ TEST_F(OutputTest, TheWholeWizardOnTheSampleBook) {
   EXPECT_EQ(rebuilt.settings.Encode(), built.settings.Encode());
   EXPECT_EQ(rebuilt.items.size(), built.items.size());
   EXPECT_TRUE(rebuilt.items == built.items) << "the payloads differ";
+
+  // What the author chose is not written back to the settings.
+  EXPECT_EQ(ReadFileBytes(settingsFile), settingsBefore);
 
   // New Project... starts over with the project kept.
   static_cast<CComplitePage&>(sheet->ActivePage()).PressNewProject();
