@@ -43,6 +43,10 @@ struct EBookSettings {
   // Fills the fields from the first min(size, 156) bytes; the fields beyond
   // a short record keep their values.
   void Decode(const uint8_t* bytes, size_t size);
+  // The settings an info item of size bytes holds. A short item fills only
+  // its own bytes (a field it cuts short keeps the bytes it has); the rest
+  // stays zero.
+  static EBookSettings FromItem(const uint8_t* bytes, size_t size);
 };
 
 // The build moment as the record keeps it: local date and time as a count of

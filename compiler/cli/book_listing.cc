@@ -1,25 +1,14 @@
 #include "compiler/cli/book_listing.h"
 
 #include <cinttypes>
+#include <optional>
 
+#include "common/payload/packed_block.h"
 #include "common/payload/page_list.h"
 #include "common/payload/payload_format.h"
 #include "common/payload/update_store.h"
 
 namespace qb {
-
-namespace {
-
-std::string TextItem(const CUpdateStore& store, uint16_t id) {
-  const CUpdateElem* item = store.Find(kInfoGroup, id);
-  if (item == nullptr || item->size == 0) return std::string();
-  const char* text = reinterpret_cast<const char*>(item->Data());
-  size_t length = 0;
-  while (length < item->size && text[length] != '\0') ++length;
-  return std::string(text, length);
-}
-
-}  // namespace
 
 bool ListBook(const std::string& path, std::FILE* out, std::string* error) {
   CUpdateStore store;
@@ -40,8 +29,8 @@ bool ListBook(const std::string& path, std::FILE* out, std::string* error) {
   std::vector<PageListRecord> records;
   if (list != nullptr) records = ParsePageList(list->Data(), list->size, &complete);
 
-  std::fprintf(out, "Title: %s\n", TextItem(store, kInfoTitle).c_str());
-  std::fprintf(out, "Built: %s\n", TextItem(store, kInfoBuildDate).c_str());
+  std::fprintf(out, "Title: %s\n", store.InfoText(kInfoTitle).c_str());
+  std::fprintf(out, "Built: %s\n", store.InfoText(kInfoBuildDate).c_str());
   std::fprintf(out, "%12s %12s  %-5s %s\n", "size", "packed", "flags", "name");
   uint64_t total_size = 0;
   uint64_t total_packed = 0;
@@ -50,13 +39,14 @@ bool ListBook(const std::string& path, std::FILE* out, std::string* error) {
     std::string flags;
     flags += record.inSequence != 0 ? 'P' : '-';
     flags += record.searchable != 0 ? 'S' : '-';
-    if (item == nullptr || item->size < kPackedHeaderSize) {
+    std::optional<PackedHeader> header =
+        item != nullptr ? ReadPackedHeader(item->Data(), item->size) : std::nullopt;
+    if (!header) {
       std::fprintf(out, "%12s %12s  %-5s %s (missing)\n", "-", "-", flags.c_str(),
                    record.name.c_str());
       continue;
     }
-    const uint8_t* b = item->Data();
-    uint32_t size = b[0] | (b[1] << 8) | (b[2] << 16) | (static_cast<uint32_t>(b[3]) << 24);
+    uint32_t size = header->unpackedSize;
     total_size += size;
     total_packed += item->size;
     std::fprintf(out, "%12" PRIu32 " %12" PRIu32 "  %-5s %s\n", size, item->size, flags.c_str(),
