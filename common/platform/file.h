@@ -68,4 +68,8 @@ class File {
   std::string path_;
 };
 
+// The running program's own file, read from /proc/self/exe; empty when the
+// system does not say.
+std::string OwnExecutablePath();
+
 }  // namespace qb

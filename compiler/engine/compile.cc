@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <ctime>
 #include <vector>
 
@@ -18,6 +19,7 @@
 #include "common/platform/file.h"
 #include "common/platform/lower_name.h"
 #include "common/platform/prompt.h"
+#include "common/platform/replacing_file.h"
 #include "compiler/engine/ebook_project.h"
 #include "compiler/engine/icon_patch.h"
 
@@ -98,52 +100,6 @@ EBookSettings SettingsFrom(const EBookProject& p, uint64_t buildTime, uint32_t s
   return s;
 }
 
-// The temporary file that becomes the e-book. Removed unless Keep() is
-// called.
-class PendingFile {
- public:
-  explicit PendingFile(const std::string& target) : target_(target) {}
-  ~PendingFile() {
-    if (!path_.empty()) ::unlink(path_.c_str());
-  }
-  PendingFile(const PendingFile&) = delete;
-  PendingFile& operator=(const PendingFile&) = delete;
-
-  // Creates the file beside the target with the stub in it.
-  void Create(const uint8_t* stub, size_t size) {
-    std::string pattern = target_ + ".qbtmp-XXXXXX";
-    std::vector<char> name(pattern.begin(), pattern.end());
-    name.push_back('\0');
-    int fd = ::mkstemp(name.data());
-    if (fd < 0) throw FileException(target_, errno);
-    ::close(fd);
-    path_ = name.data();
-    File file(path_, File::kModeWrite | File::kModeCreate);
-    file.Write(stub, size);
-    file.Close();
-  }
-
-  // Makes the file executable (as umask allows) and renames it over the
-  // target.
-  void Keep() {
-    mode_t mask = ::umask(0);
-    ::umask(mask);
-    if (::chmod(path_.c_str(), 0777 & ~mask) != 0) throw FileException(target_, errno);
-    if (::rename(path_.c_str(), target_.c_str()) != 0) throw FileException(target_, errno);
-    path_.clear();
-  }
-
-  const std::string& path() const { return path_; }
-  // Errors on the temporary file are reported under the target's name.
-  std::string NameFor(const std::string& fileName) const {
-    return fileName == path_ ? target_ : fileName;
-  }
-
- private:
-  std::string target_;
-  std::string path_;
-};
-
 bool IsCompiled(const CPieceElem& piece, const EBookProject& project) {
   return piece.included != 0 &&
          (!EBookProject::IsWordDocument(piece.name) || project.extractFromMemory != 0);
@@ -169,22 +125,27 @@ bool Compile(EBookProject& project, const CompileInputs& inputs, BuildProgress& 
     return false;
   }
 
-  PendingFile pending(project.ebookPath);
+  // The e-book is written beside its target and replaces it only when
+  // complete.
+  std::unique_ptr<ReplacingFile> pending;
   try {
-    pending.Create(inputs.stub, inputs.stubSize);
+    pending = std::make_unique<ReplacingFile>(project.ebookPath);
+    File file(pending->TempPath(), File::kModeWrite | File::kModeCreate);
+    file.Write(inputs.stub, inputs.stubSize);
+    file.Close();
   } catch (const FileException& e) {
     ShowMessage("Cannot save EBook file:\n" + e.description());
     return false;
   }
-  uint32_t stubCrc = ComputeFileChecksum(pending.path());
+  uint32_t stubCrc = ComputeFileChecksum(pending->TempPath());
   project.sizeBefore = 0;
   project.sizeAfter = 0;
 
-  if (!PatchIcon(project.useIcon != 0, project.iconPath, pending.path())) return false;
+  if (!PatchIcon(project.useIcon != 0, project.iconPath, pending->TempPath())) return false;
 
   try {
     CUpdateStore store;
-    store.Open(pending.path(), false);
+    store.Open(pending->TempPath(), false);
     project.CollectHelpFiles(project.integrateHelp == 0, inputs.helpFolder);
 
     std::vector<CompileEntry> entries;
@@ -250,9 +211,9 @@ bool Compile(EBookProject& project, const CompileInputs& inputs, BuildProgress& 
     SetText(store, kInfoMarker, "EBOOK");
     store.Commit();
     store.Close();
-    pending.Keep();
+    pending->Replace(ModeForNewFile(0777));
   } catch (const FileException& e) {
-    ShowMessage("Cannot read file " + pending.NameFor(e.file_name()) + "\n" + e.description());
+    ShowMessage("Cannot read file " + pending->ReportedName(e.file_name()) + "\n" + e.description());
     return false;
   }
   return true;

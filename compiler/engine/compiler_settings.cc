@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "common/platform/file.h"
 #include "compiler/engine/ebook_project.h"
 
 namespace qb {
@@ -62,14 +63,13 @@ std::string HelpFolderPathFor(const std::string& executable_path) {
 }
 
 std::string HelpFolderPath() {
-  std::vector<char> buffer(4096);
-  ssize_t n = ::readlink("/proc/self/exe", buffer.data(), buffer.size());
+  std::string own = OwnExecutablePath();
   // Without /proc the program cannot know where it lies; the usual system
   // prefix is the best guess left.
-  if (n <= 0 || static_cast<size_t>(n) >= buffer.size()) {
+  if (own.empty()) {
     return std::string("/usr/share/") + kCompilerProgramName + "/" + kHelpFolderName + "/";
   }
-  return HelpFolderPathFor(std::string(buffer.data(), static_cast<size_t>(n)));
+  return HelpFolderPathFor(own);
 }
 
 std::string CopyrightLine(std::time_t now) {

@@ -10,6 +10,7 @@
 
 #include "common/platform/file.h"
 #include "common/platform/prompt.h"
+#include "common/platform/replacing_file.h"
 
 namespace qb {
 
@@ -86,25 +87,6 @@ constexpr uint64_t kMinPieceBytes = 2 + 1 + 4 * 4;
 void ShowFailure(const char* prefix, const std::string& description) {
   ShowMessage(std::string(prefix) + "\n" + description, PromptIcon::kError);
 }
-
-mode_t NewFileMode() {
-  mode_t mask = ::umask(0);
-  ::umask(mask);
-  return 0666 & ~mask;
-}
-
-// Removes a temporary file unless it was renamed into place.
-class TempFileGuard {
- public:
-  explicit TempFileGuard(std::string path) : path_(std::move(path)) {}
-  ~TempFileGuard() {
-    if (!path_.empty()) ::unlink(path_.c_str());
-  }
-  void Release() { path_.clear(); }
-
- private:
-  std::string path_;
-};
 
 }  // namespace
 
@@ -192,34 +174,14 @@ void EBookProject::ReadFrom(Archive& ar, int last_dword) {
 
 bool EBookProject::Save() {
   if (!sourceValid) return true;
-  // Write beside the file the path finally names, so that the rename stays
-  // on one file system and a link to the project stays a link.
-  std::string target = lastProjectFile;
-  if (char* resolved = ::realpath(lastProjectFile.c_str(), nullptr)) {
-    target = resolved;
-    ::free(resolved);
-  }
-  size_t slash = target.rfind('/');
-  std::string folder = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
-  std::string leaf = slash == std::string::npos ? target : target.substr(slash + 1);
-  std::string temp_path = folder + "." + leaf + ".XXXXXX";
   try {
-    if (leaf.empty()) throw FileException(lastProjectFile, ENOENT);
-    int fd = ::mkstemp(temp_path.data());
-    if (fd < 0) throw FileException(lastProjectFile, errno);
-    ::close(fd);
-    TempFileGuard guard(temp_path);
-    struct stat st;
-    mode_t mode = ::stat(target.c_str(), &st) == 0 ? (st.st_mode & 07777) : NewFileMode();
-    if (::chmod(temp_path.c_str(), mode) != 0) throw FileException(temp_path, errno);
-    File file(temp_path, File::kModeWrite);
+    ReplacingFile replacing(lastProjectFile);
+    File file(replacing.TempPath(), File::kModeWrite);
     Archive ar(file, Archive::kStore);
     WriteTo(ar);
     ar.Close();
-    file.Flush();
     file.Close();
-    if (::rename(temp_path.c_str(), target.c_str()) != 0) throw FileException(target, errno);
-    guard.Release();
+    replacing.Replace(ModeOfFile(replacing.Target(), ModeForNewFile(0666)));
   } catch (const FileException& e) {
     ShowFailure(kCannotSaveProjectMessage, e.description());
     return false;

@@ -12,6 +12,7 @@
 
 #include "common/payload/ebook_settings.h"
 #include "common/payload/update_store.h"
+#include "common/platform/file.h"
 #include "common/platform/settings.h"
 #include "viewer/payload/page_model.h"
 #include "viewer/tempfolder/temp_folder.h"
@@ -63,9 +64,6 @@ std::optional<WindowRect> PlaceMainWindow(const EBookSettings& settings, const W
 // "Corvane Ltd./EBooks/<low>_<high>".
 std::string PerBookKey(const EBookSettings& settings);
 
-// The running program's own file (/proc/self/exe).
-std::string OwnExecutablePath();
-
 // Whether the maker's home page answers. An empty address is unreachable
 // without any network traffic.
 bool ProbeInternet(const std::string& address);
@@ -114,8 +112,6 @@ class CEBookApp {
 
  private:
   void OpenStore();
-  std::string TextItem(uint16_t id) const;
-  void ReadReplacementPairs();
 };
 
 }  // namespace qb
