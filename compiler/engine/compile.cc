@@ -16,6 +16,7 @@
 #include "common/payload/page_list.h"
 #include "common/payload/payload_format.h"
 #include "common/payload/update_store.h"
+#include "common/platform/document_kind.h"
 #include "common/platform/file.h"
 #include "common/platform/lower_name.h"
 #include "common/platform/prompt.h"
@@ -102,7 +103,7 @@ EBookSettings SettingsFrom(const EBookProject& p, uint64_t buildTime, uint32_t s
 
 bool IsCompiled(const CPieceElem& piece, const EBookProject& project) {
   return piece.included != 0 &&
-         (!EBookProject::IsWordDocument(piece.name) || project.extractFromMemory != 0);
+         (KindOfDocument(piece.name) != DocumentKind::kWord || project.extractFromMemory != 0);
 }
 
 }  // namespace

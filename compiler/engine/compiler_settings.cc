@@ -82,7 +82,6 @@ std::string CopyrightLine(std::time_t now) {
 
 void ApplyStartValues(const CompilerSettings& settings, EBookProject* project) {
   project->Reset();
-  project->title = "EBook";
   project->author = kCompilerCompany;
   project->copyright = CopyrightLine(std::time(nullptr));
   project->url = QB_MAKER_URL;

@@ -95,41 +95,7 @@ EBookProject::EBookProject() { RegisterProjectClasses(); }
 void EBookProject::Reset() {
   files.clear();
   helpFiles.clear();
-  title = "EBook";
-  aboutText.clear();
-  splashPath.clear();
-  iconPath.clear();
-  ebookPath.clear();
-  sourceFolder.clear();
-  showAboutOnStart = 0;
-  windowWidth = 0;
-  windowHeight = 0;
-  startMaximized = 1;
-  startFullScreen = 0;
-  alwaysOnTop = 0;
-  removeToolbar = 0;
-  btnHome = 1;
-  btnPrevNext = 1;
-  btnBackForward = 1;
-  btnStop = 1;
-  btnCopy = 1;
-  btnSearch = 1;
-  btnFullScreen = 0;
-  btnFontSize = 1;
-  btnPrint = 0;
-  btnAbout = 1;
-  btnExit = 1;
-  useSplash = 0;
-  useIcon = 0;
-  compression = 3;
-  integrateHelp = 1;
-  startOnLastPage = 1;
-  extractFromMemory = 1;
-  removeMenu = 0;
-  sourceValid = 0;
-  saveProject = 0;
-  newProject = 0;
-  outputEdited = 0;
+  static_cast<ProjectDefaults&>(*this) = ProjectDefaults();
 }
 
 void EBookProject::WriteTo(Archive& ar) {

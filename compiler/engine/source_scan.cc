@@ -111,11 +111,6 @@ bool EBookProject::IsIgnoredExtension(const std::string& extension) const {
   return ignoredExtensions.find(extension) != std::string::npos;
 }
 
-bool EBookProject::IsWordDocument(const std::string& name) {
-  std::string extension = LowerName(FileExtension(LeafName(name)));
-  return extension == "doc" || extension == "rtf";
-}
-
 void EBookProject::MakeHomePage(size_t index) {
   if (index >= files.size()) return;
   std::rotate(files.begin(), files.begin() + static_cast<std::ptrdiff_t>(index),

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <set>
 
+#include "common/platform/document_kind.h"
 #include "common/platform/prompt.h"
 #include "compiler/engine/ebook_project.h"
 #include "compiler/engine/entry_name.h"
@@ -351,7 +352,7 @@ TEST(ExtensionTest, WordDocumentsAreDocAndRtfInAnyCase) {
       {"sub\\.doc", false},    {"a.pdf", false},
   };
   for (const auto& [name, word] : cases) {
-    EXPECT_EQ(EBookProject::IsWordDocument(name), word) << name;
+    EXPECT_EQ(KindOfDocument(name) == DocumentKind::kWord, word) << name;
   }
 }
 

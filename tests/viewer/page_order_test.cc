@@ -122,12 +122,12 @@ TEST(UrlMatchTest, NormalisingAndMatching) {
   }
 }
 
-TEST(UrlMatchTest, TypeIsTheTextAfterTheLastDotOfThePath) {
-  EXPECT_EQ(UrlType("e-book:///docs/manual.pdf"), "pdf");
-  EXPECT_EQ(UrlType("e-book:///docs/manual.pdf#page=2"), "pdf");
-  EXPECT_EQ(UrlType("e-book:///docs/manual.pdf?x=a.b"), "pdf");
-  EXPECT_EQ(UrlType("e-book:///docs.v2/manual"), "");
-  EXPECT_EQ(UrlType("e-book:///readme"), "");
+TEST(UrlMatchTest, KindComesFromTheTextAfterTheLastDotOfThePath) {
+  EXPECT_EQ(UrlKind("e-book:///docs/manual.pdf"), DocumentKind::kPdf);
+  EXPECT_EQ(UrlKind("e-book:///docs/manual.pdf#page=2"), DocumentKind::kPdf);
+  EXPECT_EQ(UrlKind("e-book:///docs/manual.pdf?x=a.b"), DocumentKind::kPdf);
+  EXPECT_EQ(UrlKind("e-book:///docs.v2/manual"), DocumentKind::kOther);
+  EXPECT_EQ(UrlKind("e-book:///readme"), DocumentKind::kOther);
 }
 
 TEST(CommandTrimTest, FlagsTakeOutTheirCommands) {

@@ -6,22 +6,6 @@
 
 namespace qb {
 
-namespace {
-
-// The text after the last '.', or nothing when there is no '.'.
-bool HasExtension(const std::string& url, const char* extension) {
-  size_t dot = url.rfind('.');
-  return dot != std::string::npos && url.compare(dot + 1, std::string::npos, extension) == 0;
-}
-
-}  // namespace
-
-bool IsWordDocument(const std::string& url) {
-  return HasExtension(url, "doc") || HasExtension(url, "rtf");
-}
-
-bool IsPdfDocument(const std::string& url) { return HasExtension(url, "pdf"); }
-
 bool IsWordInstalled() {
   gchar* type = g_content_type_from_mime_type("application/msword");
   if (type == nullptr) return false;

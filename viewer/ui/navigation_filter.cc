@@ -21,12 +21,8 @@ constexpr char kEBookScheme[] = "e-book:";
 
 bool StartsWith(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
 
-bool IsWordType(const std::string& type) { return type == "doc" || type == "rtf"; }
-
 // The documents that the book hands on instead of serving them as pages.
-bool IsShellType(const std::string& type) {
-  return type == "exe" || type == "pdf" || IsWordType(type);
-}
+bool IsShellKind(DocumentKind kind) { return kind != DocumentKind::kOther; }
 
 }  // namespace
 
@@ -48,18 +44,18 @@ NavigationDecision NavigationFilter::BeforeNavigate(const std::string& url, int*
                                                     DocumentFlags* flags) {
   NavigationDecision decision;
   std::string normalised = NormaliseUrl(url);
-  std::string type = UrlType(normalised);
+  DocumentKind kind = UrlKind(normalised);
 
   // Word and PDF preparation. WebKit shows PDF files itself, so the PDF
   // preparation (which has nothing to change here) never stops the filter;
   // a Word document without an application for it is refused with the same
   // message as the page-order commands give.
-  if (IsWordType(type) && !PrepareWord(&flags->wordFlagsRemoved, &flags->wordFlagsValue)) {
+  if (kind == DocumentKind::kWord && !PrepareWord(&flags->wordFlagsRemoved, &flags->wordFlagsValue)) {
     CheckWordInstalled();
     decision.kind = NavigationDecision::kCancel;
     return decision;
   }
-  if (type == "pdf") {
+  if (kind == DocumentKind::kPdf) {
     PreparePdf(&flags->pdfMimeSet5, &flags->pdfAboutSet5, &flags->pdfMimeSet6,
                &flags->pdfAboutSet6);
   }
@@ -77,7 +73,7 @@ NavigationDecision NavigationFilter::BeforeNavigate(const std::string& url, int*
   // Documents inside the book (memory mode): written to the temporary
   // folder and opened from there.
   bool redirect = false;
-  if (!pages.ExtractFromMemory() && IsShellType(type) && StartsWith(normalised, kEBookScheme)) {
+  if (!pages.ExtractFromMemory() && IsShellKind(kind) && StartsWith(normalised, kEBookScheme)) {
     std::string path;
     if (!Failed(UrlToPath(normalised.substr(0, normalised.find_first_of("#?")), &path)) &&
         pages.FindPage(path) != nullptr) {
@@ -95,7 +91,7 @@ NavigationDecision NavigationFilter::BeforeNavigate(const std::string& url, int*
 
   if (redirect) {
     decision.kind =
-        type == "pdf" ? NavigationDecision::kShowInstead : NavigationDecision::kHandToDesktop;
+        kind == DocumentKind::kPdf ? NavigationDecision::kShowInstead : NavigationDecision::kHandToDesktop;
   } else if (!IsViewScheme(url)) {
     decision.kind = NavigationDecision::kHandToDesktop;
     decision.target = url;
