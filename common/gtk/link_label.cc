@@ -1,6 +1,6 @@
 #include "common/gtk/link_label.h"
 
-#include "common/gtk/gobject_ptr.h"
+#include "common/platform/glib_ptr.h"
 #include "common/gtk/shell_open.h"
 
 namespace qb {

@@ -1,4 +1,4 @@
-#include "viewer/payload/ebook_app.h"
+#include "viewer/book/ebook_app.h"
 
 #include <gtest/gtest.h>
 

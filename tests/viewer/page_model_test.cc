@@ -1,4 +1,4 @@
-#include "viewer/payload/page_model.h"
+#include "viewer/book/page_model.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 
 #include "common/platform/prompt.h"
 #include "tests/viewer/book_builder.h"
-#include "viewer/payload/page_buffer.h"
+#include "viewer/book/page_buffer.h"
 #include "viewer/tempfolder/temp_folder.h"
 
 namespace qb {

@@ -7,8 +7,7 @@
 
 #include <optional>
 
-#include "viewer/ui/about_box.h"
-#include "viewer/ui/banner_view.h"
+#include "viewer/ui/display_texts.h"
 #include "viewer/ui/commands.h"
 #include "viewer/ui/zoom.h"
 

@@ -8,7 +8,7 @@
 
 #include "common/platform/prompt.h"
 #include "tests/viewer/book_builder.h"
-#include "viewer/tempfolder/extract_for_shell.h"
+#include "viewer/book/extract_for_shell.h"
 
 namespace qb {
 namespace {

@@ -7,9 +7,9 @@
 
 #include <memory>
 
-#include "common/gtk/gobject_ptr.h"
+#include "common/platform/glib_ptr.h"
 #include "common/gtk/gtk_prompt.h"
-#include "viewer/payload/ebook_app.h"
+#include "viewer/book/ebook_app.h"
 #include "viewer/protocol/ebook_scheme.h"
 #include "viewer/ui/highlight.h"
 #include "viewer/ui/main_frame.h"

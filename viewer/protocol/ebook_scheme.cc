@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "common/gtk/gobject_ptr.h"
+#include "common/platform/glib_ptr.h"
 #include "viewer/protocol/ebook_protocol.h"
 
 namespace qb {

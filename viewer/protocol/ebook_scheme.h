@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <string>
 
-#include "viewer/payload/page_model.h"
+#include "viewer/book/page_model.h"
 
 namespace qb {
 

@@ -6,11 +6,12 @@
 #include <iterator>
 #include <vector>
 
+#include "common/platform/glib_ptr.h"
 #include "common/platform/settings.h"
 #include "viewer/documents/documents.h"
-#include "viewer/payload/page_buffer.h"
+#include "viewer/book/page_buffer.h"
 #include "viewer/protocol/ebook_protocol.h"
-#include "viewer/tempfolder/extract_for_shell.h"
+#include "viewer/book/extract_for_shell.h"
 #include "viewer/ui/page_order.h"
 
 namespace qb {
@@ -27,10 +28,9 @@ bool IsShellKind(DocumentKind kind) { return kind != DocumentKind::kOther; }
 }  // namespace
 
 bool IsViewScheme(const std::string& url) {
-  gchar* scheme = g_uri_parse_scheme(url.c_str());
+  GCharPtr scheme(g_uri_parse_scheme(url.c_str()));
   if (scheme == nullptr) return true;  // no scheme: nothing for the desktop
-  std::string lower(scheme);
-  g_free(scheme);
+  std::string lower(scheme.get());
   for (char& c : lower) c = g_ascii_tolower(c);
   return lower == "e-book" || lower == "file" || lower == "about" || lower == "data" ||
          lower == "blob";
@@ -101,10 +101,8 @@ NavigationDecision NavigationFilter::BeforeNavigate(const std::string& url, int*
 
 void NavigationFilter::PrepareTemporaryFile(const std::string& fileUrl) {
   if (pages.FindStrings().empty() || !preparedFiles.insert(fileUrl).second) return;
-  gchar* path = g_filename_from_uri(fileUrl.c_str(), nullptr, nullptr);
-  if (path == nullptr) return;
-  std::string file(path);
-  g_free(path);
+  std::string file = TakeString(g_filename_from_uri(fileUrl.c_str(), nullptr, nullptr));
+  if (file.empty()) return;
 
   std::vector<uint8_t> bytes;
   {

@@ -1,6 +1,6 @@
 #include "viewer/ui/page_order.h"
 
-#include "viewer/payload/page_model.h"
+#include "viewer/book/page_model.h"
 
 namespace qb {
 

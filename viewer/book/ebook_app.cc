@@ -1,4 +1,4 @@
-#include "viewer/payload/ebook_app.h"
+#include "viewer/book/ebook_app.h"
 
 #include <gio/gio.h>
 #include <unistd.h>
@@ -11,6 +11,7 @@
 
 #include "common/payload/checksum.h"
 #include "common/payload/payload_format.h"
+#include "common/platform/glib_ptr.h"
 #include "common/platform/prompt.h"
 
 #ifndef QB_MAKER_HOME_PAGE
@@ -53,14 +54,11 @@ std::string PerBookKey(const EBookSettings& settings) {
 
 bool ProbeInternet(const std::string& address) {
   if (address.empty()) return false;
-  GSocketClient* client = g_socket_client_new();
-  g_socket_client_set_timeout(client, kProbeTimeoutSeconds);
-  GSocketConnection* connection =
-      g_socket_client_connect_to_uri(client, address.c_str(), 80, nullptr, nullptr);
-  bool reachable = connection != nullptr;
-  if (connection != nullptr) g_object_unref(connection);
-  g_object_unref(client);
-  return reachable;
+  GObjectPtr<GSocketClient> client(g_socket_client_new());
+  g_socket_client_set_timeout(client.get(), kProbeTimeoutSeconds);
+  GObjectPtr<GSocketConnection> connection(
+      g_socket_client_connect_to_uri(client.get(), address.c_str(), 80, nullptr, nullptr));
+  return connection != nullptr;
 }
 
 CEBookApp::CEBookApp(std::string executablePath) : executablePath(std::move(executablePath)) {}

@@ -14,7 +14,7 @@
 #include "common/payload/update_store.h"
 #include "common/platform/file.h"
 #include "common/platform/settings.h"
-#include "viewer/payload/page_model.h"
+#include "viewer/book/page_model.h"
 #include "viewer/tempfolder/temp_folder.h"
 
 namespace qb {

@@ -1,4 +1,4 @@
-#include "viewer/tempfolder/extract_for_shell.h"
+#include "viewer/book/extract_for_shell.h"
 
 #include "common/payload/packed_block.h"
 #include "common/platform/prompt.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "viewer/payload/page_model.h"
+#include "viewer/book/page_model.h"
 
 namespace qb {
 
