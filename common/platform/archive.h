@@ -79,7 +79,6 @@ class Archive {
 
   bool IsLoading() const { return mode_ == kLoad; }
   bool IsStoring() const { return mode_ == kStore; }
-  File& GetFile() { return file_; }
 
   // Storing.
   void Write(const void* data, size_t count);

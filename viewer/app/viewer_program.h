@@ -45,7 +45,7 @@ class ViewerProgram : public ViewerShell {
   // start-up.
   void SetUnattended(bool unattended) { this->unattended = unattended; }
 
-  // Null before start-up step 19 and after the window is closed.
+  // Null until start-up has created the main window, and after it is closed.
   CMainFrame* Frame() const { return frame && frame->Window() ? frame.get() : nullptr; }
   // The splash window; null once it has closed.
   CSplashWnd* Splash() const { return splash && splash->IsOpen() ? splash.get() : nullptr; }

@@ -19,7 +19,7 @@
 
 namespace qb {
 
-// The title of a book without one (string resource 57344).
+// The title of a book without one, and of the viewer's own messages.
 inline constexpr char kDefaultTitle[] = "EBook";
 
 inline constexpr char kChecksumQuestion[] =
@@ -78,7 +78,8 @@ class CEBookApp {
 
   // Start-up; false ends the program.
   bool InitInstance(ViewerShell& shell);
-  // Reads the payload of the e-book file (start-up steps 8 to 16). False
+  // Reads the payload of the e-book file: checksum, settings, texts,
+  // replacement pairs and page map. False
   // when the reader refuses a book that fails its check, or the temporary
   // folder cannot be made.
   bool LoadPayload();
@@ -86,7 +87,8 @@ class CEBookApp {
   // code.
   int ExitInstance(ViewerShell& shell);
 
-  // The book's per-user settings (empty key before start-up step 18).
+  // The book's per-user settings (empty key until InitInstance has read the
+  // build time that names them).
   Settings Profile() const { return Settings(registryKey); }
 
   std::string executablePath;

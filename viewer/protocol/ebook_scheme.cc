@@ -104,7 +104,6 @@ void EBookSchemeHandler::Serve(WebKitURISchemeRequest* request) {
   GObjectPtr<GInputStream> stream(g_memory_input_stream_new_from_bytes(data.get()));
   webkit_uri_scheme_request_finish(request, stream.get(), static_cast<gint64>(size),
                                    mime.c_str());
-  ++served;
 }
 
 }  // namespace qb

@@ -1,4 +1,4 @@
-// The About box (dialog 100): the book's title, author, copyright, web and
+// The About box: the book's title, author, copyright, web and
 // mail addresses (as links), its About text, the maker's link and when the
 // book was made.
 #pragma once
