@@ -96,12 +96,21 @@ void BM_Archiver(benchmark::State& state, const char* compressor) {
   state.counters["book_MB"] = static_cast<double>(fs::file_size(Root() + "/book.tar.z")) / 1e6;
 }
 
-BENCHMARK_CAPTURE(BM_Quillbind, normal, "normal")->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK_CAPTURE(BM_Archiver, gzip_1, "gzip -1")->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK_CAPTURE(BM_Quillbind, medium, "medium")->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK_CAPTURE(BM_Archiver, gzip_9, "gzip -9")->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK_CAPTURE(BM_Quillbind, best, "best")->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
-BENCHMARK_CAPTURE(BM_Archiver, bzip2_9, "bzip2 -9")->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
+// Each figure is the wall time of whole runs, in milliseconds; the slow
+// bzip2 pair runs twice, the others three times.
+void ThreeRuns(benchmark::internal::Benchmark* b) {
+  b->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+}
+void TwoRuns(benchmark::internal::Benchmark* b) {
+  b->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
+}
+
+BENCHMARK_CAPTURE(BM_Quillbind, normal, "normal")->Apply(ThreeRuns);
+BENCHMARK_CAPTURE(BM_Archiver, gzip_1, "gzip -1")->Apply(ThreeRuns);
+BENCHMARK_CAPTURE(BM_Quillbind, medium, "medium")->Apply(ThreeRuns);
+BENCHMARK_CAPTURE(BM_Archiver, gzip_9, "gzip -9")->Apply(ThreeRuns);
+BENCHMARK_CAPTURE(BM_Quillbind, best, "best")->Apply(TwoRuns);
+BENCHMARK_CAPTURE(BM_Archiver, bzip2_9, "bzip2 -9")->Apply(TwoRuns);
 
 }  // namespace
 

@@ -3,7 +3,8 @@
 // temporary folder), and for WebKitGTK's MiniBrowser opening the same pages
 // from a plain folder. Both programs quit once the page has loaded
 // (QB_EBOOK_EXIT_AFTER_LOAD, --exit-after-load), so each figure is the wall
-// time from starting the program until its process has ended. Run under a display: xvfb-run -a ./bench_viewer
+// time from starting the program until its process has ended. Run under a
+// display: xvfb-run -a ./bench_viewer
 #include <benchmark/benchmark.h>
 #include <glib.h>
 #include <fcntl.h>

@@ -20,15 +20,19 @@ using test::Bytes;
 using test::HandPiece;
 using test::ProjectBytes;
 
-#define QB_SAVED_STRING_FIELDS(X) \
-  X(title) X(author) X(copyright) X(url) X(email) X(aboutText) X(splashPath) X(iconPath) \
+// The saved fields, listed once for the checks below; a list that the
+// formatter would fold into a staircase.
+// clang-format off
+#define QB_SAVED_STRING_FIELDS(X)                                                               \
+  X(title) X(author) X(copyright) X(url) X(email) X(aboutText) X(splashPath) X(iconPath)        \
   X(ebookPath) X(sourceFolder)
-#define QB_SAVED_INT_FIELDS(X)                                                                   \
+#define QB_SAVED_INT_FIELDS(X)                                                                  \
   X(showAboutOnStart) X(windowWidth) X(windowHeight) X(startMaximized) X(startFullScreen)       \
   X(alwaysOnTop) X(removeToolbar) X(btnHome) X(btnPrevNext) X(btnBackForward) X(btnStop)        \
   X(btnCopy) X(btnSearch) X(btnFullScreen) X(btnFontSize) X(btnPrint) X(btnAbout) X(btnExit)    \
   X(useSplash) X(useIcon) X(compression) X(integrateHelp) X(startOnLastPage)                    \
   X(extractFromMemory) X(removeMenu)
+// clang-format on
 
 class ProjectFileTest : public ::testing::Test {
  protected:
