@@ -1,13 +1,8 @@
 #include "compiler/engine/compile.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
-#include <memory>
 #include <ctime>
+#include <memory>
 #include <vector>
 
 #include "common/payload/checksum.h"

@@ -1,12 +1,6 @@
 #include "compiler/engine/ebook_project.h"
 
-#include <stdio.h>
-#include <stdlib.h>
 #include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
 
 #include "common/platform/file.h"
 #include "common/platform/prompt.h"

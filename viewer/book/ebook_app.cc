@@ -1,12 +1,9 @@
 #include "viewer/book/ebook_app.h"
 
 #include <gio/gio.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <array>
 #include <cstdlib>
-#include <cstring>
 #include <ctime>
 
 #include "common/payload/checksum.h"
