@@ -19,8 +19,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kPages = 1000;         // 60 kB of HTML each
-constexpr int kPictures = 400;       // 100 kB of picture-like bytes each
+constexpr int kPages = 1000;    // 60 kB of HTML each
+constexpr int kPictures = 400;  // 100 kB of picture-like bytes each
 constexpr size_t kPageSize = 60 * 1000;
 constexpr size_t kPictureSize = 100 * 1000;
 
@@ -85,8 +85,8 @@ void RunCommand(benchmark::State& state, const std::string& command) {
 
 void BM_Quillbind(benchmark::State& state, const char* method) {
   std::string out = Root() + "/book-" + method;
-  RunCommand(state, std::string(QB_BUILD_TOOL) + " -q -c " + method + " -o " + out + " " +
-                        SourceFolder());
+  RunCommand(state,
+             std::string(QB_BUILD_TOOL) + " -q -c " + method + " -o " + out + " " + SourceFolder());
   state.counters["book_MB"] = static_cast<double>(fs::file_size(out)) / 1e6;
 }
 

@@ -50,9 +50,8 @@ constexpr uint64_t kFileTimeEpochOffset = 11644473600ULL;
 
 std::array<uint8_t, kSettingsSize> EBookSettings::Encode() const {
   std::array<uint8_t, kSettingsSize> bytes{};
-  ForEachField(*this, [&](size_t offset, uint32_t value) {
-    EncodeDword(bytes.data() + offset, value);
-  });
+  ForEachField(*this,
+               [&](size_t offset, uint32_t value) { EncodeDword(bytes.data() + offset, value); });
   return bytes;
 }
 

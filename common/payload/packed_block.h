@@ -10,8 +10,12 @@
 namespace qb {
 
 // Packing methods as the project names them.
-enum Compression { kCompressionNone = 0, kCompressionNormal = 1, kCompressionMedium = 2,
-                   kCompressionBest = 3 };
+enum Compression {
+  kCompressionNone = 0,
+  kCompressionNormal = 1,
+  kCompressionMedium = 2,
+  kCompressionBest = 3
+};
 
 // Inputs shorter than this are packed with kCompressionMedium even when
 // kCompressionBest is asked for.

@@ -37,8 +37,7 @@ bool CUpdateStore::Open(const std::string& path, bool read_only) {
   file_.Open(path, flags);
   if (!ReadTrailer()) return false;
   // The stream ends where the trailer begins.
-  Archive ar(file_, Archive::kLoad, Archive::kDefaultBufferSize,
-             file_.GetLength() - kTrailerSize);
+  Archive ar(file_, Archive::kLoad, Archive::kDefaultBufferSize, file_.GetLength() - kTrailerSize);
   root_.Serialize(ar);
   return true;
 }

@@ -270,13 +270,15 @@ std::unique_ptr<Serializable> Archive::ReadObject(const ClassInfo* required) {
     auto known = std::find_if(class_indexes_.begin(), class_indexes_.end(),
                               [&](const auto& e) { return e.second == index; });
     if (known == class_indexes_.end()) {
-      throw ArchiveException("archive: tag 0x" + Hex4(tag) + " at offset " + std::to_string(at) + " names no class");
+      throw ArchiveException("archive: tag 0x" + Hex4(tag) + " at offset " + std::to_string(at) +
+                             " names no class");
     }
     info = known->first;
   } else {
     // Null objects, back-references and big-index tags never occur in our
     // files.
-    throw ArchiveException("archive: unexpected object tag 0x" + Hex4(tag) + " at offset " + std::to_string(at));
+    throw ArchiveException("archive: unexpected object tag 0x" + Hex4(tag) + " at offset " +
+                           std::to_string(at));
   }
   if (required != nullptr && info != required) {
     throw ArchiveException("archive: found " + std::string(info->name) + " at offset " +

@@ -30,7 +30,7 @@ class File {
     kModeRead = 0x0,
     kModeWrite = 0x1,
     kModeReadWrite = 0x2,
-    kModeCreate = 0x1000,  // create, truncating an existing file
+    kModeCreate = 0x1000,    // create, truncating an existing file
     kShareExclusive = 0x10,  // advisory lock: one writer per file
     kShareDenyNone = 0x40,   // no lock
   };

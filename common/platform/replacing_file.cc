@@ -24,8 +24,7 @@ mode_t ModeOfFile(const std::string& path, mode_t fallback) {
   return ::stat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) : fallback;
 }
 
-ReplacingFile::ReplacingFile(const std::string& target)
-    : given_target_(target), target_(target) {
+ReplacingFile::ReplacingFile(const std::string& target) : given_target_(target), target_(target) {
   std::unique_ptr<char, decltype(&::free)> resolved(::realpath(target.c_str(), nullptr), ::free);
   if (resolved != nullptr) target_ = resolved.get();
   size_t slash = target_.rfind('/');

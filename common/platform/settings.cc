@@ -40,7 +40,8 @@ std::string Settings::GetString(const std::string& section, const std::string& n
   // Values are stored escaped (line breaks, leading blanks, backslashes); a
   // value written by hand that is not a valid escape sequence reads raw.
   gchar* value = g_key_file_get_string(file.get(), section.c_str(), name.c_str(), nullptr);
-  if (value == nullptr) value = g_key_file_get_value(file.get(), section.c_str(), name.c_str(), nullptr);
+  if (value == nullptr)
+    value = g_key_file_get_value(file.get(), section.c_str(), name.c_str(), nullptr);
   if (value == nullptr) return fallback;
   return TakeString(value);
 }

@@ -151,8 +151,8 @@ std::optional<uint32_t> FindResourceEntry(const ByteReader& section, uint32_t di
                                           uint16_t id) {
   auto counts = ReadDirectory(section, dirOffset);
   if (!counts) return std::nullopt;
-  uint64_t entry = uint64_t{dirOffset} + kResourceDirectorySize +
-                   uint64_t{counts->named} * kResourceEntrySize;
+  uint64_t entry =
+      uint64_t{dirOffset} + kResourceDirectorySize + uint64_t{counts->named} * kResourceEntrySize;
   for (uint16_t i = 0; i < counts->ids; ++i, entry += kResourceEntrySize) {
     if (*section.Word(entry) == id) return *section.Dword(entry + 4);
   }
@@ -185,13 +185,13 @@ std::optional<GroupIconEntry> FindGroupIconEntry(const ResourceSectionView& sect
   if (!idCount) return std::nullopt;
   std::optional<GroupIconEntry> kept;
   for (uint16_t i = 0; i < *idCount; ++i) {
-    const uint8_t* e = group.At(kGroupIconDirSize + size_t{i} * kGroupIconEntrySize,
-                                kGroupIconEntrySize);
+    const uint8_t* e =
+        group.At(kGroupIconDirSize + size_t{i} * kGroupIconEntrySize, kGroupIconEntrySize);
     if (e == nullptr) return std::nullopt;  // the group claims more entries than it holds
     if (e[0] != width) continue;
     ByteReader entry(e, kGroupIconEntrySize);
-    kept = GroupIconEntry{e[0],         e[1],           e[2],          *entry.Word(4),
-                          *entry.Word(6), *entry.Dword(8), *entry.Word(12)};
+    kept = GroupIconEntry{
+        e[0], e[1], e[2], *entry.Word(4), *entry.Word(6), *entry.Dword(8), *entry.Word(12)};
   }
   return kept;
 }

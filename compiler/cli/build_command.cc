@@ -9,13 +9,13 @@
 #include <filesystem>
 #include <string>
 
+#include "common/platform/prompt.h"
 #include "compiler/cli/book_listing.h"
 #include "compiler/cli/terminal_progress.h"
 #include "compiler/engine/compile.h"
 #include "compiler/engine/compiler_settings.h"
 #include "compiler/engine/ebook_project.h"
 #include "compiler/stub/stub_image.h"
-#include "common/platform/prompt.h"
 
 namespace qb {
 

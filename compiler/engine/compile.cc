@@ -149,12 +149,13 @@ bool Compile(EBookProject& project, const CompileInputs& inputs, BuildProgress& 
       entries.push_back({piece.get(), JoinPath(project.sourceFolder, piece->name), piece->name});
     }
     for (const auto& piece : project.helpFiles) {
-      entries.push_back({piece.get(), JoinPath(inputs.helpFolder, piece->name),
-                         "ebookhelp\\" + piece->name});
+      entries.push_back(
+          {piece.get(), JoinPath(inputs.helpFolder, piece->name), "ebookhelp\\" + piece->name});
     }
     if (entries.size() > kMaxEntries) {
-      ShowMessage("Too many files for one EBook: it can hold at most 65535 files, help pages "
-                  "included.");
+      ShowMessage(
+          "Too many files for one EBook: it can hold at most 65535 files, help pages "
+          "included.");
       return false;
     }
 
@@ -181,7 +182,8 @@ bool Compile(EBookProject& project, const CompileInputs& inputs, BuildProgress& 
                         static_cast<uint32_t>(entry.piece->searchable)},
                        &pageList);
     }
-    store.SetItem(kInfoGroup, kInfoPageList, pageList.data(), static_cast<uint32_t>(pageList.size()));
+    store.SetItem(kInfoGroup, kInfoPageList, pageList.data(),
+                  static_cast<uint32_t>(pageList.size()));
 
     if (project.useSplash != 0 && !project.splashPath.empty()) {
       std::vector<uint8_t> splash = ReadWholeFile(project.splashPath);
@@ -209,7 +211,8 @@ bool Compile(EBookProject& project, const CompileInputs& inputs, BuildProgress& 
     store.Close();
     pending->Replace(ModeForNewFile(0777));
   } catch (const FileException& e) {
-    ShowMessage("Cannot read file " + pending->ReportedName(e.file_name()) + "\n" + e.description());
+    ShowMessage("Cannot read file " + pending->ReportedName(e.file_name()) + "\n" +
+                e.description());
     return false;
   }
   return true;

@@ -57,8 +57,8 @@ std::string HelpFolderPathFor(const std::string& executable_path) {
   std::string folder = ParentOf(executable_path);
   std::string beside = Joined(folder, kHelpFolderName);
   if (IsDirectory(beside)) return beside + "/";
-  std::string installed =
-      Joined(ParentOf(folder), std::string("share/") + kCompilerProgramName + "/" + kHelpFolderName);
+  std::string installed = Joined(
+      ParentOf(folder), std::string("share/") + kCompilerProgramName + "/" + kHelpFolderName);
   return installed + "/";
 }
 

@@ -8,11 +8,13 @@
 
 namespace qb {
 
-const char* const kDefaultPageNames[4] = {"index.htm", "index.html", "default.htm",
-                                          "default.html"};
-const char* const kHelpPageNames[6] = {"troubleshooting.html", "troubleshooting.htm",
-                                       "support.htm",          "support.html",
-                                       "faq.html",             "faq.htm"};
+const char* const kDefaultPageNames[4] = {"index.htm", "index.html", "default.htm", "default.html"};
+const char* const kHelpPageNames[6] = {"troubleshooting.html",
+                                       "troubleshooting.htm",
+                                       "support.htm",
+                                       "support.html",
+                                       "faq.html",
+                                       "faq.htm"};
 
 namespace {
 

@@ -162,8 +162,9 @@ bool EBookProject::ScanSourceFolder(const std::string& folder) {
   sourceFolder = folder;
   for (auto& piece : files) piece->seen = 0;
   WalkFolder(folder);
-  files.erase(std::remove_if(files.begin(), files.end(), [](const auto& piece) { return !piece->seen; }),
-              files.end());
+  files.erase(
+      std::remove_if(files.begin(), files.end(), [](const auto& piece) { return !piece->seen; }),
+      files.end());
   size_t home = ChooseHomePage();
   if (home == files.size()) {
     ShowMessage(kNoFilesMessage, PromptIcon::kNone);

@@ -10,9 +10,9 @@
 #include <filesystem>
 #include <memory>
 
-#include "common/platform/glib_ptr.h"
 #include "common/gtk/gtk_prompt.h"
 #include "common/gtk/widget_tree.h"
+#include "common/platform/glib_ptr.h"
 #include "common/platform/prompt.h"
 #include "tests/search_dialog/gui_support.h"
 #include "tests/viewer/book_builder.h"
@@ -114,7 +114,8 @@ class SearchDialogTest : public ::testing::Test {
   // The key of a page: its name, or in temporary-folder mode the file URL
   // of its extracted copy (help pages stay in memory).
   std::string KeyOf(const std::string& name) const {
-    if (app_->pages.ExtractFromMemory() && !IsHelpEntry(name)) return app_->tempFolder.FileUrl(name);
+    if (app_->pages.ExtractFromMemory() && !IsHelpEntry(name))
+      return app_->tempFolder.FileUrl(name);
     return name;
   }
 

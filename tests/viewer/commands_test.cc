@@ -19,10 +19,10 @@ namespace {
 // together they take out what all of them take out at once.
 TEST(CommandTrimTest, FlagsTakeOutTheirCommands) {
   uint32_t EBookSettings::*const flags[] = {
-      &EBookSettings::btnHome,     &EBookSettings::btnPrevNext,   &EBookSettings::btnBackForward,
-      &EBookSettings::btnStop,     &EBookSettings::btnCopy,       &EBookSettings::btnSearch,
+      &EBookSettings::btnHome,       &EBookSettings::btnPrevNext, &EBookSettings::btnBackForward,
+      &EBookSettings::btnStop,       &EBookSettings::btnCopy,     &EBookSettings::btnSearch,
       &EBookSettings::btnFullScreen, &EBookSettings::btnFontSize, &EBookSettings::btnPrint,
-      &EBookSettings::btnAbout,    &EBookSettings::btnExit,       &EBookSettings::integrateHelp};
+      &EBookSettings::btnAbout,      &EBookSettings::btnExit,     &EBookSettings::integrateHelp};
   EBookSettings all;
   for (auto flag : flags) all.*flag = 1;
   TrimmedCommands none = CommandsToTrim(all);

@@ -20,8 +20,7 @@ class WordInstalledTest : public ::testing::Test {
  protected:
   void SetUp() override { GTEST_FLAG_SET(death_test_style, "threadsafe"); }
   static void ReportAndExit(bool result, const ScriptedPrompt& prompt) {
-    std::fprintf(stderr, "result=%d messages=%zu text=%s\n", result ? 1 : 0,
-                 prompt.messages.size(),
+    std::fprintf(stderr, "result=%d messages=%zu text=%s\n", result ? 1 : 0, prompt.messages.size(),
                  prompt.messages.empty() ? "" : prompt.messages[0].text.c_str());
     std::exit(0);
   }

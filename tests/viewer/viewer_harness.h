@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "viewer/app/viewer_program.h"
 #include "common/gtk/shell_open.h"
+#include "viewer/app/viewer_program.h"
 
 namespace qb::test {
 
@@ -86,9 +86,9 @@ class RecordingDesktop {
 
 // GTK needs a display: the test command runs the GUI tests under Xvfb.
 inline bool HaveDisplay() {
-  static const bool ok = (std::getenv("DISPLAY") != nullptr ||
-                          std::getenv("WAYLAND_DISPLAY") != nullptr) &&
-                         gtk_init_check(nullptr, nullptr);
+  static const bool ok =
+      (std::getenv("DISPLAY") != nullptr || std::getenv("WAYLAND_DISPLAY") != nullptr) &&
+      gtk_init_check(nullptr, nullptr);
   return ok;
 }
 

@@ -7,8 +7,8 @@
 
 #include <memory>
 
-#include "common/platform/glib_ptr.h"
 #include "common/gtk/gtk_prompt.h"
+#include "common/platform/glib_ptr.h"
 #include "viewer/book/ebook_app.h"
 #include "viewer/protocol/ebook_scheme.h"
 #include "viewer/ui/highlight.h"

@@ -136,8 +136,8 @@ HResult CEBookProtocol::UnlockRequest() {
   return kSOk;
 }
 
-HResult CEBookProtocol::ParseUrl(const std::string& parseUrl, ParseAction action,
-                                 size_t resultSize, std::string* result) {
+HResult CEBookProtocol::ParseUrl(const std::string& parseUrl, ParseAction action, size_t resultSize,
+                                 std::string* result) {
   std::optional<std::string> kept = path;
   if (Failed(DerivePath(parseUrl))) {
     path = std::move(kept);

@@ -26,8 +26,7 @@ std::string Fold(std::string_view text) {
     }
     return out;
   }
-  GCharPtr folded(
-      g_utf8_casefold(text.data(), static_cast<gssize>(text.size())));
+  GCharPtr folded(g_utf8_casefold(text.data(), static_cast<gssize>(text.size())));
   return std::string(folded.get());
 }
 

@@ -9,8 +9,8 @@
 #include <functional>
 #include <string>
 
-#include "common/platform/glib_ptr.h"
 #include "common/payload/ebook_settings.h"
+#include "common/platform/glib_ptr.h"
 #include "viewer/ui/display_texts.h"
 
 namespace qb {

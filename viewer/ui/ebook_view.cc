@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
+#include "common/gtk/shell_open.h"
 #include "common/platform/settings.h"
 #include "viewer/documents/documents.h"
 #include "viewer/ui/page_order.h"
-#include "common/gtk/shell_open.h"
 
 namespace qb {
 

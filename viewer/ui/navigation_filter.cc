@@ -8,10 +8,10 @@
 
 #include "common/platform/glib_ptr.h"
 #include "common/platform/settings.h"
-#include "viewer/documents/documents.h"
-#include "viewer/book/page_buffer.h"
-#include "viewer/protocol/ebook_protocol.h"
 #include "viewer/book/extract_for_shell.h"
+#include "viewer/book/page_buffer.h"
+#include "viewer/documents/documents.h"
+#include "viewer/protocol/ebook_protocol.h"
 #include "viewer/ui/page_order.h"
 
 namespace qb {
@@ -50,7 +50,8 @@ NavigationDecision NavigationFilter::BeforeNavigate(const std::string& url, int*
   // preparation (which has nothing to change here) never stops the filter;
   // a Word document without an application for it is refused with the same
   // message as the page-order commands give.
-  if (kind == DocumentKind::kWord && !PrepareWord(&flags->wordFlagsRemoved, &flags->wordFlagsValue)) {
+  if (kind == DocumentKind::kWord &&
+      !PrepareWord(&flags->wordFlagsRemoved, &flags->wordFlagsValue)) {
     CheckWordInstalled();
     decision.kind = NavigationDecision::kCancel;
     return decision;
@@ -90,8 +91,8 @@ NavigationDecision NavigationFilter::BeforeNavigate(const std::string& url, int*
   Settings(profileKey).WriteInt(kViewerOptionsSection, kLastPageViewed, *currentPage);
 
   if (redirect) {
-    decision.kind =
-        kind == DocumentKind::kPdf ? NavigationDecision::kShowInstead : NavigationDecision::kHandToDesktop;
+    decision.kind = kind == DocumentKind::kPdf ? NavigationDecision::kShowInstead
+                                               : NavigationDecision::kHandToDesktop;
   } else if (!IsViewScheme(url)) {
     decision.kind = NavigationDecision::kHandToDesktop;
     decision.target = url;
