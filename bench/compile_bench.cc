@@ -19,8 +19,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kPages = 1000;         // 60 kB of HTML each
-constexpr int kPictures = 400;       // 100 kB of picture-like bytes each
+constexpr int kPages = 1000;    // 60 kB of HTML each
+constexpr int kPictures = 400;  // 100 kB of picture-like bytes each
 constexpr size_t kPageSize = 60 * 1000;
 constexpr size_t kPictureSize = 100 * 1000;
 
@@ -85,8 +85,8 @@ void RunCommand(benchmark::State& state, const std::string& command) {
 
 void BM_Quillbind(benchmark::State& state, const char* method) {
   std::string out = Root() + "/book-" + method;
-  RunCommand(state, std::string(QB_BUILD_TOOL) + " -q -c " + method + " -o " + out + " " +
-                        SourceFolder());
+  RunCommand(state,
+             std::string(QB_BUILD_TOOL) + " -q -c " + method + " -o " + out + " " + SourceFolder());
   state.counters["book_MB"] = static_cast<double>(fs::file_size(out)) / 1e6;
 }
 
@@ -96,12 +96,21 @@ void BM_Archiver(benchmark::State& state, const char* compressor) {
   state.counters["book_MB"] = static_cast<double>(fs::file_size(Root() + "/book.tar.z")) / 1e6;
 }
 
-BENCHMARK_CAPTURE(BM_Quillbind, normal, "normal")->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK_CAPTURE(BM_Archiver, gzip_1, "gzip -1")->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK_CAPTURE(BM_Quillbind, medium, "medium")->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK_CAPTURE(BM_Archiver, gzip_9, "gzip -9")->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK_CAPTURE(BM_Quillbind, best, "best")->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
-BENCHMARK_CAPTURE(BM_Archiver, bzip2_9, "bzip2 -9")->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
+// Each figure is the wall time of whole runs, in milliseconds; the slow
+// bzip2 pair runs twice, the others three times.
+void ThreeRuns(benchmark::internal::Benchmark* b) {
+  b->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+}
+void TwoRuns(benchmark::internal::Benchmark* b) {
+  b->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
+}
+
+BENCHMARK_CAPTURE(BM_Quillbind, normal, "normal")->Apply(ThreeRuns);
+BENCHMARK_CAPTURE(BM_Archiver, gzip_1, "gzip -1")->Apply(ThreeRuns);
+BENCHMARK_CAPTURE(BM_Quillbind, medium, "medium")->Apply(ThreeRuns);
+BENCHMARK_CAPTURE(BM_Archiver, gzip_9, "gzip -9")->Apply(ThreeRuns);
+BENCHMARK_CAPTURE(BM_Quillbind, best, "best")->Apply(TwoRuns);
+BENCHMARK_CAPTURE(BM_Archiver, bzip2_9, "bzip2 -9")->Apply(TwoRuns);
 
 }  // namespace
 

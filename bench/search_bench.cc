@@ -30,9 +30,9 @@ constexpr char kRareWord[] = "quillwort";
 constexpr int kRareEvery = 100;
 
 std::string MakeWord(std::mt19937* random) {
-  static const char* const kSyllables[] = {"ba", "ko", "ri", "len", "mar", "sto", "vi", "del",
-                                           "pan", "tur", "ex", "or", "um", "ca", "te", "do",
-                                           "gen", "sil", "ar", "no"};
+  static const char* const kSyllables[] = {"ba",  "ko",  "ri",  "len", "mar", "sto", "vi",
+                                           "del", "pan", "tur", "ex",  "or",  "um",  "ca",
+                                           "te",  "do",  "gen", "sil", "ar",  "no"};
   std::uniform_int_distribution<int> count(1, 4);
   std::uniform_int_distribution<size_t> pick(0, std::size(kSyllables) - 1);
   std::string word;
@@ -65,8 +65,9 @@ std::string MakePage(int index, const Vocabulary& vocabulary) {
       "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\">\n<title>Chapter " +
       std::to_string(index) + ": " + vocabulary.Pick(&random) + " " + vocabulary.Pick(&random) +
       "</title>\n<link rel=\"stylesheet\" href=\"../style/book.css\">\n</head>\n<body>\n"
-      "<!-- generated page " + std::to_string(index) + " -->\n<h1 class=\"chapter\">Chapter " +
-      std::to_string(index) + "</h1>\n";
+      "<!-- generated page " +
+      std::to_string(index) + " -->\n<h1 class=\"chapter\">Chapter " + std::to_string(index) +
+      "</h1>\n";
   bool rarePlaced = index % kRareEvery != 7;
   while (page.size() < kPageSize - 200) {
     page += "<p class=\"text\">";
@@ -108,7 +109,8 @@ struct Book {
 
   Book() {
     const char* tmp = std::getenv("TMPDIR");
-    std::string pattern = std::string(tmp != nullptr && *tmp ? tmp : "/tmp") + "/qb-bench-search-XXXXXX";
+    std::string pattern =
+        std::string(tmp != nullptr && *tmp ? tmp : "/tmp") + "/qb-bench-search-XXXXXX";
     std::vector<char> buffer(pattern.begin(), pattern.end());
     buffer.push_back('\0');
     if (mkdtemp(buffer.data()) == nullptr) std::abort();
@@ -131,7 +133,8 @@ struct Book {
 
       std::filesystem::path file = std::filesystem::path(folder) / name;
       std::filesystem::create_directories(file.parent_path());
-      std::ofstream(file, std::ios::binary).write(html.data(), static_cast<std::streamsize>(html.size()));
+      std::ofstream(file, std::ios::binary)
+          .write(html.data(), static_cast<std::streamsize>(html.size()));
     }
   }
   ~Book() {

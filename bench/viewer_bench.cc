@@ -3,10 +3,11 @@
 // temporary folder), and for WebKitGTK's MiniBrowser opening the same pages
 // from a plain folder. Both programs quit once the page has loaded
 // (QB_EBOOK_EXIT_AFTER_LOAD, --exit-after-load), so each figure is the wall
-// time from starting the program until its process has ended. Run under a display: xvfb-run -a ./bench_viewer
+// time from starting the program until its process has ended. Run under a
+// display: xvfb-run -a ./bench_viewer
 #include <benchmark/benchmark.h>
-#include <glib.h>
 #include <fcntl.h>
+#include <glib.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -37,9 +38,9 @@ constexpr size_t kPageSize = 100 * 1000 * 1000 / kPages;
 // A page of text-like HTML: words drawn from a small vocabulary compress
 // about as well as real prose.
 std::string MakePage(int index, std::mt19937* random) {
-  static const char* kWords[] = {"the",   "light",  "keeper", "wrote", "of",    "tides",
-                                 "and",   "storms", "that",   "beat",  "upon",  "rocks",
-                                 "north", "harbour", "lamp",  "oil",   "night", "ships"};
+  static const char* kWords[] = {"the",   "light",   "keeper", "wrote", "of",    "tides",
+                                 "and",   "storms",  "that",   "beat",  "upon",  "rocks",
+                                 "north", "harbour", "lamp",   "oil",   "night", "ships"};
   std::uniform_int_distribution<size_t> pick(0, sizeof kWords / sizeof kWords[0] - 1);
   std::string page = "<!DOCTYPE html><html><head><title>Page " + std::to_string(index) +
                      "</title></head><body><h1>Page " + std::to_string(index) + "</h1><p>";
@@ -52,7 +53,9 @@ std::string MakePage(int index, std::mt19937* random) {
   return page;
 }
 
-std::string PageName(int index) { return index == 0 ? "index.html" : "p" + std::to_string(index) + ".html"; }
+std::string PageName(int index) {
+  return index == 0 ? "index.html" : "p" + std::to_string(index) + ".html";
+}
 
 struct Books {
   ~Books() {
@@ -60,9 +63,9 @@ struct Books {
     if (!dir.empty()) fs::remove_all(dir, ignored);
   }
   std::string dir;
-  std::string site;      // the pages as plain files
-  std::string memory;    // e-book served from memory
-  std::string extract;   // e-book extracting to the temporary folder
+  std::string site;     // the pages as plain files
+  std::string memory;   // e-book served from memory
+  std::string extract;  // e-book extracting to the temporary folder
 };
 
 void BuildEBook(const std::vector<std::string>& pages, bool extract, const std::string& path) {
@@ -94,28 +97,28 @@ void BuildEBook(const std::vector<std::string>& pages, bool extract, const std::
 }
 
 void MakeBooks(Books* books) {
-    Books& b = *books;
-    const char* tmp = std::getenv("TMPDIR");
-    std::string base = tmp != nullptr && tmp[0] == '/' ? tmp : "/tmp";
-    std::string pattern = base + "/qbbench-XXXXXX";
-    if (mkdtemp(pattern.data()) == nullptr) std::abort();
-    b.dir = pattern;
-    b.site = b.dir + "/site";
-    fs::create_directories(b.site);
-    std::mt19937 random(7);
-    std::vector<std::string> pages;
-    for (int i = 0; i < kPages; ++i) {
-      pages.push_back(MakePage(i, &random));
-      std::ofstream(b.site + "/" + PageName(i), std::ios::binary) << pages.back();
-    }
-    b.memory = b.dir + "/book";
-    b.extract = b.dir + "/book-extract";
-    BuildEBook(pages, false, b.memory);
-    BuildEBook(pages, true, b.extract);
-    // Let the writing settle before anything is timed.
-    sync();
-    std::fprintf(stderr, "pages: %d, %zu bytes; e-book file: %ju bytes\n", kPages,
-                 kPageSize * kPages, static_cast<uintmax_t>(fs::file_size(b.memory)));
+  Books& b = *books;
+  const char* tmp = std::getenv("TMPDIR");
+  std::string base = tmp != nullptr && tmp[0] == '/' ? tmp : "/tmp";
+  std::string pattern = base + "/qbbench-XXXXXX";
+  if (mkdtemp(pattern.data()) == nullptr) std::abort();
+  b.dir = pattern;
+  b.site = b.dir + "/site";
+  fs::create_directories(b.site);
+  std::mt19937 random(7);
+  std::vector<std::string> pages;
+  for (int i = 0; i < kPages; ++i) {
+    pages.push_back(MakePage(i, &random));
+    std::ofstream(b.site + "/" + PageName(i), std::ios::binary) << pages.back();
+  }
+  b.memory = b.dir + "/book";
+  b.extract = b.dir + "/book-extract";
+  BuildEBook(pages, false, b.memory);
+  BuildEBook(pages, true, b.extract);
+  // Let the writing settle before anything is timed.
+  sync();
+  std::fprintf(stderr, "pages: %d, %zu bytes; e-book file: %ju bytes\n", kPages, kPageSize * kPages,
+               static_cast<uintmax_t>(fs::file_size(b.memory)));
 }
 
 // Made once, on first use, and removed at exit.
@@ -144,8 +147,7 @@ bool Run(const std::vector<std::string>& args, const Books& books, bool checkRep
   std::string report = books.dir + "/report.txt";
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, report.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                   0600);
+  posix_spawn_file_actions_addopen(&actions, 1, report.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
   pid_t pid = 0;
   int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), env);

@@ -38,7 +38,8 @@ std::string ManyFiles() {
       std::string sub = dir + "/part" + std::to_string(d);
       fs::create_directories(sub);
       for (int f = 0; f < 200; ++f) {
-        std::ofstream(sub + "/page" + std::to_string(f) + ".html") << "<html>" << d << f << "</html>";
+        std::ofstream(sub + "/page" + std::to_string(f) + ".html")
+            << "<html>" << d << f << "</html>";
       }
     }
     return dir;
@@ -55,7 +56,8 @@ std::string HundredMegabytes() {
     std::string page;
     for (int i = 0; i < 1000; ++i) {
       page.assign("<html><body>");
-      while (page.size() < 60000) page += "<p>harbour light keeper " + std::to_string(rng()) + "</p>";
+      while (page.size() < 60000)
+        page += "<p>harbour light keeper " + std::to_string(rng()) + "</p>";
       std::ofstream(dir + "/page" + std::to_string(i) + ".html") << page;
     }
     std::string picture(100000, '\0');
@@ -156,8 +158,8 @@ void BM_Build100MegabytesResponsiveness(benchmark::State& state) {
     gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(page.Object("check_run")), FALSE);
     Pump();
     Repaints gaps;
-    gulong handler = g_signal_connect_after(wizard.sheet->Window(), "draw",
-                                            G_CALLBACK(Repaints::DrawCb), &gaps);
+    gulong handler =
+        g_signal_connect_after(wizard.sheet->Window(), "draw", G_CALLBACK(Repaints::DrawCb), &gaps);
     gaps.last = g_get_monotonic_time();
     state.ResumeTiming();
     wizard.sheet->PressNext();

@@ -2,7 +2,7 @@
 
 #include <sys/stat.h>
 
-#include "common/gtk/gobject_ptr.h"
+#include "common/platform/glib_ptr.h"
 
 namespace qb {
 
@@ -54,10 +54,9 @@ void Preselect(::GtkFileChooser* chooser, const FileDialogRequest& request) {
 std::optional<std::string> GtkFileDialogs::Choose(const FileDialogRequest& request) {
   const char* accept = request.kind == FileDialogKind::kSave ? "_Save" : "_Open";
   if (request.kind == FileDialogKind::kFolder) accept = "_Select";
-  GtkWidget* dialog = gtk_file_chooser_dialog_new(request.title.c_str(), parent_,
-                                                  ActionFor(request.kind), "_Cancel",
-                                                  GTK_RESPONSE_CANCEL, accept,
-                                                  GTK_RESPONSE_ACCEPT, nullptr);
+  GtkWidget* dialog = gtk_file_chooser_dialog_new(
+      request.title.c_str(), parent_, ActionFor(request.kind), "_Cancel", GTK_RESPONSE_CANCEL,
+      accept, GTK_RESPONSE_ACCEPT, nullptr);
   gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_ACCEPT);
   ::GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
   gtk_file_chooser_set_local_only(chooser, TRUE);

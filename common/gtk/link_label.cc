@@ -1,7 +1,7 @@
 #include "common/gtk/link_label.h"
 
-#include "common/gtk/gobject_ptr.h"
 #include "common/gtk/shell_open.h"
+#include "common/platform/glib_ptr.h"
 
 namespace qb {
 

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "common/gtk/gobject_ptr.h"
+#include "common/platform/glib_ptr.h"
 
 namespace qb {
 

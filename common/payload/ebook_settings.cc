@@ -1,7 +1,11 @@
 #include "common/payload/ebook_settings.h"
 
+#include <algorithm>
+#include <cstring>
 #include <ctime>
 #include <utility>
+
+#include "common/platform/coding.h"
 
 namespace qb {
 
@@ -46,19 +50,24 @@ constexpr uint64_t kFileTimeEpochOffset = 11644473600ULL;
 
 std::array<uint8_t, kSettingsSize> EBookSettings::Encode() const {
   std::array<uint8_t, kSettingsSize> bytes{};
-  ForEachField(*this, [&](size_t offset, uint32_t value) {
-    for (int i = 0; i < 4; ++i) bytes[offset + i] = static_cast<uint8_t>(value >> (8 * i));
-  });
+  ForEachField(*this,
+               [&](size_t offset, uint32_t value) { EncodeDword(bytes.data() + offset, value); });
   return bytes;
 }
 
 void EBookSettings::Decode(const uint8_t* bytes, size_t size) {
   ForEachField(*this, [&](size_t offset, uint32_t& value) {
     if (offset + 4 > size) return;
-    value = static_cast<uint32_t>(bytes[offset]) | (static_cast<uint32_t>(bytes[offset + 1]) << 8) |
-            (static_cast<uint32_t>(bytes[offset + 2]) << 16) |
-            (static_cast<uint32_t>(bytes[offset + 3]) << 24);
+    value = DecodeDword(bytes + offset);
   });
+}
+
+EBookSettings EBookSettings::FromItem(const uint8_t* bytes, size_t size) {
+  std::array<uint8_t, kSettingsSize> record{};
+  if (bytes != nullptr) std::memcpy(record.data(), bytes, std::min<size_t>(size, kSettingsSize));
+  EBookSettings settings;
+  settings.Decode(record.data(), record.size());
+  return settings;
 }
 
 uint64_t LocalFileTimeNow() {

@@ -7,6 +7,7 @@
 #include <new>
 
 #include "common/payload/payload_format.h"
+#include "common/platform/coding.h"
 
 namespace qb {
 
@@ -23,6 +24,14 @@ void Fail(std::string* error, std::string text) {
 
 }  // namespace
 
+std::optional<PackedHeader> ReadPackedHeader(const uint8_t* block, size_t block_size) {
+  if (block == nullptr || block_size < kPackedHeaderSize) return std::nullopt;
+  PackedHeader header;
+  header.unpackedSize = DecodeDword(block);
+  header.method = block[4];
+  return header;
+}
+
 bool Pack(const uint8_t* data, size_t length, int compression, std::vector<uint8_t>* block) {
   block->clear();
   if (length > std::numeric_limits<uint32_t>::max()) return false;
@@ -34,10 +43,7 @@ bool Pack(const uint8_t* data, size_t length, int compression, std::vector<uint8
   for (int attempt = 0; attempt < kMaxPackAttempts; ++attempt, capacity *= 2) {
     block->resize(kPackedHeaderSize + capacity);
     uint8_t* out = block->data();
-    out[0] = static_cast<uint8_t>(length);
-    out[1] = static_cast<uint8_t>(length >> 8);
-    out[2] = static_cast<uint8_t>(length >> 16);
-    out[3] = static_cast<uint8_t>(length >> 24);
+    EncodeDword(out, static_cast<uint32_t>(length));
     out[4] = method;
     bool too_small;
     size_t packed;
@@ -69,14 +75,13 @@ bool Pack(const uint8_t* data, size_t length, int compression, std::vector<uint8
 bool DecompressEntry(const uint8_t* item, size_t item_size, std::vector<uint8_t>* out,
                      std::string* error) {
   out->clear();
-  if (item == nullptr || item_size < kPackedHeaderSize) {
+  std::optional<PackedHeader> header = ReadPackedHeader(item, item_size);
+  if (!header) {
     Fail(error, "packed block of " + std::to_string(item_size) + " bytes has no header");
     return false;
   }
-  uint32_t unpacked = static_cast<uint32_t>(item[0]) | (static_cast<uint32_t>(item[1]) << 8) |
-                      (static_cast<uint32_t>(item[2]) << 16) |
-                      (static_cast<uint32_t>(item[3]) << 24);
-  uint8_t method = item[4];
+  uint32_t unpacked = header->unpackedSize;
+  uint8_t method = header->method;
   const uint8_t* stream = item + kPackedHeaderSize;
   size_t stream_size = item_size - kPackedHeaderSize;
   if (method != kMethodZlib && method != kMethodBzip2) {

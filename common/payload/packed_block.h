@@ -3,18 +3,33 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace qb {
 
 // Packing methods as the project names them.
-enum Compression { kCompressionNone = 0, kCompressionNormal = 1, kCompressionMedium = 2,
-                   kCompressionBest = 3 };
+enum Compression {
+  kCompressionNone = 0,
+  kCompressionNormal = 1,
+  kCompressionMedium = 2,
+  kCompressionBest = 3
+};
 
 // Inputs shorter than this are packed with kCompressionMedium even when
 // kCompressionBest is asked for.
 constexpr size_t kBzip2MinInput = 131072;
+
+// What a packed block says of itself before its stream.
+struct PackedHeader {
+  uint32_t unpackedSize = 0;
+  uint8_t method = 0;
+};
+
+// The header of a block of block_size bytes; nothing when the block is too
+// short to hold one.
+std::optional<PackedHeader> ReadPackedHeader(const uint8_t* block, size_t block_size);
 
 // Packs data into a new block. Returns false (block left empty) when the
 // compressor fails or the output still does not fit after four attempts.

@@ -3,29 +3,17 @@
 #include <cstring>
 
 #include "common/payload/payload_format.h"
+#include "common/platform/coding.h"
 
 namespace qb {
-
-namespace {
-
-void AppendDword(uint32_t v, std::vector<uint8_t>* out) {
-  for (int shift = 0; shift < 32; shift += 8) out->push_back(static_cast<uint8_t>(v >> shift));
-}
-
-uint32_t DwordAt(const uint8_t* p) {
-  return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
-         (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
-}
-
-}  // namespace
 
 void AppendPageRecord(const PageListRecord& record, std::vector<uint8_t>* list) {
   list->insert(list->end(), record.name.begin(), record.name.end());
   list->push_back(0);
-  AppendDword(record.entryId, list);
-  AppendDword(record.inSequence, list);
-  AppendDword(record.reserved, list);
-  AppendDword(record.searchable, list);
+  AppendDword(list, record.entryId);
+  AppendDword(list, record.inSequence);
+  AppendDword(list, record.reserved);
+  AppendDword(list, record.searchable);
 }
 
 std::vector<PageListRecord> ParsePageList(const uint8_t* data, size_t size, bool* complete) {
@@ -41,10 +29,10 @@ std::vector<PageListRecord> ParsePageList(const uint8_t* data, size_t size, bool
     const uint8_t* fields = start + name_length + 1;
     PageListRecord record;
     record.name.assign(reinterpret_cast<const char*>(start), name_length);
-    record.entryId = DwordAt(fields);
-    record.inSequence = DwordAt(fields + 4);
-    record.reserved = DwordAt(fields + 8);
-    record.searchable = DwordAt(fields + 12);
+    record.entryId = DecodeDword(fields);
+    record.inSequence = DecodeDword(fields + 4);
+    record.reserved = DecodeDword(fields + 8);
+    record.searchable = DecodeDword(fields + 12);
     records.push_back(std::move(record));
     offset += name_length + kPageRecordFixedSize;
   }

@@ -7,8 +7,7 @@ namespace qb {
 
 const ClassInfo CUpdateElem::kClass{"CUpdateElem", 1,
                                     [] { return std::make_unique<CUpdateElem>(); }};
-const ClassInfo CUpdateDir::kClass{"CUpdateDir", 1,
-                                   [] { return std::make_unique<CUpdateDir>(); }};
+const ClassInfo CUpdateDir::kClass{"CUpdateDir", 1, [] { return std::make_unique<CUpdateDir>(); }};
 
 void RegisterPayloadClasses() {
   ClassRegistry::Instance().Register(&CUpdateElem::kClass);

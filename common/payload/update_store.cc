@@ -1,11 +1,18 @@
 #include "common/payload/update_store.h"
 
 #include <cerrno>
+#include <cstring>
 #include <limits>
 
 #include "common/payload/payload_format.h"
+#include "common/platform/coding.h"
 
 namespace qb {
+
+std::optional<uint32_t> PayloadBaseOf(const uint8_t* trailer) {
+  if (DecodeWord(trailer + 4) != kPayloadMagic) return std::nullopt;
+  return DecodeDword(trailer);
+}
 
 uint64_t CPayloadFile::SeekPayload(int64_t offset, int origin) {
   if (origin == kFromBase) return Seek(int64_t{payloadBase} + offset, kBegin);
@@ -30,8 +37,7 @@ bool CUpdateStore::Open(const std::string& path, bool read_only) {
   file_.Open(path, flags);
   if (!ReadTrailer()) return false;
   // The stream ends where the trailer begins.
-  Archive ar(file_, Archive::kLoad, Archive::kDefaultBufferSize,
-             file_.GetLength() - kTrailerSize);
+  Archive ar(file_, Archive::kLoad, Archive::kDefaultBufferSize, file_.GetLength() - kTrailerSize);
   root_.Serialize(ar);
   return true;
 }
@@ -43,11 +49,8 @@ bool CUpdateStore::ReadTrailer() {
   if (length >= kTrailerSize) {
     file_.Seek(-static_cast<int64_t>(kTrailerSize), File::kEnd);
     file_.ReadExact(trailer, kTrailerSize);
-    uint16_t magic = static_cast<uint16_t>(trailer[4] | (trailer[5] << 8));
-    if (magic == kPayloadMagic) {
-      uint32_t base = static_cast<uint32_t>(trailer[0]) | (static_cast<uint32_t>(trailer[1]) << 8) |
-                      (static_cast<uint32_t>(trailer[2]) << 16) |
-                      (static_cast<uint32_t>(trailer[3]) << 24);
+    if (std::optional<uint32_t> found = PayloadBaseOf(trailer)) {
+      uint32_t base = *found;
       if (uint64_t{base} > length - kTrailerSize) {
         throw ArchiveException("payload: trailer of " + file_name_ + " puts the payload at " +
                                std::to_string(base) + ", beyond the file's " +
@@ -99,6 +102,44 @@ void CUpdateStore::SetItem(uint16_t type, uint16_t id, const void* data, uint32_
 const CUpdateElem* CUpdateStore::Find(uint16_t type, uint16_t id) const {
   const auto* group = static_cast<const CUpdateDir*>(root_.FindChild(type));
   return group == nullptr ? nullptr : group->FindChild(id);
+}
+
+std::string CUpdateStore::InfoText(uint16_t id) const {
+  const CUpdateElem* item = Find(kInfoGroup, id);
+  if (item == nullptr || item->size == 0) return std::string();
+  const char* text = reinterpret_cast<const char*>(item->Data());
+  return std::string(text, strnlen(text, item->size));
+}
+
+EBookSettings CUpdateStore::InfoSettings() const {
+  const CUpdateElem* item = Find(kInfoGroup, kInfoSettings);
+  if (item == nullptr) return EBookSettings();
+  return EBookSettings::FromItem(item->Data(), item->size);
+}
+
+void CUpdateStore::InfoReplacementPairs(std::vector<std::string>* findStrings,
+                                        std::vector<std::string>* replaceStrings) const {
+  findStrings->clear();
+  replaceStrings->clear();
+  const CUpdateElem* item = Find(kInfoGroup, kInfoReplacements);
+  if (item == nullptr) return;
+  const char* bytes = reinterpret_cast<const char*>(item->Data());
+  size_t size = item->size;
+  size_t offset = 0;
+  auto next = [&](std::string* out) {
+    if (offset >= size) return false;
+    size_t length = strnlen(bytes + offset, size - offset);
+    if (offset + length >= size) return false;
+    out->assign(bytes + offset, length);
+    offset += length + 1;
+    return true;
+  };
+  std::string find;
+  std::string replace;
+  while (next(&find) && next(&replace)) {
+    findStrings->push_back(find);
+    replaceStrings->push_back(replace);
+  }
 }
 
 void CUpdateStore::Commit() {

@@ -3,8 +3,11 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <vector>
 
+#include "common/payload/ebook_settings.h"
 #include "common/payload/update_dir.h"
 #include "common/platform/file.h"
 
@@ -20,6 +23,10 @@ class CPayloadFile : public File {
   uint32_t payloadBase = 0;
 };
 
+// The payload base that a file's last kTrailerSize bytes name, or nothing
+// when they do not end in the payload magic.
+std::optional<uint32_t> PayloadBaseOf(const uint8_t* trailer);
+
 class CUpdateStore {
  public:
   CUpdateStore();
@@ -34,6 +41,17 @@ class CUpdateStore {
   // size 0 removes the item (and its group when that becomes empty).
   void SetItem(uint16_t type, uint16_t id, const void* data, uint32_t size);
   const CUpdateElem* Find(uint16_t type, uint16_t id) const;
+
+  // Items of the info group. A text is zero-terminated; one without its zero
+  // ends with the item, and a missing item is the empty text.
+  std::string InfoText(uint16_t id) const;
+  // The settings record; all zero when the book has none.
+  EBookSettings InfoSettings() const;
+  // The replacement pairs: zero-terminated strings, find then replace. A
+  // string whose zero lies beyond the item, and a last string without a
+  // partner, are left out.
+  void InfoReplacementPairs(std::vector<std::string>* findStrings,
+                            std::vector<std::string>* replaceStrings) const;
   // Writes directory and trailer at payloadBase and cuts the file there.
   void Commit();
   void Close();

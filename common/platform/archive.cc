@@ -5,6 +5,8 @@
 #include <cstring>
 #include <utility>
 
+#include "common/platform/coding.h"
+
 namespace qb {
 
 namespace {
@@ -67,13 +69,14 @@ void Archive::Write(const void* data, size_t count) {
 void Archive::WriteByte(uint8_t v) { Write(&v, 1); }
 
 void Archive::WriteWord(uint16_t v) {
-  uint8_t b[2] = {static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8)};
+  uint8_t b[2];
+  EncodeWord(b, v);
   Write(b, 2);
 }
 
 void Archive::WriteDword(uint32_t v) {
-  uint8_t b[4] = {static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8),
-                  static_cast<uint8_t>(v >> 16), static_cast<uint8_t>(v >> 24)};
+  uint8_t b[4];
+  EncodeDword(b, v);
   Write(b, 4);
 }
 
@@ -210,14 +213,13 @@ uint8_t Archive::ReadByte() {
 uint16_t Archive::ReadWord() {
   uint8_t b[2];
   Read(b, 2);
-  return static_cast<uint16_t>(b[0] | (b[1] << 8));
+  return DecodeWord(b);
 }
 
 uint32_t Archive::ReadDword() {
   uint8_t b[4];
   Read(b, 4);
-  return static_cast<uint32_t>(b[0]) | (static_cast<uint32_t>(b[1]) << 8) |
-         (static_cast<uint32_t>(b[2]) << 16) | (static_cast<uint32_t>(b[3]) << 24);
+  return DecodeDword(b);
 }
 
 uint32_t Archive::ReadCount() {
@@ -268,13 +270,15 @@ std::unique_ptr<Serializable> Archive::ReadObject(const ClassInfo* required) {
     auto known = std::find_if(class_indexes_.begin(), class_indexes_.end(),
                               [&](const auto& e) { return e.second == index; });
     if (known == class_indexes_.end()) {
-      throw ArchiveException("archive: tag 0x" + Hex4(tag) + " at offset " + std::to_string(at) + " names no class");
+      throw ArchiveException("archive: tag 0x" + Hex4(tag) + " at offset " + std::to_string(at) +
+                             " names no class");
     }
     info = known->first;
   } else {
     // Null objects, back-references and big-index tags never occur in our
     // files.
-    throw ArchiveException("archive: unexpected object tag 0x" + Hex4(tag) + " at offset " + std::to_string(at));
+    throw ArchiveException("archive: unexpected object tag 0x" + Hex4(tag) + " at offset " +
+                           std::to_string(at));
   }
   if (required != nullptr && info != required) {
     throw ArchiveException("archive: found " + std::string(info->name) + " at offset " +

@@ -79,7 +79,6 @@ class Archive {
 
   bool IsLoading() const { return mode_ == kLoad; }
   bool IsStoring() const { return mode_ == kStore; }
-  File& GetFile() { return file_; }
 
   // Storing.
   void Write(const void* data, size_t count);
@@ -122,10 +121,10 @@ class Archive {
   File& file_;
   Mode mode_;
   std::vector<uint8_t> buffer_;
-  size_t pos_ = 0;        // next byte in buffer_
-  size_t end_ = 0;        // valid bytes in buffer_ (loading)
-  uint64_t consumed_ = 0; // stream bytes before buffer_[0]
-  uint64_t file_left_ = 0; // loading: bytes in the file not yet buffered
+  size_t pos_ = 0;          // next byte in buffer_
+  size_t end_ = 0;          // valid bytes in buffer_ (loading)
+  uint64_t consumed_ = 0;   // stream bytes before buffer_[0]
+  uint64_t file_left_ = 0;  // loading: bytes in the file not yet buffered
   int depth_ = 0;
   // The index map: every class and every object takes the next index; only
   // the classes need to be found again.

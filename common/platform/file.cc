@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <vector>
 
 namespace qb {
 
@@ -126,5 +127,12 @@ void File::Flush() {
 }
 
 void File::Fail(int error) const { throw FileException(path_, error); }
+
+std::string OwnExecutablePath() {
+  std::vector<char> buffer(4096);
+  ssize_t length = ::readlink("/proc/self/exe", buffer.data(), buffer.size());
+  if (length <= 0 || static_cast<size_t>(length) >= buffer.size()) return std::string();
+  return std::string(buffer.data(), static_cast<size_t>(length));
+}
 
 }  // namespace qb

@@ -30,7 +30,7 @@ class File {
     kModeRead = 0x0,
     kModeWrite = 0x1,
     kModeReadWrite = 0x2,
-    kModeCreate = 0x1000,  // create, truncating an existing file
+    kModeCreate = 0x1000,    // create, truncating an existing file
     kShareExclusive = 0x10,  // advisory lock: one writer per file
     kShareDenyNone = 0x40,   // no lock
   };
@@ -67,5 +67,9 @@ class File {
   int fd_ = -1;
   std::string path_;
 };
+
+// The running program's own file, read from /proc/self/exe; empty when the
+// system does not say.
+std::string OwnExecutablePath();
 
 }  // namespace qb

@@ -19,9 +19,7 @@ FileChooser* g_current = nullptr;
 
 }  // namespace
 
-FileChooser& CurrentFileChooser() {
-  return g_current != nullptr ? *g_current : FallbackChooser();
-}
+FileChooser& CurrentFileChooser() { return g_current != nullptr ? *g_current : FallbackChooser(); }
 
 FileChooser* SetCurrentFileChooser(FileChooser* chooser) {
   FileChooser* previous = g_current;

@@ -2,6 +2,8 @@
 
 #include <glib.h>
 
+#include "common/platform/glib_ptr.h"
+
 namespace qb {
 
 std::string LowerName(const std::string& name) {
@@ -17,10 +19,7 @@ std::string LowerName(const std::string& name) {
     for (char& c : lower) c = g_ascii_tolower(c);
     return lower;
   }
-  gchar* lowered = g_utf8_strdown(name.data(), static_cast<gssize>(name.size()));
-  std::string lower(lowered);
-  g_free(lowered);
-  return lower;
+  return TakeString(g_utf8_strdown(name.data(), static_cast<gssize>(name.size())));
 }
 
 }  // namespace qb

@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <memory>
 
+#include "common/platform/glib_ptr.h"
+
 namespace qb {
 
 namespace {
@@ -38,11 +40,10 @@ std::string Settings::GetString(const std::string& section, const std::string& n
   // Values are stored escaped (line breaks, leading blanks, backslashes); a
   // value written by hand that is not a valid escape sequence reads raw.
   gchar* value = g_key_file_get_string(file.get(), section.c_str(), name.c_str(), nullptr);
-  if (value == nullptr) value = g_key_file_get_value(file.get(), section.c_str(), name.c_str(), nullptr);
+  if (value == nullptr)
+    value = g_key_file_get_value(file.get(), section.c_str(), name.c_str(), nullptr);
   if (value == nullptr) return fallback;
-  std::string result(value);
-  g_free(value);
-  return result;
+  return TakeString(value);
 }
 
 int Settings::GetInt(const std::string& section, const std::string& name, int fallback) const {
@@ -69,9 +70,7 @@ bool Settings::Store(const std::string& section, const std::string& name,
   // Escaped, so that a line break in a value cannot end the line and take
   // the settings after it with it; lists like "html;htm" stay as they are.
   g_key_file_set_string(file.get(), section.c_str(), name.c_str(), value.c_str());
-  gchar* folder = g_path_get_dirname(path_.c_str());
-  g_mkdir_with_parents(folder, 0700);
-  g_free(folder);
+  g_mkdir_with_parents(TakeString(g_path_get_dirname(path_.c_str())).c_str(), 0700);
   // g_key_file_save_to_file writes a temporary file and renames it.
   return g_key_file_save_to_file(file.get(), path_.c_str(), nullptr) != FALSE;
 }

@@ -12,7 +12,6 @@ namespace qb {
 // The image of the given width (the last one of that width) in icon group
 // kStubIconGroupId of the executable at path (ELF or PE). nullopt when the
 // file cannot be read or carries no such icon.
-std::optional<RgbaImage> LoadExecutableIcon(const std::string& path,
-                                            uint8_t width = 32);
+std::optional<RgbaImage> LoadExecutableIcon(const std::string& path, uint8_t width = 32);
 
 }  // namespace qb

@@ -10,8 +10,8 @@ std::optional<std::vector<IcoEntry>> ReadIcoDirectory(const ByteReader& ico) {
   std::vector<IcoEntry> entries;
   for (size_t i = 0; i < *count; ++i) {
     ByteReader e = ico.Slice(kIcoDirSize + i * kIcoEntrySize, kIcoEntrySize);
-    entries.push_back({*e.Byte(0), *e.Byte(1), *e.Byte(2), *e.Word(4), *e.Word(6), *e.Dword(8),
-                       *e.Dword(12)});
+    entries.push_back(
+        {*e.Byte(0), *e.Byte(1), *e.Byte(2), *e.Word(4), *e.Word(6), *e.Dword(8), *e.Dword(12)});
   }
   return entries;
 }

@@ -44,7 +44,8 @@ bool ReadWhole(const std::string& path, std::vector<uint8_t>* bytes) {
 
 bool WriteWhole(const std::string& path, const std::vector<uint8_t>& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
   return static_cast<bool>(out);
 }
 
@@ -72,8 +73,8 @@ int MakeSection(const std::string& icoPath, const std::string& outPath) {
     images.push_back({side, side, 0, 1, kStubDibBitCount,
                       std::vector<uint8_t>(dib.data(), dib.data() + layout->totalSize)});
   }
-  std::vector<uint8_t> section = BuildIconResourceSection(images, kStubIconGroupId, kFirstIconId,
-                                                          kElfResourceVirtualAddress);
+  std::vector<uint8_t> section =
+      BuildIconResourceSection(images, kStubIconGroupId, kFirstIconId, kElfResourceVirtualAddress);
   if (!WriteWhole(outPath, section)) return Fail(outPath + ": cannot write");
   return 0;
 }

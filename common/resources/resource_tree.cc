@@ -101,25 +101,25 @@ std::vector<uint8_t> BuildIconResourceSection(const std::vector<IconResourceImag
   size_t rootIcons = AppendEntry(&out, kResourceTypeIcon);
   size_t rootGroup = AppendEntry(&out, kResourceTypeGroupIcon);
 
-  StoreDword(&out, rootIcons, Subdirectory(out.size()));
+  EncodeDword(out.data() + rootIcons, Subdirectory(out.size()));
   AppendDirectory(&out, count);
   std::vector<size_t> iconEntries;
   for (uint16_t i = 0; i < count; ++i) {
     iconEntries.push_back(AppendEntry(&out, static_cast<uint16_t>(firstIconId + i)));
   }
 
-  StoreDword(&out, rootGroup, Subdirectory(out.size()));
+  EncodeDword(out.data() + rootGroup, Subdirectory(out.size()));
   AppendDirectory(&out, 1);
   size_t groupEntry = AppendEntry(&out, groupId);
 
   // Language directories: one per icon, then the group's.
   std::vector<size_t> languageEntries;
   for (uint16_t i = 0; i < count; ++i) {
-    StoreDword(&out, iconEntries[i], Subdirectory(out.size()));
+    EncodeDword(out.data() + iconEntries[i], Subdirectory(out.size()));
     AppendDirectory(&out, 1);
     languageEntries.push_back(AppendEntry(&out, kResourceLanguage));
   }
-  StoreDword(&out, groupEntry, Subdirectory(out.size()));
+  EncodeDword(out.data() + groupEntry, Subdirectory(out.size()));
   AppendDirectory(&out, 1);
   languageEntries.push_back(AppendEntry(&out, kResourceLanguage));
 
@@ -130,7 +130,7 @@ std::vector<uint8_t> BuildIconResourceSection(const std::vector<IconResourceImag
   std::vector<uint8_t> group = GroupIconDirectory(images, firstIconId);
   data.push_back(&group);
   for (size_t i = 0; i < data.size(); ++i) {
-    StoreDword(&out, languageEntries[i], static_cast<uint32_t>(out.size()));
+    EncodeDword(out.data() + languageEntries[i], static_cast<uint32_t>(out.size()));
     dataRvas.push_back(out.size());
     AppendDword(&out, 0);  // OffsetToData, below
     AppendDword(&out, static_cast<uint32_t>(data[i]->size()));
@@ -140,7 +140,7 @@ std::vector<uint8_t> BuildIconResourceSection(const std::vector<IconResourceImag
 
   for (size_t i = 0; i < data.size(); ++i) {
     AlignTo(&out, 8);
-    StoreDword(&out, dataRvas[i], static_cast<uint32_t>(out.size()) + virtualAddress);
+    EncodeDword(out.data() + dataRvas[i], static_cast<uint32_t>(out.size()) + virtualAddress);
     out.insert(out.end(), data[i]->begin(), data[i]->end());
   }
   AlignTo(&out, 8);
@@ -151,8 +151,8 @@ std::optional<uint32_t> FindResourceEntry(const ByteReader& section, uint32_t di
                                           uint16_t id) {
   auto counts = ReadDirectory(section, dirOffset);
   if (!counts) return std::nullopt;
-  uint64_t entry = uint64_t{dirOffset} + kResourceDirectorySize +
-                   uint64_t{counts->named} * kResourceEntrySize;
+  uint64_t entry =
+      uint64_t{dirOffset} + kResourceDirectorySize + uint64_t{counts->named} * kResourceEntrySize;
   for (uint16_t i = 0; i < counts->ids; ++i, entry += kResourceEntrySize) {
     if (*section.Word(entry) == id) return *section.Dword(entry + 4);
   }
@@ -185,13 +185,13 @@ std::optional<GroupIconEntry> FindGroupIconEntry(const ResourceSectionView& sect
   if (!idCount) return std::nullopt;
   std::optional<GroupIconEntry> kept;
   for (uint16_t i = 0; i < *idCount; ++i) {
-    const uint8_t* e = group.At(kGroupIconDirSize + size_t{i} * kGroupIconEntrySize,
-                                kGroupIconEntrySize);
+    const uint8_t* e =
+        group.At(kGroupIconDirSize + size_t{i} * kGroupIconEntrySize, kGroupIconEntrySize);
     if (e == nullptr) return std::nullopt;  // the group claims more entries than it holds
     if (e[0] != width) continue;
     ByteReader entry(e, kGroupIconEntrySize);
-    kept = GroupIconEntry{e[0],         e[1],           e[2],          *entry.Word(4),
-                          *entry.Word(6), *entry.Dword(8), *entry.Word(12)};
+    kept = GroupIconEntry{
+        e[0], e[1], e[2], *entry.Word(4), *entry.Word(6), *entry.Dword(8), *entry.Word(12)};
   }
   return kept;
 }

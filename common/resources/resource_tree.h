@@ -8,7 +8,7 @@
 #include <optional>
 #include <vector>
 
-#include "common/resources/byte_reader.h"
+#include "common/platform/coding.h"
 
 namespace qb {
 

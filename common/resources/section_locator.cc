@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "common/resources/byte_reader.h"
+#include "common/platform/coding.h"
 #include "common/resources/resource_format.h"
 
 namespace qb {

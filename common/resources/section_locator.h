@@ -55,8 +55,8 @@ struct SectionLocation {
 };
 
 // PE image header fields that mark a 32-bit x86 image.
-constexpr uint16_t kDosMagic = 0x5A4D;          // "MZ"
-constexpr uint32_t kNtSignature = 0x00004550;   // "PE\0\0"
+constexpr uint16_t kDosMagic = 0x5A4D;         // "MZ"
+constexpr uint32_t kNtSignature = 0x00004550;  // "PE\0\0"
 constexpr uint16_t kMachineI386 = 0x014C;
 constexpr uint16_t kOptionalHeader32Magic = 0x010B;
 constexpr size_t kDosHeaderSize = 64;

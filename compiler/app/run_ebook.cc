@@ -14,8 +14,8 @@ bool RunEBook(const std::string& ebookPath) {
   std::string program = std::filesystem::absolute(ebookPath).string();
   gchar* argv[] = {const_cast<gchar*>(program.c_str()), nullptr};
   GError* error = nullptr;
-  gboolean started = g_spawn_async(nullptr, argv, nullptr, G_SPAWN_DEFAULT, nullptr, nullptr,
-                                   nullptr, &error);
+  gboolean started =
+      g_spawn_async(nullptr, argv, nullptr, G_SPAWN_DEFAULT, nullptr, nullptr, nullptr, &error);
   if (started) return true;
   int code = error != nullptr ? error->code : 0;
   g_clear_error(&error);

@@ -3,7 +3,9 @@
 #include <glib.h>
 
 #include <cinttypes>
+#include <optional>
 
+#include "common/payload/packed_block.h"
 #include "common/payload/page_list.h"
 #include "common/payload/payload_format.h"
 #include "common/payload/update_store.h"
@@ -11,21 +13,6 @@
 namespace qb {
 
 namespace {
-
-std::string TextItem(const CUpdateStore& store, uint16_t id) {
-  const CUpdateElem* item = store.Find(kInfoGroup, id);
-  if (item == nullptr || item->size == 0) return std::string();
-  const char* text = reinterpret_cast<const char*>(item->Data());
-  size_t length = 0;
-  while (length < item->size && text[length] != '\0') ++length;
-  return std::string(text, length);
-}
-
-// A packed block begins with the size of its data unpacked.
-uint32_t UnpackedSize(const CUpdateElem& item) {
-  const uint8_t* b = item.Data();
-  return b[0] | (b[1] << 8) | (b[2] << 16) | (static_cast<uint32_t>(b[3]) << 24);
-}
 
 // A JSON string literal. Bytes that are not UTF-8 become U+FFFD, so that a
 // damaged name never makes the whole listing unreadable for a parser.
@@ -35,11 +22,21 @@ std::string JsonString(const std::string& text) {
   for (const char* p = valid; *p != '\0'; ++p) {
     unsigned char c = static_cast<unsigned char>(*p);
     switch (c) {
-      case '"': quoted += "\\\""; break;
-      case '\\': quoted += "\\\\"; break;
-      case '\n': quoted += "\\n"; break;
-      case '\r': quoted += "\\r"; break;
-      case '\t': quoted += "\\t"; break;
+      case '"':
+        quoted += "\\\"";
+        break;
+      case '\\':
+        quoted += "\\\\";
+        break;
+      case '\n':
+        quoted += "\\n";
+        break;
+      case '\r':
+        quoted += "\\r";
+        break;
+      case '\t':
+        quoted += "\\t";
+        break;
       default:
         if (c < 0x20) {
           char escape[8];
@@ -56,17 +53,20 @@ std::string JsonString(const std::string& text) {
 
 // The listing for tools: sizes are numbers, an entry whose data is missing
 // has null sizes and "missing": true.
-void PrintJson(const CUpdateStore& store, const std::vector<PageListRecord>& records,
-               bool complete, std::FILE* out) {
+void PrintJson(const CUpdateStore& store, const std::vector<PageListRecord>& records, bool complete,
+               std::FILE* out) {
   std::fprintf(out, "{\n  \"title\": %s,\n  \"built\": %s,\n  \"complete\": %s,\n  \"entries\": [",
-               JsonString(TextItem(store, kInfoTitle)).c_str(),
-               JsonString(TextItem(store, kInfoBuildDate)).c_str(), complete ? "true" : "false");
+               JsonString(store.InfoText(kInfoTitle)).c_str(),
+               JsonString(store.InfoText(kInfoBuildDate)).c_str(), complete ? "true" : "false");
   const char* separator = "\n";
   for (const PageListRecord& record : records) {
     const CUpdateElem* item = store.Find(kContentGroup, static_cast<uint16_t>(record.entryId));
     std::string sizes = "\"size\": null, \"packed\": null, \"missing\": true";
-    if (item != nullptr && item->size >= kPackedHeaderSize) {
-      sizes = "\"size\": " + std::to_string(UnpackedSize(*item)) + ", \"packed\": " + std::to_string(item->size);
+    std::optional<PackedHeader> header =
+        item != nullptr ? ReadPackedHeader(item->Data(), item->size) : std::nullopt;
+    if (header) {
+      sizes = "\"size\": " + std::to_string(header->unpackedSize) +
+              ", \"packed\": " + std::to_string(item->size);
     }
     std::fprintf(out, "%s    {\"name\": %s, %s, \"page\": %s, \"search\": %s}", separator,
                  JsonString(record.name).c_str(), sizes.c_str(),
@@ -79,8 +79,7 @@ void PrintJson(const CUpdateStore& store, const std::vector<PageListRecord>& rec
 
 }  // namespace
 
-bool ListBook(const std::string& path, std::FILE* out, std::string* error,
-              ListingFormat format) {
+bool ListBook(const std::string& path, std::FILE* out, std::string* error, ListingFormat format) {
   CUpdateStore store;
   try {
     if (!store.Open(path, true)) {
@@ -103,8 +102,8 @@ bool ListBook(const std::string& path, std::FILE* out, std::string* error,
     return true;
   }
 
-  std::fprintf(out, "Title: %s\n", TextItem(store, kInfoTitle).c_str());
-  std::fprintf(out, "Built: %s\n", TextItem(store, kInfoBuildDate).c_str());
+  std::fprintf(out, "Title: %s\n", store.InfoText(kInfoTitle).c_str());
+  std::fprintf(out, "Built: %s\n", store.InfoText(kInfoBuildDate).c_str());
   std::fprintf(out, "%12s %12s  %-5s %s\n", "size", "packed", "flags", "name");
   uint64_t total_size = 0;
   uint64_t total_packed = 0;
@@ -113,12 +112,14 @@ bool ListBook(const std::string& path, std::FILE* out, std::string* error,
     std::string flags;
     flags += record.inSequence != 0 ? 'P' : '-';
     flags += record.searchable != 0 ? 'S' : '-';
-    if (item == nullptr || item->size < kPackedHeaderSize) {
+    std::optional<PackedHeader> header =
+        item != nullptr ? ReadPackedHeader(item->Data(), item->size) : std::nullopt;
+    if (!header) {
       std::fprintf(out, "%12s %12s  %-5s %s (missing)\n", "-", "-", flags.c_str(),
                    record.name.c_str());
       continue;
     }
-    uint32_t size = UnpackedSize(*item);
+    uint32_t size = header->unpackedSize;
     total_size += size;
     total_packed += item->size;
     std::fprintf(out, "%12" PRIu32 " %12" PRIu32 "  %-5s %s\n", size, item->size, flags.c_str(),

@@ -9,13 +9,13 @@
 #include <filesystem>
 #include <string>
 
+#include "common/platform/prompt.h"
 #include "compiler/cli/book_listing.h"
 #include "compiler/cli/terminal_progress.h"
 #include "compiler/engine/compile.h"
 #include "compiler/engine/compiler_settings.h"
 #include "compiler/engine/ebook_project.h"
 #include "compiler/stub/stub_image.h"
-#include "common/platform/prompt.h"
 
 namespace qb {
 
@@ -34,7 +34,7 @@ struct Options {
   int compression = -1;  // -1: keep the project's
   int extract = -1;      // -1: keep; 1 temporary folder; 0 from memory
   bool quiet = false;
-  bool json = false;     // --list prints JSON
+  bool json = false;  // --list prints JSON
 };
 
 void PrintUsage(std::FILE* out) {
@@ -268,7 +268,7 @@ int RunBuildCommand(int argc, char** argv) {
   long long size = ::stat(project.ebookPath.c_str(), &st) == 0 ? st.st_size : 0;
   if (!options.quiet) {
     std::fprintf(stderr, "Wrote %s (%lld bytes from %u bytes of source files)\n",
-                AbsolutePath(project.ebookPath).c_str(), size, project.sizeBefore);
+                 AbsolutePath(project.ebookPath).c_str(), size, project.sizeBefore);
   }
   return 0;
 }

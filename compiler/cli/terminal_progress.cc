@@ -29,7 +29,8 @@ void TerminalProgress::ShowStatus() {
   bar.resize(kBarWidth, ' ');
   // Keep the line within a terminal's width: show the end of long names.
   std::string status = status_;
-  if (status.size() > kStatusWidth) status = "..." + status.substr(status.size() - kStatusWidth + 3);
+  if (status.size() > kStatusWidth)
+    status = "..." + status.substr(status.size() - kStatusWidth + 3);
   std::fprintf(out_, "\r[%s] %3d%% %-*s", bar.c_str(), percent, static_cast<int>(kStatusWidth),
                status.c_str());
   std::fflush(out_);

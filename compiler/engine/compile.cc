@@ -1,12 +1,8 @@
 #include "compiler/engine/compile.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <ctime>
+#include <memory>
 #include <vector>
 
 #include "common/payload/checksum.h"
@@ -15,9 +11,11 @@
 #include "common/payload/page_list.h"
 #include "common/payload/payload_format.h"
 #include "common/payload/update_store.h"
+#include "common/platform/document_kind.h"
 #include "common/platform/file.h"
 #include "common/platform/lower_name.h"
 #include "common/platform/prompt.h"
+#include "common/platform/replacing_file.h"
 #include "compiler/engine/ebook_project.h"
 #include "compiler/engine/icon_patch.h"
 
@@ -98,55 +96,9 @@ EBookSettings SettingsFrom(const EBookProject& p, uint64_t buildTime, uint32_t s
   return s;
 }
 
-// The temporary file that becomes the e-book. Removed unless Keep() is
-// called.
-class PendingFile {
- public:
-  explicit PendingFile(const std::string& target) : target_(target) {}
-  ~PendingFile() {
-    if (!path_.empty()) ::unlink(path_.c_str());
-  }
-  PendingFile(const PendingFile&) = delete;
-  PendingFile& operator=(const PendingFile&) = delete;
-
-  // Creates the file beside the target with the stub in it.
-  void Create(const uint8_t* stub, size_t size) {
-    std::string pattern = target_ + ".qbtmp-XXXXXX";
-    std::vector<char> name(pattern.begin(), pattern.end());
-    name.push_back('\0');
-    int fd = ::mkstemp(name.data());
-    if (fd < 0) throw FileException(target_, errno);
-    ::close(fd);
-    path_ = name.data();
-    File file(path_, File::kModeWrite | File::kModeCreate);
-    file.Write(stub, size);
-    file.Close();
-  }
-
-  // Makes the file executable (as umask allows) and renames it over the
-  // target.
-  void Keep() {
-    mode_t mask = ::umask(0);
-    ::umask(mask);
-    if (::chmod(path_.c_str(), 0777 & ~mask) != 0) throw FileException(target_, errno);
-    if (::rename(path_.c_str(), target_.c_str()) != 0) throw FileException(target_, errno);
-    path_.clear();
-  }
-
-  const std::string& path() const { return path_; }
-  // Errors on the temporary file are reported under the target's name.
-  std::string NameFor(const std::string& fileName) const {
-    return fileName == path_ ? target_ : fileName;
-  }
-
- private:
-  std::string target_;
-  std::string path_;
-};
-
 bool IsCompiled(const CPieceElem& piece, const EBookProject& project) {
   return piece.included != 0 &&
-         (!EBookProject::IsWordDocument(piece.name) || project.extractFromMemory != 0);
+         (KindOfDocument(piece.name) != DocumentKind::kWord || project.extractFromMemory != 0);
 }
 
 }  // namespace
@@ -169,22 +121,27 @@ bool Compile(EBookProject& project, const CompileInputs& inputs, BuildProgress& 
     return false;
   }
 
-  PendingFile pending(project.ebookPath);
+  // The e-book is written beside its target and replaces it only when
+  // complete.
+  std::unique_ptr<ReplacingFile> pending;
   try {
-    pending.Create(inputs.stub, inputs.stubSize);
+    pending = std::make_unique<ReplacingFile>(project.ebookPath);
+    File file(pending->TempPath(), File::kModeWrite | File::kModeCreate);
+    file.Write(inputs.stub, inputs.stubSize);
+    file.Close();
   } catch (const FileException& e) {
     ShowMessage("Cannot save EBook file:\n" + e.description());
     return false;
   }
-  uint32_t stubCrc = ComputeFileChecksum(pending.path());
+  uint32_t stubCrc = ComputeFileChecksum(pending->TempPath());
   project.sizeBefore = 0;
   project.sizeAfter = 0;
 
-  if (!PatchIcon(project.useIcon != 0, project.iconPath, pending.path())) return false;
+  if (!PatchIcon(project.useIcon != 0, project.iconPath, pending->TempPath())) return false;
 
   try {
     CUpdateStore store;
-    store.Open(pending.path(), false);
+    store.Open(pending->TempPath(), false);
     project.CollectHelpFiles(project.integrateHelp == 0, inputs.helpFolder);
 
     std::vector<CompileEntry> entries;
@@ -192,12 +149,13 @@ bool Compile(EBookProject& project, const CompileInputs& inputs, BuildProgress& 
       entries.push_back({piece.get(), JoinPath(project.sourceFolder, piece->name), piece->name});
     }
     for (const auto& piece : project.helpFiles) {
-      entries.push_back({piece.get(), JoinPath(inputs.helpFolder, piece->name),
-                         "ebookhelp\\" + piece->name});
+      entries.push_back(
+          {piece.get(), JoinPath(inputs.helpFolder, piece->name), "ebookhelp\\" + piece->name});
     }
     if (entries.size() > kMaxEntries) {
-      ShowMessage("Too many files for one EBook: it can hold at most 65535 files, help pages "
-                  "included.");
+      ShowMessage(
+          "Too many files for one EBook: it can hold at most 65535 files, help pages "
+          "included.");
       return false;
     }
 
@@ -224,7 +182,8 @@ bool Compile(EBookProject& project, const CompileInputs& inputs, BuildProgress& 
                         static_cast<uint32_t>(entry.piece->searchable)},
                        &pageList);
     }
-    store.SetItem(kInfoGroup, kInfoPageList, pageList.data(), static_cast<uint32_t>(pageList.size()));
+    store.SetItem(kInfoGroup, kInfoPageList, pageList.data(),
+                  static_cast<uint32_t>(pageList.size()));
 
     if (project.useSplash != 0 && !project.splashPath.empty()) {
       std::vector<uint8_t> splash = ReadWholeFile(project.splashPath);
@@ -250,9 +209,10 @@ bool Compile(EBookProject& project, const CompileInputs& inputs, BuildProgress& 
     SetText(store, kInfoMarker, "EBOOK");
     store.Commit();
     store.Close();
-    pending.Keep();
+    pending->Replace(ModeForNewFile(0777));
   } catch (const FileException& e) {
-    ShowMessage("Cannot read file " + pending.NameFor(e.file_name()) + "\n" + e.description());
+    ShowMessage("Cannot read file " + pending->ReportedName(e.file_name()) + "\n" +
+                e.description());
     return false;
   }
   return true;

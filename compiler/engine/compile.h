@@ -15,7 +15,7 @@ class EBookProject;
 struct CompileInputs {
   const uint8_t* stub = nullptr;  // the viewer executable, byte for byte
   size_t stubSize = 0;
-  std::string helpFolder;         // the compiler's "ebookhelp" folder
+  std::string helpFolder;  // the compiler's "ebookhelp" folder
 };
 
 // Builds project.ebookPath. The e-book is written to a temporary file beside

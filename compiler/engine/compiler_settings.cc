@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "common/platform/file.h"
 #include "compiler/engine/ebook_project.h"
 
 namespace qb {
@@ -56,20 +57,19 @@ std::string HelpFolderPathFor(const std::string& executable_path) {
   std::string folder = ParentOf(executable_path);
   std::string beside = Joined(folder, kHelpFolderName);
   if (IsDirectory(beside)) return beside + "/";
-  std::string installed =
-      Joined(ParentOf(folder), std::string("share/") + kCompilerProgramName + "/" + kHelpFolderName);
+  std::string installed = Joined(
+      ParentOf(folder), std::string("share/") + kCompilerProgramName + "/" + kHelpFolderName);
   return installed + "/";
 }
 
 std::string HelpFolderPath() {
-  std::vector<char> buffer(4096);
-  ssize_t n = ::readlink("/proc/self/exe", buffer.data(), buffer.size());
+  std::string own = OwnExecutablePath();
   // Without /proc the program cannot know where it lies; the usual system
   // prefix is the best guess left.
-  if (n <= 0 || static_cast<size_t>(n) >= buffer.size()) {
+  if (own.empty()) {
     return std::string("/usr/share/") + kCompilerProgramName + "/" + kHelpFolderName + "/";
   }
-  return HelpFolderPathFor(std::string(buffer.data(), static_cast<size_t>(n)));
+  return HelpFolderPathFor(own);
 }
 
 std::string CopyrightLine(std::time_t now) {
@@ -82,7 +82,6 @@ std::string CopyrightLine(std::time_t now) {
 
 void ApplyStartValues(const CompilerSettings& settings, EBookProject* project) {
   project->Reset();
-  project->title = "EBook";
   project->author = kCompilerCompany;
   project->copyright = CopyrightLine(std::time(nullptr));
   project->url = QB_MAKER_URL;

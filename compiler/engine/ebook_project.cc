@@ -1,23 +1,20 @@
 #include "compiler/engine/ebook_project.h"
 
-#include <stdio.h>
-#include <stdlib.h>
 #include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
 
 #include "common/platform/file.h"
 #include "common/platform/prompt.h"
+#include "common/platform/replacing_file.h"
 
 namespace qb {
 
-const char* const kDefaultPageNames[4] = {"index.htm", "index.html", "default.htm",
-                                          "default.html"};
-const char* const kHelpPageNames[6] = {"troubleshooting.html", "troubleshooting.htm",
-                                       "support.htm",          "support.html",
-                                       "faq.html",             "faq.htm"};
+const char* const kDefaultPageNames[4] = {"index.htm", "index.html", "default.htm", "default.html"};
+const char* const kHelpPageNames[6] = {"troubleshooting.html",
+                                       "troubleshooting.htm",
+                                       "support.htm",
+                                       "support.html",
+                                       "faq.html",
+                                       "faq.htm"};
 
 namespace {
 
@@ -87,25 +84,6 @@ void ShowFailure(const char* prefix, const std::string& description) {
   ShowMessage(std::string(prefix) + "\n" + description, PromptIcon::kError);
 }
 
-mode_t NewFileMode() {
-  mode_t mask = ::umask(0);
-  ::umask(mask);
-  return 0666 & ~mask;
-}
-
-// Removes a temporary file unless it was renamed into place.
-class TempFileGuard {
- public:
-  explicit TempFileGuard(std::string path) : path_(std::move(path)) {}
-  ~TempFileGuard() {
-    if (!path_.empty()) ::unlink(path_.c_str());
-  }
-  void Release() { path_.clear(); }
-
- private:
-  std::string path_;
-};
-
 }  // namespace
 
 EBookProject::EBookProject() { RegisterProjectClasses(); }
@@ -113,41 +91,7 @@ EBookProject::EBookProject() { RegisterProjectClasses(); }
 void EBookProject::Reset() {
   files.clear();
   helpFiles.clear();
-  title = "EBook";
-  aboutText.clear();
-  splashPath.clear();
-  iconPath.clear();
-  ebookPath.clear();
-  sourceFolder.clear();
-  showAboutOnStart = 0;
-  windowWidth = 0;
-  windowHeight = 0;
-  startMaximized = 1;
-  startFullScreen = 0;
-  alwaysOnTop = 0;
-  removeToolbar = 0;
-  btnHome = 1;
-  btnPrevNext = 1;
-  btnBackForward = 1;
-  btnStop = 1;
-  btnCopy = 1;
-  btnSearch = 1;
-  btnFullScreen = 0;
-  btnFontSize = 1;
-  btnPrint = 0;
-  btnAbout = 1;
-  btnExit = 1;
-  useSplash = 0;
-  useIcon = 0;
-  compression = 3;
-  integrateHelp = 1;
-  startOnLastPage = 1;
-  extractFromMemory = 1;
-  removeMenu = 0;
-  sourceValid = 0;
-  saveProject = 0;
-  newProject = 0;
-  outputEdited = 0;
+  static_cast<ProjectDefaults&>(*this) = ProjectDefaults();
 }
 
 void EBookProject::WriteTo(Archive& ar) {
@@ -192,34 +136,14 @@ void EBookProject::ReadFrom(Archive& ar, int last_dword) {
 
 bool EBookProject::Save() {
   if (!sourceValid) return true;
-  // Write beside the file the path finally names, so that the rename stays
-  // on one file system and a link to the project stays a link.
-  std::string target = lastProjectFile;
-  if (char* resolved = ::realpath(lastProjectFile.c_str(), nullptr)) {
-    target = resolved;
-    ::free(resolved);
-  }
-  size_t slash = target.rfind('/');
-  std::string folder = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
-  std::string leaf = slash == std::string::npos ? target : target.substr(slash + 1);
-  std::string temp_path = folder + "." + leaf + ".XXXXXX";
   try {
-    if (leaf.empty()) throw FileException(lastProjectFile, ENOENT);
-    int fd = ::mkstemp(temp_path.data());
-    if (fd < 0) throw FileException(lastProjectFile, errno);
-    ::close(fd);
-    TempFileGuard guard(temp_path);
-    struct stat st;
-    mode_t mode = ::stat(target.c_str(), &st) == 0 ? (st.st_mode & 07777) : NewFileMode();
-    if (::chmod(temp_path.c_str(), mode) != 0) throw FileException(temp_path, errno);
-    File file(temp_path, File::kModeWrite);
+    ReplacingFile replacing(lastProjectFile);
+    File file(replacing.TempPath(), File::kModeWrite);
     Archive ar(file, Archive::kStore);
     WriteTo(ar);
     ar.Close();
-    file.Flush();
     file.Close();
-    if (::rename(temp_path.c_str(), target.c_str()) != 0) throw FileException(target, errno);
-    guard.Release();
+    replacing.Replace(ModeOfFile(replacing.Target(), ModeForNewFile(0666)));
   } catch (const FileException& e) {
     ShowFailure(kCannotSaveProjectMessage, e.description());
     return false;

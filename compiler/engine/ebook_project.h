@@ -47,14 +47,57 @@ extern const char* const kHelpPageNames[6];
 
 using PieceList = std::vector<std::unique_ptr<CPieceElem>>;
 
-class EBookProject {
+// The project's values that Reset restores, each with the value a new
+// project starts with.
+struct ProjectDefaults {
+  std::string title = "EBook";
+  std::string aboutText;
+  std::string splashPath;
+  std::string iconPath;
+  std::string ebookPath;
+  std::string sourceFolder;
+
+  int showAboutOnStart = 0;
+  int windowWidth = 0;  // 0 = not set
+  int windowHeight = 0;
+  int startMaximized = 1;
+  int startFullScreen = 0;
+  int alwaysOnTop = 0;
+  int removeToolbar = 0;
+  int btnHome = 1;
+  int btnPrevNext = 1;
+  int btnBackForward = 1;
+  int btnStop = 1;
+  int btnCopy = 1;
+  int btnSearch = 1;
+  int btnFullScreen = 0;
+  int btnFontSize = 1;
+  int btnPrint = 0;
+  int btnAbout = 1;
+  int btnExit = 1;
+  int useSplash = 0;
+  int useIcon = 0;
+  int compression = 3;  // 0 none, 1 normal, 2 medium, 3 best
+  int integrateHelp = 1;
+  int startOnLastPage = 1;
+  int extractFromMemory = 1;  // 1: the viewer extracts to a temporary folder
+  int removeMenu = 0;
+
+  // Not saved.
+  int sourceValid = 0;  // a folder was chosen or a project loaded
+  int saveProject = 0;
+  int newProject = 0;
+  int outputEdited = 0;
+};
+
+class EBookProject : public ProjectDefaults {
  public:
   EBookProject();
   EBookProject(const EBookProject&) = delete;
   EBookProject& operator=(const EBookProject&) = delete;
 
-  // Sets every field that has a reset value and destroys the entries of
-  // both lists. author, copyright, url, email, projectPath, lastProjectFile,
+  // Gives every field of ProjectDefaults its default value and destroys the
+  // entries of both lists. author, copyright, url, email, projectPath, lastProjectFile,
   // runWhenCreated, the size counters, the extension lists and
   // compilerSettings are left alone.
   void Reset();
@@ -95,64 +138,26 @@ class EBookProject {
   // extension occurs in every list.
   bool IsPageExtension(const std::string& extension) const;
   bool IsIgnoredExtension(const std::string& extension) const;
-  // The file name's extension is "doc" or "rtf", in any case.
-  static bool IsWordDocument(const std::string& name);
 
   // ---- the model ----
 
   PieceList files;      // element 0 is the home page
   PieceList helpFiles;  // collected at each compile, not saved
 
-  std::string title;
   std::string author;
   std::string copyright;
   std::string url;
   std::string email;
-  std::string aboutText;
-  std::string splashPath;
-  std::string iconPath;
-  std::string ebookPath;
-  std::string sourceFolder;
   std::string projectPath;      // the path the wizard shows; Load reads it
   std::string lastProjectFile;  // the file Save writes
 
-  int showAboutOnStart = 0;
-  int windowWidth = 0;  // 0 = not set
-  int windowHeight = 0;
-  int startMaximized = 1;
-  int startFullScreen = 0;
-  int alwaysOnTop = 0;
-  int removeToolbar = 0;
-  int btnHome = 1;
-  int btnPrevNext = 1;
-  int btnBackForward = 1;
-  int btnStop = 1;
-  int btnCopy = 1;
-  int btnSearch = 1;
-  int btnFullScreen = 0;
-  int btnFontSize = 1;
-  int btnPrint = 0;
-  int btnAbout = 1;
-  int btnExit = 1;
-  int useSplash = 0;
-  int useIcon = 0;
-  int compression = 3;  // 0 none, 1 normal, 2 medium, 3 best
-  int integrateHelp = 1;
-  int startOnLastPage = 1;
-  int extractFromMemory = 1;  // 1: the viewer extracts to a temporary folder
-  int removeMenu = 0;
-
   // Not saved.
-  int sourceValid = 0;  // a folder was chosen or a project loaded
-  int saveProject = 0;
   int runWhenCreated = 0;
   unsigned int sizeBefore = 0;  // filled by the compile routine
   unsigned int sizeAfter = 0;
 
   // Transient wizard values kept with the project.
   int pendingAction = 0;  // 0 nothing, 1 new folder chosen, 3 project opened
-  int newProject = 0;
-  int outputEdited = 0;
 
   // The extension lists the scan applies (see CompilerSettings).
   std::string pageExtensions = kDefaultPageExtensions;

@@ -111,11 +111,6 @@ bool EBookProject::IsIgnoredExtension(const std::string& extension) const {
   return ignoredExtensions.find(extension) != std::string::npos;
 }
 
-bool EBookProject::IsWordDocument(const std::string& name) {
-  std::string extension = LowerName(FileExtension(LeafName(name)));
-  return extension == "doc" || extension == "rtf";
-}
-
 void EBookProject::MakeHomePage(size_t index) {
   if (index >= files.size()) return;
   std::rotate(files.begin(), files.begin() + static_cast<std::ptrdiff_t>(index),
@@ -167,8 +162,9 @@ bool EBookProject::ScanSourceFolder(const std::string& folder) {
   sourceFolder = folder;
   for (auto& piece : files) piece->seen = 0;
   WalkFolder(folder);
-  files.erase(std::remove_if(files.begin(), files.end(), [](const auto& piece) { return !piece->seen; }),
-              files.end());
+  files.erase(
+      std::remove_if(files.begin(), files.end(), [](const auto& piece) { return !piece->seen; }),
+      files.end());
   size_t home = ChooseHomePage();
   if (home == files.size()) {
     ShowMessage(kNoFilesMessage, PromptIcon::kNone);

@@ -17,7 +17,8 @@ std::string VersionLine(const std::string& version) {
   size_t start = 0;
   while (start <= version.size() && parts.size() < 4) {
     size_t dot = version.find('.', start);
-    std::string part = version.substr(start, dot == std::string::npos ? std::string::npos : dot - start);
+    std::string part =
+        version.substr(start, dot == std::string::npos ? std::string::npos : dot - start);
     if (part.empty() || part.find_first_not_of("0123456789") != std::string::npos ||
         part.size() > 5) {
       return "Version ";

@@ -4,8 +4,9 @@
 
 #include <cstring>
 
-#include "common/gtk/gobject_ptr.h"
+#include "common/platform/document_kind.h"
 #include "common/platform/file_chooser.h"
+#include "common/platform/glib_ptr.h"
 #include "common/platform/prompt.h"
 #include "compiler/app/compiler_app.h"
 #include "compiler/wizard/source_folder.h"
@@ -46,8 +47,8 @@ const FlagBox kToolbarBoxes[] = {
     {"check_on_top", &EBookProject::alwaysOnTop, false},
 };
 
-const char* const kWindowSizes[] = {" ",   "100", "150", "200", "240", "300",
-                                    "320", "400", "480", "500", "600", "640",
+const char* const kWindowSizes[] = {" ",   "100", "150", "200", "240",  "300",
+                                    "320", "400", "480", "500", "600",  "640",
                                     "700", "768", "800", "900", "1000", "1024"};
 
 std::string SizeText(int value) { return value > 0 ? std::to_string(value) : " "; }
@@ -311,7 +312,7 @@ void CInterfaceSecurityExtPage::ExtractToggledCb(GtkToggleButton*,
   project.extractFromMemory = self->Check("check_extract");
   if (project.extractFromMemory != 0) return;
   for (const auto& entry : project.files) {
-    if (entry->included != 0 && EBookProject::IsWordDocument(entry->name)) {
+    if (entry->included != 0 && KindOfDocument(entry->name) == DocumentKind::kWord) {
       self->Message(kWordWarning);
       return;
     }

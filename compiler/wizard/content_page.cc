@@ -45,8 +45,8 @@ void CContentPage::OnInitDialog() {
   g_signal_connect_after(List(), "button-release-event", G_CALLBACK(ButtonReleaseCb), this);
   g_signal_connect(List(), "row-activated", G_CALLBACK(RowActivatedCb), this);
   g_signal_connect(Object("list_window"), "size-allocate", G_CALLBACK(ListAllocatedCb), this);
-  for (const char* id : {"folder_browse", "button_rescan", "button_properties", "button_up",
-                         "button_down"}) {
+  for (const char* id :
+       {"folder_browse", "button_rescan", "button_properties", "button_up", "button_down"}) {
     g_signal_connect(Object(id), "clicked", G_CALLBACK(CommandCb), this);
   }
 
@@ -98,12 +98,13 @@ void CContentPage::CreateColumns() {
     Column column;
     float align;
   };
-  for (const ColumnSpec& spec : {ColumnSpec{"File", kNameColumn, 0.0f},
-                                 ColumnSpec{"Included", kIncludedColumn, 0.5f},
-                                 ColumnSpec{"Searchable", kSearchableColumn, 0.5f}}) {
+  for (const ColumnSpec& spec :
+       {ColumnSpec{"File", kNameColumn, 0.0f}, ColumnSpec{"Included", kIncludedColumn, 0.5f},
+        ColumnSpec{"Searchable", kSearchableColumn, 0.5f}}) {
     GtkCellRenderer* cell = gtk_cell_renderer_text_new();
     g_object_set(cell, "xalign", spec.align, nullptr);
-    if (spec.column == kNameColumn) g_object_set(cell, "ellipsize", PANGO_ELLIPSIZE_MIDDLE, nullptr);
+    if (spec.column == kNameColumn)
+      g_object_set(cell, "ellipsize", PANGO_ELLIPSIZE_MIDDLE, nullptr);
     GtkTreeViewColumn* column =
         gtk_tree_view_column_new_with_attributes(spec.title, cell, "text", spec.column, nullptr);
     gtk_tree_view_column_set_alignment(column, spec.align);
@@ -155,10 +156,9 @@ void CContentPage::FillRows() {
   const PieceList& files = Project().files;
   for (size_t i = 0; i < files.size(); ++i) {
     GtkTreeIter iter;
-    gtk_list_store_insert_with_values(store_, &iter, -1, kNameColumn,
-                                      DisplayName(files[i]->name).c_str(), kIncludedColumn,
-                                      FlagCell(files[i]->included), kSearchableColumn,
-                                      FlagCell(files[i]->searchable), -1);
+    gtk_list_store_insert_with_values(
+        store_, &iter, -1, kNameColumn, DisplayName(files[i]->name).c_str(), kIncludedColumn,
+        FlagCell(files[i]->included), kSearchableColumn, FlagCell(files[i]->searchable), -1);
   }
   gtk_tree_view_set_model(List(), GTK_TREE_MODEL(store_));
   g_object_unref(store_);
@@ -246,7 +246,8 @@ void CContentPage::PressMoveDown() { MoveSelected(+1); }
 
 void CContentPage::MoveSelected(int direction) {
   PieceList& files = Project().files;
-  size_t rows = static_cast<size_t>(gtk_tree_model_iter_n_children(GTK_TREE_MODEL(store_), nullptr));
+  size_t rows =
+      static_cast<size_t>(gtk_tree_model_iter_n_children(GTK_TREE_MODEL(store_), nullptr));
   if (rows == 0 || files.empty() || rows != files.size()) return;
 
   std::vector<char> selected(rows, 0);
@@ -283,7 +284,8 @@ void CContentPage::MoveSelected(int direction) {
     gtk_tree_selection_select_path(selection, path);
     gtk_tree_path_free(path);
   }
-  g_signal_handlers_unblock_by_func(selection, reinterpret_cast<gpointer>(SelectionChangedCb), this);
+  g_signal_handlers_unblock_by_func(selection, reinterpret_cast<gpointer>(SelectionChangedCb),
+                                    this);
 
   // Keep the neighbour of the block in view, where the author looks next.
   long shown = static_cast<long>(firstSelected) + direction;
@@ -304,14 +306,16 @@ void CContentPage::PressProperties() {
   size_t home = dialog.Apply(project);
   for (size_t row : rows) {
     GtkTreeIter iter;
-    if (gtk_tree_model_iter_nth_child(GTK_TREE_MODEL(store_), &iter, nullptr, static_cast<int>(row))) {
+    if (gtk_tree_model_iter_nth_child(GTK_TREE_MODEL(store_), &iter, nullptr,
+                                      static_cast<int>(row))) {
       SetRowCells(&iter, row);
     }
   }
   if (home == std::string::npos) return;
   project.MakeHomePage(home);
   GtkTreeIter iter;
-  if (gtk_tree_model_iter_nth_child(GTK_TREE_MODEL(store_), &iter, nullptr, static_cast<int>(home))) {
+  if (gtk_tree_model_iter_nth_child(GTK_TREE_MODEL(store_), &iter, nullptr,
+                                    static_cast<int>(home))) {
     gtk_list_store_remove(store_, &iter);
   }
   gtk_list_store_insert(store_, &iter, 0);
@@ -346,7 +350,8 @@ std::vector<size_t> CContentPage::SelectedRows() const {
   std::vector<size_t> rows;
   GList* paths = gtk_tree_selection_get_selected_rows(gtk_tree_view_get_selection(List()), nullptr);
   for (GList* item = paths; item != nullptr; item = item->next) {
-    rows.push_back(static_cast<size_t>(gtk_tree_path_get_indices(static_cast<GtkTreePath*>(item->data))[0]));
+    rows.push_back(
+        static_cast<size_t>(gtk_tree_path_get_indices(static_cast<GtkTreePath*>(item->data))[0]));
   }
   g_list_free_full(paths, reinterpret_cast<GDestroyNotify>(gtk_tree_path_free));
   std::sort(rows.begin(), rows.end());

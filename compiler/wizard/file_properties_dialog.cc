@@ -18,7 +18,8 @@ CheckState Merge(CheckState so_far, int flag) {
 
 CFilePropertiesDlg::CFilePropertiesDlg(GtkWindow* parent, const EBookProject& project,
                                        std::vector<size_t> rows)
-    : builder_(WizardBuilder("/org/quillbind/compiler/file_properties.ui")), rows_(std::move(rows)) {
+    : builder_(WizardBuilder("/org/quillbind/compiler/file_properties.ui")),
+      rows_(std::move(rows)) {
   dialog_ = GTK_DIALOG(BuilderObject(builder_, "file_properties"));
   gtk_window_set_transient_for(GTK_WINDOW(dialog_), parent);
   home_ = GTK_TOGGLE_BUTTON(BuilderObject(builder_, "check_home"));
@@ -80,10 +81,10 @@ void CFilePropertiesDlg::SetState(GtkToggleButton* box, CheckState state) {
 }
 
 void CFilePropertiesDlg::Click(const char* box) {
-  GtkToggleButton* button = std::strcmp(box, "home") == 0         ? home_
-                            : std::strcmp(box, "included") == 0   ? included_
-                            : std::strcmp(box, "sequence") == 0   ? inSequence_
-                                                                  : searchable_;
+  GtkToggleButton* button = std::strcmp(box, "home") == 0       ? home_
+                            : std::strcmp(box, "included") == 0 ? included_
+                            : std::strcmp(box, "sequence") == 0 ? inSequence_
+                                                                : searchable_;
   gtk_button_clicked(GTK_BUTTON(button));
 }
 

@@ -304,8 +304,7 @@ void CComplitePage::OnInitDialog() {
   g_signal_connect_swapped(Object("button_run"), "clicked",
                            G_CALLBACK(+[](CComplitePage* self) { self->PressRunEBook(); }), this);
   g_signal_connect_swapped(Object("button_new"), "clicked",
-                           G_CALLBACK(+[](CComplitePage* self) { self->PressNewProject(); }),
-                           this);
+                           G_CALLBACK(+[](CComplitePage* self) { self->PressNewProject(); }), this);
 }
 
 void CComplitePage::OnSetActive() {

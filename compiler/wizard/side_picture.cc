@@ -1,7 +1,7 @@
 #include "compiler/wizard/side_picture.h"
 
-#include "common/gtk/gobject_ptr.h"
 #include "common/gtk/shell_open.h"
+#include "common/platform/glib_ptr.h"
 #include "compiler/wizard/wizard_resources.h"
 
 namespace qb {

@@ -1,6 +1,6 @@
 #include "compiler/wizard/wizard_resources.h"
 
-#include "common/gtk/gobject_ptr.h"
+#include "common/platform/glib_ptr.h"
 // The generated header declares C functions.
 extern "C" {
 #include "compiler/wizard/wizard_ui_resources.h"

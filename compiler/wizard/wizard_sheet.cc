@@ -3,8 +3,8 @@
 #include <gdk/gdkkeysyms.h>
 #include <sys/stat.h>
 
-#include "common/gtk/gobject_ptr.h"
 #include "common/gtk/shell_open.h"
+#include "common/platform/glib_ptr.h"
 #include "common/platform/prompt.h"
 #include "compiler/app/compiler_app.h"
 #include "compiler/wizard/about_dialog.h"
@@ -40,8 +40,8 @@ CWizardSheet::CWizardSheet(CCompilerApp& app, std::string makerAddress)
                                   this);
   gtk_widget_insert_action_group(GTK_WIDGET(window_), "win", G_ACTION_GROUP(actions.get()));
 
-  for (const char* id : {"button_back", "button_next", "button_finish", "button_cancel",
-                         "button_help"}) {
+  for (const char* id :
+       {"button_back", "button_next", "button_finish", "button_cancel", "button_help"}) {
     g_signal_connect(Button(id), "clicked", G_CALLBACK(ButtonCb), this);
   }
   g_signal_connect(window_, "key-press-event", G_CALLBACK(KeyPressCb), this);
@@ -102,7 +102,8 @@ void CWizardSheet::SetWizardButtons(unsigned buttons) {
   gtk_widget_set_sensitive(Button("button_next"), (buttons & kWizNext) != 0);
   gtk_widget_set_sensitive(Button("button_finish"), (buttons & kWizFinish) != 0);
   // The default button is the way forward that the page allows.
-  GtkWidget* forward = (buttons & kWizFinish) != 0 ? Button("button_finish") : Button("button_next");
+  GtkWidget* forward =
+      (buttons & kWizFinish) != 0 ? Button("button_finish") : Button("button_next");
   gtk_widget_grab_default(forward);
 }
 
@@ -187,7 +188,7 @@ gboolean CWizardSheet::KeyPressCb(GtkWidget*, GdkEventKey* event, CWizardSheet* 
 
 gboolean CWizardSheet::DeleteCb(GtkWidget*, GdkEvent*, CWizardSheet* self) {
   self->PressCancel();  // nothing while busy
-  return TRUE;  // the window goes only through EndWizard
+  return TRUE;          // the window goes only through EndWizard
 }
 
 void CWizardSheet::ButtonCb(GtkButton* button, CWizardSheet* self) {

@@ -123,8 +123,9 @@ TEST_F(BuildToolTest, ListsAsJsonForTools) {
        "print(sorted(x['name'] for x in e if x['name'].startswith('ebookhelp/'))[:2])\n",
        dir_.File("listing.json")});
   ASSERT_EQ(parsed.status, 0) << parsed.err;
-  EXPECT_EQ(parsed.out, title + "|True|index.html|True|True\nTrue\n"
-                        "['ebookhelp/ad1.html', 'ebookhelp/ad2.html']\n");
+  EXPECT_EQ(parsed.out, title +
+                            "|True|index.html|True|True\nTrue\n"
+                            "['ebookhelp/ad1.html', 'ebookhelp/ad2.html']\n");
 }
 
 struct FailureCase {
@@ -186,12 +187,12 @@ TEST_F(BuildToolTest, BuiltBookOpensItsHomePageInBothModes) {
                     Mode{"--temp-folder", "uri=file://"}}) {
     SCOPED_TRACE(mode.option);
     std::string book = dir_.File("sample");
-    auto build = Run({"-q", mode.option, "-o", book, "-t", "The Lighthouse Keeper's Handbook",
-                      QB_SAMPLE_BOOK});
+    auto build = Run(
+        {"-q", mode.option, "-o", book, "-t", "The Lighthouse Keeper's Handbook", QB_SAMPLE_BOOK});
     ASSERT_EQ(build.status, 0) << build.err;
-    auto view = test::RunProgram({book}, {"QB_EBOOK_EXIT_AFTER_LOAD=1",
-                                     "XDG_CONFIG_HOME=" + dir_.File("config"),
-                                     "TMPDIR=" + dir_.path()});
+    auto view = test::RunProgram(
+        {book}, {"QB_EBOOK_EXIT_AFTER_LOAD=1", "XDG_CONFIG_HOME=" + dir_.File("config"),
+                 "TMPDIR=" + dir_.path()});
     ASSERT_EQ(view.status, 0) << view.err << view.out;
     EXPECT_EQ(view.out.rfind(mode.uriStart, 0), 0u) << view.out;
     EXPECT_NE(view.out.find("index.html\n"), std::string::npos);
@@ -201,8 +202,7 @@ TEST_F(BuildToolTest, BuiltBookOpensItsHomePageInBothModes) {
   }
   // The temporary folder is gone once the book has closed.
   for (const auto& entry : fs::directory_iterator(dir_.path())) {
-    EXPECT_EQ(entry.path().filename().string().rfind("tmp", 0), std::string::npos)
-        << entry.path();
+    EXPECT_EQ(entry.path().filename().string().rfind("tmp", 0), std::string::npos) << entry.path();
   }
 }
 
@@ -214,9 +214,9 @@ TEST_F(BuildToolTest, AuthorsIconIsTheWindowIcon) {
   std::string book = dir_.File("with-icon");
   auto build = Run({"-q", "--icon", dir_.File("author.ico"), "-o", book, QB_SAMPLE_BOOK});
   ASSERT_EQ(build.status, 0) << build.err;
-  auto view = test::RunProgram({book}, {"QB_EBOOK_EXIT_AFTER_LOAD=1",
-                                        "XDG_CONFIG_HOME=" + dir_.File("config"),
-                                        "TMPDIR=" + dir_.path()});
+  auto view =
+      test::RunProgram({book}, {"QB_EBOOK_EXIT_AFTER_LOAD=1",
+                                "XDG_CONFIG_HOME=" + dir_.File("config"), "TMPDIR=" + dir_.path()});
   ASSERT_EQ(view.status, 0) << view.err;
   test::Bytes rgba = test::ExpectedRgba(icon);
   char expected[32];

@@ -134,7 +134,8 @@ TEST_F(CompileTest, BookHoldsStubItemsAndInfoInOrder) {
   const auto& groups = store.Root().children;
   ASSERT_EQ(groups.size(), 2u);
   std::vector<uint16_t> ids;
-  for (const auto& item : static_cast<const CUpdateDir&>(*groups[1]).children) ids.push_back(item->id);
+  for (const auto& item : static_cast<const CUpdateDir&>(*groups[1]).children)
+    ids.push_back(item->id);
   EXPECT_EQ(ids, (std::vector<uint16_t>{2, 3, 4, 5, 6, 7, 8, 9, 10, 12, 16, 17, 14}));
   auto text = [&](uint16_t id) {
     const CUpdateElem* item = store.Find(kInfoGroup, id);
@@ -173,7 +174,7 @@ TEST_F(CompileTest, OnlyWordFilesFromMemoryWriteNothing) {
 
 TEST_F(CompileTest, SkippedEntriesKeepTheIdsOfLaterFiles) {
   AddFile("index.htm", "home");
-  AddFile("notes.doc", "word");  // left out from memory
+  AddFile("notes.doc", "word");            // left out from memory
   AddFile("draft.htm", "draft", 1, 0, 1);  // not included
   AddFile("sub\\end.htm", "end");
   project_.extractFromMemory = 0;
@@ -191,10 +192,10 @@ TEST_F(CompileTest, SkippedEntriesKeepTheIdsOfLaterFiles) {
   // Every position steps the bar and shows its name, compiled or not.
   EXPECT_EQ(progress_.range, std::make_pair(0, 4));
   EXPECT_EQ(progress_.steps, 4);
-  EXPECT_EQ(progress_.shown, (std::vector<std::string>{
-                                 "Compiling resources: index.htm", "Compiling resources: notes.doc",
-                                 "Compiling resources: draft.htm",
-                                 "Compiling resources: sub\\end.htm"}));
+  EXPECT_EQ(progress_.shown,
+            (std::vector<std::string>{
+                "Compiling resources: index.htm", "Compiling resources: notes.doc",
+                "Compiling resources: draft.htm", "Compiling resources: sub\\end.htm"}));
 }
 
 TEST_F(CompileTest, BestCompressionSwitchesToBzip2From131072Bytes) {

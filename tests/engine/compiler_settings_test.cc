@@ -104,8 +104,8 @@ TEST_F(CompilerSettingsTest, StartValuesReplaceResetValuesAndEmptyTheLists) {
     EXPECT_EQ(flag, 1);
   }
   for (int flag : {project.btnFullScreen, project.btnPrint, project.showAboutOnStart,
-                   project.useSplash, project.useIcon, project.startFullScreen,
-                   project.alwaysOnTop, project.removeToolbar, project.removeMenu}) {
+                   project.useSplash, project.useIcon, project.startFullScreen, project.alwaysOnTop,
+                   project.removeToolbar, project.removeMenu}) {
     EXPECT_EQ(flag, 0);
   }
 }
@@ -122,8 +122,7 @@ TEST(CopyrightLineTest, EndsWithTheYearOfTheGivenTime) {
 TEST(HelpFolderTest, BesideTheProgramWhenThereElseUnderShare) {
   test::TempDir root;
   std::filesystem::create_directories(root.File("bin"));
-  EXPECT_EQ(HelpFolderPathFor(root.File("bin/quillbind")),
-            root.File("share/quillbind/ebookhelp/"));
+  EXPECT_EQ(HelpFolderPathFor(root.File("bin/quillbind")), root.File("share/quillbind/ebookhelp/"));
   std::filesystem::create_directories(root.File("bin/ebookhelp"));
   EXPECT_EQ(HelpFolderPathFor(root.File("bin/quillbind")), root.File("bin/ebookhelp/"));
 }

@@ -10,7 +10,9 @@
 
 namespace qb::test {
 
-inline void Append(Bytes* to, const Bytes& more) { to->insert(to->end(), more.begin(), more.end()); }
+inline void Append(Bytes* to, const Bytes& more) {
+  to->insert(to->end(), more.begin(), more.end());
+}
 
 // A string in the framework format: BYTE length below 255, else FF + WORD.
 inline void PutString(Bytes* b, const std::string& s) {

@@ -20,15 +20,19 @@ using test::Bytes;
 using test::HandPiece;
 using test::ProjectBytes;
 
-#define QB_SAVED_STRING_FIELDS(X) \
-  X(title) X(author) X(copyright) X(url) X(email) X(aboutText) X(splashPath) X(iconPath) \
+// The saved fields, listed once for the checks below; a list that the
+// formatter would fold into a staircase.
+// clang-format off
+#define QB_SAVED_STRING_FIELDS(X)                                                               \
+  X(title) X(author) X(copyright) X(url) X(email) X(aboutText) X(splashPath) X(iconPath)        \
   X(ebookPath) X(sourceFolder)
-#define QB_SAVED_INT_FIELDS(X)                                                                   \
+#define QB_SAVED_INT_FIELDS(X)                                                                  \
   X(showAboutOnStart) X(windowWidth) X(windowHeight) X(startMaximized) X(startFullScreen)       \
   X(alwaysOnTop) X(removeToolbar) X(btnHome) X(btnPrevNext) X(btnBackForward) X(btnStop)        \
   X(btnCopy) X(btnSearch) X(btnFullScreen) X(btnFontSize) X(btnPrint) X(btnAbout) X(btnExit)    \
   X(useSplash) X(useIcon) X(compression) X(integrateHelp) X(startOnLastPage)                    \
   X(extractFromMemory) X(removeMenu)
+// clang-format on
 
 class ProjectFileTest : public ::testing::Test {
  protected:
@@ -157,12 +161,34 @@ TEST_F(ProjectFileTest, SavedBytesMatchTheFileLayout) {
   ASSERT_TRUE(project.Save());
 
   Bytes expected = ProjectBytes(
-      0x00010011,
-      {{"index.htm", 1, 0, 0, 1}, {"a\\b.gif", 0, 0, 0, 1}, {"c.css", 1, 0, 1, 0}},
-      {{4, "T"}, {5, "Au"}, {6, "C"}, {7, "U"}, {8, "E"}, {9, "About"}, {11, "s.bmp"},
-       {12, "i.ico"}, {13, "/out/book"}, {14, "/src"}},
-      {{2, 800}, {3, 600}, {4, 1}, {12, 1}, {13, 1}, {14, 1}, {15, 1}, {16, 1}, {17, 1},
-       {19, 1}, {21, 1}, {22, 1}, {28, 3}, {29, 1}, {30, 1}, {31, 1}, {33, 1}},
+      0x00010011, {{"index.htm", 1, 0, 0, 1}, {"a\\b.gif", 0, 0, 0, 1}, {"c.css", 1, 0, 1, 0}},
+      {{4, "T"},
+       {5, "Au"},
+       {6, "C"},
+       {7, "U"},
+       {8, "E"},
+       {9, "About"},
+       {11, "s.bmp"},
+       {12, "i.ico"},
+       {13, "/out/book"},
+       {14, "/src"}},
+      {{2, 800},
+       {3, 600},
+       {4, 1},
+       {12, 1},
+       {13, 1},
+       {14, 1},
+       {15, 1},
+       {16, 1},
+       {17, 1},
+       {19, 1},
+       {21, 1},
+       {22, 1},
+       {28, 3},
+       {29, 1},
+       {30, 1},
+       {31, 1},
+       {33, 1}},
       33);
   EXPECT_EQ(test::ReadFileBytes(PathOf("book.ebp")), expected);
 }
@@ -334,7 +360,8 @@ TEST_F(ProjectFileTest, DamagedFilesAreReportedAndLeaveAResetProject) {
 
   // A long second name, cut in its middle: the count still fits the bytes
   // left, the name does not.
-  Bytes long_name = ProjectBytes(0x00010011, {two[0], {std::string(400, 'n'), 1, 0, 1, 1}}, {}, {}, 33);
+  Bytes long_name =
+      ProjectBytes(0x00010011, {two[0], {std::string(400, 'n'), 1, 0, 1, 1}}, {}, {}, 33);
   Bytes cut_name(long_name.begin(), long_name.begin() + 8 + 42 + 2 + 3 + 300);
 
   Bytes huge_count;
@@ -410,12 +437,12 @@ TEST_F(ProjectFileTest, FolderOfPathExistsChecksOnlyTheFolderPart) {
     bool exists;
   };
   const Case cases[] = {
-      {"book.ebp", true},                    // no folder part at all
-      {PathOf("book.ebp"), true},            // the file itself need not exist
+      {"book.ebp", true},          // no folder part at all
+      {PathOf("book.ebp"), true},  // the file itself need not exist
       {PathOf("missing/book.ebp"), false},
       {PathOf("plain.txt/book.ebp"), false},  // a file is not a folder
-      {"/book.ebp", true},                   // the root folder
-      {"a\\b.ebp", true},                    // "\" is part of a Linux file name
+      {"/book.ebp", true},                    // the root folder
+      {"a\\b.ebp", true},                     // "\" is part of a Linux file name
   };
   for (const Case& c : cases) {
     EXPECT_EQ(EBookProject::FolderOfPathExists(c.path), c.exists) << c.path;

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <set>
 
+#include "common/platform/document_kind.h"
 #include "common/platform/prompt.h"
 #include "compiler/engine/ebook_project.h"
 #include "compiler/engine/entry_name.h"
@@ -144,7 +145,8 @@ TEST_F(SourceScanTest, ExtensionsDecideWhatIsAddedAndWhatIsAPage) {
   }
   Scan();
   std::vector<Flags> flags = FlagsOf(project_.files);
-  std::sort(flags.begin(), flags.end(), [](const Flags& a, const Flags& b) { return a.name < b.name; });
+  std::sort(flags.begin(), flags.end(),
+            [](const Flags& a, const Flags& b) { return a.name < b.name; });
   EXPECT_EQ(flags, (std::vector<Flags>{
                        {"data.bin", 0, 0, 1},  // a resource: in the book, not a page
                        {"page.ht", 1, 1, 1},   // "ht" occurs in "html"
@@ -215,9 +217,8 @@ TEST_F(SourceScanTest, RescanKeepsFlagsDropsVanishedFilesAndAppendsNewOnes) {
   project_.files[1]->included = 0;
   project_.files[2]->searchable = 1;
   Scan();
-  EXPECT_EQ(FlagsOf(project_.files), (std::vector<Flags>{{"index.htm", 1, 0, 1},
-                                                         {"b.htm", 0, 0, 0},
-                                                         {"C.GIF", 1, 1, 1}}));
+  EXPECT_EQ(FlagsOf(project_.files),
+            (std::vector<Flags>{{"index.htm", 1, 0, 1}, {"b.htm", 0, 0, 0}, {"C.GIF", 1, 1, 1}}));
   Touch("new.htm");
   Touch("new.dat");
   std::filesystem::remove(dir_.File("index.htm"));
@@ -228,7 +229,8 @@ TEST_F(SourceScanTest, RescanKeepsFlagsDropsVanishedFilesAndAppendsNewOnes) {
   // becomes the home page.
   EXPECT_EQ(flags[0], (Flags{"C.GIF", 1, 1, 1}));
   EXPECT_EQ(flags[1], (Flags{"b.htm", 0, 0, 0}));
-  std::sort(flags.begin() + 2, flags.end(), [](const Flags& a, const Flags& b) { return a.name < b.name; });
+  std::sort(flags.begin() + 2, flags.end(),
+            [](const Flags& a, const Flags& b) { return a.name < b.name; });
   EXPECT_EQ(flags[2], (Flags{"new.dat", 0, 0, 1}));
   EXPECT_EQ(flags[3], (Flags{"new.htm", 1, 1, 1}));
 }
@@ -338,27 +340,29 @@ TEST(ExtensionTest, ListTestsAreSubstringTests) {
 
 TEST(ExtensionTest, ExtensionIsTheTextAfterTheLastDotUnlessItLeadsTheName) {
   const std::pair<const char*, const char*> cases[] = {
-      {"a.htm", "htm"}, {"archive.tar.GZ", "GZ"}, {"README", ""},
-      {".profile", ""}, {"x.", ""},               {"..htm", "htm"},
+      {"a.htm", "htm"}, {"archive.tar.GZ", "GZ"}, {"README", ""}, {".profile", ""},
+      {"x.", ""},       {"..htm", "htm"},
   };
   for (const auto& [name, extension] : cases) EXPECT_EQ(FileExtension(name), extension) << name;
 }
 
 TEST(ExtensionTest, WordDocumentsAreDocAndRtfInAnyCase) {
   const std::pair<const char*, bool> cases[] = {
-      {"a.doc", true},         {"sub\\Report.DOC", true}, {"b.rtf", true},
-      {"a.docx", false},       {"doc", false},            {"dir.doc\\readme", false},
-      {"sub\\.doc", false},    {"a.pdf", false},
+      {"a.doc", true}, {"sub\\Report.DOC", true},  {"b.rtf", true},      {"a.docx", false},
+      {"doc", false},  {"dir.doc\\readme", false}, {"sub\\.doc", false}, {"a.pdf", false},
   };
   for (const auto& [name, word] : cases) {
-    EXPECT_EQ(EBookProject::IsWordDocument(name), word) << name;
+    EXPECT_EQ(KindOfDocument(name) == DocumentKind::kWord, word) << name;
   }
 }
 
 TEST(ExtensionTest, LowerNameLowersUtf8AndAscii) {
   EXPECT_EQ(LowerName("Index.HTML"), "index.html");
   EXPECT_EQ(LowerName("\xC3\x84RGER.htm"), "\xC3\xA4rger.htm");  // ÄRGER
-  EXPECT_EQ(LowerName("A\xFF" "B"), "a\xFF" "b");                  // not UTF-8
+  EXPECT_EQ(LowerName("A\xFF"
+                      "B"),
+            "a\xFF"
+            "b");  // not UTF-8
 }
 
 }  // namespace

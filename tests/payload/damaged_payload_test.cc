@@ -93,8 +93,8 @@ TEST(DamagedPayloadTest, EachDamageIsReportedAsAnArchiveError) {
        "past end of stream"},
       {"unknown class name", test::WithTrailer(stub, GroupWithChild(NewClassTag("CUpdateXyz"))),
        "unknown class \"CUpdateXyz\""},
-      {"schema other than 1", test::WithTrailer(stub, GroupWithChild(NewClassTag("CUpdateElem", 2))),
-       "schema 2"},
+      {"schema other than 1",
+       test::WithTrailer(stub, GroupWithChild(NewClassTag("CUpdateElem", 2))), "schema 2"},
       {"tag form that never occurs", test::WithTrailer(stub, GroupWithChild({0x01, 0x00})),
        "unexpected object tag 0x0001"},
       {"class tag of an object", test::WithTrailer(stub, GroupWithChild({0x02, 0x80})),
@@ -161,7 +161,8 @@ TEST(DamagedPayloadTest, RandomDamageNeverEscapesAsAnythingElse) {
   for (int round = 0; round < 2000; ++round) {
     Bytes damaged = stream;
     int changes = 1 + static_cast<int>(next() % 4);
-    for (int c = 0; c < changes; ++c) damaged[next() % damaged.size()] = static_cast<uint8_t>(next());
+    for (int c = 0; c < changes; ++c)
+      damaged[next() % damaged.size()] = static_cast<uint8_t>(next());
     if (round % 5 == 0) damaged.resize(next() % damaged.size());
     test::WriteFileBytes(path, test::WithTrailer(stub, damaged));
     CUpdateStore store;

@@ -18,7 +18,9 @@ inline Bytes NewClassTag(const std::string& name, uint16_t schema = 1) {
   return b;
 }
 
-inline void Append(Bytes* to, const Bytes& more) { to->insert(to->end(), more.begin(), more.end()); }
+inline void Append(Bytes* to, const Bytes& more) {
+  to->insert(to->end(), more.begin(), more.end());
+}
 
 // stub bytes + stream + trailer pointing at the stream.
 inline Bytes WithTrailer(const Bytes& stub, const Bytes& stream) {

@@ -146,7 +146,8 @@ TEST_F(UpdateStoreTest, GroupsOf65535ItemsUseTheEscapedCount) {
   {
     CUpdateStore store;
     store.Open(path, false);
-    for (uint32_t id = 1; id <= kItems; ++id) store.SetItem(kContentGroup, static_cast<uint16_t>(id), "x", 1);
+    for (uint32_t id = 1; id <= kItems; ++id)
+      store.SetItem(kContentGroup, static_cast<uint16_t>(id), "x", 1);
     store.Commit();
   }
   Bytes file = test::ReadFileBytes(path);

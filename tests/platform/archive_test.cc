@@ -25,7 +25,8 @@ Bytes StoreBytes(const test::TempDir& dir, const std::function<void(Archive&)>& 
 }
 
 // Loads bytes with fn.
-void LoadBytes(const test::TempDir& dir, const Bytes& bytes, const std::function<void(Archive&)>& fn) {
+void LoadBytes(const test::TempDir& dir, const Bytes& bytes,
+               const std::function<void(Archive&)>& fn) {
   std::string path = dir.File("load.bin");
   test::WriteFileBytes(path, bytes);
   File file(path, File::kModeRead);
@@ -174,14 +175,18 @@ TEST(ArchiveTest, MalformedInputThrowsArchiveException) {
        with({0xFF, 0xFF, 0x01, 0x00, 0x04, 0x00}, test::StringBytes("Nope")), "unknown class"},
       {"schema 2", ReadWhat::kObjects,
        with({0xFF, 0xFF, 0x02, 0x00, 0x06, 0x00}, test::StringBytes("Sample")), "schema 2"},
-      {"class name past end", ReadWhat::kObjects, {0xFF, 0xFF, 0x01, 0x00, 0x40, 0x00, 'S'},
+      {"class name past end",
+       ReadWhat::kObjects,
+       {0xFF, 0xFF, 0x01, 0x00, 0x40, 0x00, 'S'},
        "past the end"},
       {"object back-reference", ReadWhat::kObjects, {0x01, 0x00}, "unexpected object tag"},
       {"null object", ReadWhat::kObjects, {0x00, 0x00}, "unexpected object tag"},
-      {"big object tag", ReadWhat::kObjects, {0xFF, 0x7F, 0x01, 0x00, 0x00, 0x00},
+      {"big object tag",
+       ReadWhat::kObjects,
+       {0xFF, 0x7F, 0x01, 0x00, 0x00, 0x00},
        "unexpected object tag"},
-      {"class tag naming an object", ReadWhat::kObjects, with(sample_header, {0x07, 0x00, 0x02, 0x80}),
-       "names no class"},
+      {"class tag naming an object", ReadWhat::kObjects,
+       with(sample_header, {0x07, 0x00, 0x02, 0x80}), "names no class"},
   };
   test::TempDir dir;
   for (const DamageCase& c : cases) {
@@ -214,9 +219,7 @@ TEST(ArchiveTest, RequiredClassIsEnforced) {
     Sample s;
     ar.WriteObject(s);
   });
-  LoadBytes(dir, bytes, [](Archive& ar) {
-    EXPECT_THROW(ar.ReadObject(&other), ArchiveException);
-  });
+  LoadBytes(dir, bytes, [](Archive& ar) { EXPECT_THROW(ar.ReadObject(&other), ArchiveException); });
 }
 
 TEST(ArchiveTest, LoadLimitHidesTheBytesBeyondIt) {

@@ -53,7 +53,9 @@ inline TestIcon PatternIcon(int side, int bitCount, uint32_t paletteEntries = 0,
   return icon;
 }
 
-inline size_t Stride(int side, int bitCount) { return (static_cast<size_t>(side) * bitCount + 31) / 32 * 4; }
+inline size_t Stride(int side, int bitCount) {
+  return (static_cast<size_t>(side) * bitCount + 31) / 32 * 4;
+}
 
 // The icon as a DIB: header (height doubled), palette, colour bits, mask.
 inline Bytes EncodeDib(const TestIcon& icon) {
@@ -84,9 +86,15 @@ inline Bytes EncodeDib(const TestIcon& icon) {
     for (int x = 0; x < side; ++x) {
       uint32_t p = icon.pixels[static_cast<size_t>(y) * side + x];
       switch (icon.bitCount) {
-        case 1: row[x / 8] |= static_cast<uint8_t>(p << (7 - x % 8)); break;
-        case 4: row[x / 2] |= static_cast<uint8_t>(x % 2 == 0 ? p << 4 : p); break;
-        case 8: row[x] = static_cast<uint8_t>(p); break;
+        case 1:
+          row[x / 8] |= static_cast<uint8_t>(p << (7 - x % 8));
+          break;
+        case 4:
+          row[x / 2] |= static_cast<uint8_t>(x % 2 == 0 ? p << 4 : p);
+          break;
+        case 8:
+          row[x] = static_cast<uint8_t>(p);
+          break;
         default:
           for (int c = 0; c < icon.bitCount / 8; ++c) {
             // blue, green, red, alpha
@@ -100,7 +108,8 @@ inline Bytes EncodeDib(const TestIcon& icon) {
   for (int y = side - 1; y >= 0; --y) {
     Bytes row(maskStride, 0);
     for (int x = 0; x < side; ++x) {
-      if (icon.transparent[static_cast<size_t>(y) * side + x]) row[x / 8] |= static_cast<uint8_t>(0x80 >> (x % 8));
+      if (icon.transparent[static_cast<size_t>(y) * side + x])
+        row[x / 8] |= static_cast<uint8_t>(0x80 >> (x % 8));
     }
     b.insert(b.end(), row.begin(), row.end());
   }
@@ -190,7 +199,7 @@ inline Bytes MakePe32(const Bytes& rsrc, const PeFields& f = PeFields()) {
   const size_t nt = 0x80;
   SetDwordAt(&b, nt, f.signature);
   SetWordAt(&b, nt + 4, f.machine);
-  SetWordAt(&b, nt + 6, 2);  // NumberOfSections
+  SetWordAt(&b, nt + 6, 2);     // NumberOfSections
   SetWordAt(&b, nt + 20, 224);  // SizeOfOptionalHeader
   SetWordAt(&b, nt + 24, f.optionalMagic);
   // .text: 0x200 bytes of int3 at 0x400.

@@ -22,9 +22,15 @@ struct Kind {
 
 // Sizes follow from header 40 + palette + colour rows + mask rows.
 const Kind kKinds[] = {
-    {32, 8, 0, 2216}, {16, 8, 0, 1384}, {32, 8, 20, 40 + 80 + 1024 + 128},
-    {32, 4, 0, 744},  {32, 4, 10, 40 + 40 + 512 + 128}, {16, 4, 0, 296},
-    {32, 1, 0, 304},  {32, 24, 0, 3240}, {32, 32, 0, 4264},
+    {32, 8, 0, 2216},
+    {16, 8, 0, 1384},
+    {32, 8, 20, 40 + 80 + 1024 + 128},
+    {32, 4, 0, 744},
+    {32, 4, 10, 40 + 40 + 512 + 128},
+    {16, 4, 0, 296},
+    {32, 1, 0, 304},
+    {32, 24, 0, 3240},
+    {32, 32, 0, 4264},
 };
 
 TEST(IconImageTest, LayoutAndPixelsOfEveryKind) {
@@ -87,7 +93,8 @@ TEST(IconImageTest, IndexedImagesConvertToThe8BitFormKeepingEveryPixel) {
     // Every pixel keeps its palette index; the mask is the source's.
     for (int y = 0; y < 32; ++y) {
       for (int x = 0; x < 32; ++x) {
-        ASSERT_EQ(*out.Byte(40 + 1024 + 32 * (31 - y) + x), icon.pixels[32 * y + x]) << x << "," << y;
+        ASSERT_EQ(*out.Byte(40 + 1024 + 32 * (31 - y) + x), icon.pixels[32 * y + x])
+            << x << "," << y;
       }
     }
     EXPECT_TRUE(std::equal(dib.end() - 128, dib.end(), converted->end() - 128));

@@ -34,7 +34,11 @@ Bytes ViewerIcoImage32() {
 
 // The PE stub's two images and its resource section at VirtualAddress 0x5000.
 IconResourceImage PeImage(int side, int seed) {
-  return {static_cast<uint8_t>(side), static_cast<uint8_t>(side), 0, 1, 8,
+  return {static_cast<uint8_t>(side),
+          static_cast<uint8_t>(side),
+          0,
+          1,
+          8,
           test::EncodeDib(test::PatternIcon(side, 8, 0, seed))};
 }
 Bytes PeSection(uint16_t groupId = kStubIconGroupId, bool with32 = true) {
@@ -117,39 +121,52 @@ struct PatchCase {
 };
 
 const PatchCase kPatchCases[] = {
-    {"16x16 only",
-     [] { return test::MakeIco({test::IcoOf(test::PatternIcon(16, 8), 0)}); },
-     [] { return Expect{Expect::kRefused, {}}; }},
+    {"16x16 only", [] { return test::MakeIco({test::IcoOf(test::PatternIcon(16, 8), 0)}); },
+     [] {
+       return Expect{Expect::kRefused, {}};
+     }},
     {"48x48 before 32x32: the 32x32 is copied",
      [] {
        return test::MakeIco({test::IcoOf(test::PatternIcon(48, 8, 0, 1), 0),
                              test::IcoOf(test::PatternIcon(32, 8, 0, 4), 0)});
      },
-     [] { return Expect{Expect::kBytes, test::EncodeDib(test::PatternIcon(32, 8, 0, 4))}; }},
+     [] {
+       return Expect{Expect::kBytes, test::EncodeDib(test::PatternIcon(32, 8, 0, 4))};
+     }},
     {"two 32x32 images: the first is copied",
      [] {
        return test::MakeIco({test::IcoOf(test::PatternIcon(32, 8, 0, 6), 0),
                              test::IcoOf(test::PatternIcon(32, 8, 0, 7), 0)});
      },
-     [] { return Expect{Expect::kBytes, test::EncodeDib(test::PatternIcon(32, 8, 0, 6))}; }},
+     [] {
+       return Expect{Expect::kBytes, test::EncodeDib(test::PatternIcon(32, 8, 0, 6))};
+     }},
     {"1 bit, 2 colours",
      [] { return test::MakeIco({test::IcoOf(test::PatternIcon(32, 1, 0, 2), 2)}); },
-     [] { return Expect{Expect::kPixels, test::ExpectedRgba(test::PatternIcon(32, 1, 0, 2))}; }},
+     [] {
+       return Expect{Expect::kPixels, test::ExpectedRgba(test::PatternIcon(32, 1, 0, 2))};
+     }},
     {"4 bits, 16 colours, after a 16x16",
      [] {
        return test::MakeIco({test::IcoOf(test::PatternIcon(16, 4), 16),
                              test::IcoOf(test::PatternIcon(32, 4, 0, 3), 16)});
      },
-     [] { return Expect{Expect::kPixels, test::ExpectedRgba(test::PatternIcon(32, 4, 0, 3))}; }},
+     [] {
+       return Expect{Expect::kPixels, test::ExpectedRgba(test::PatternIcon(32, 4, 0, 3))};
+     }},
     {"8 bits, 20 colours",
      [] { return test::MakeIco({test::IcoOf(test::PatternIcon(32, 8, 20, 5), 20)}); },
-     [] { return Expect{Expect::kPixels, test::ExpectedRgba(test::PatternIcon(32, 8, 20, 5))}; }},
+     [] {
+       return Expect{Expect::kPixels, test::ExpectedRgba(test::PatternIcon(32, 8, 20, 5))};
+     }},
     {"a 16-colour first entry sends a 256-colour 32x32 through the conversion",
      [] {
        return test::MakeIco({test::IcoOf(test::PatternIcon(16, 4), 16),
                              test::IcoOf(test::PatternIcon(32, 8, 0, 8), 0)});
      },
-     [] { return Expect{Expect::kPixels, test::ExpectedRgba(test::PatternIcon(32, 8, 0, 8))}; }},
+     [] {
+       return Expect{Expect::kPixels, test::ExpectedRgba(test::PatternIcon(32, 8, 0, 8))};
+     }},
     {"32 bits with alpha is converted, not cut to size",
      [] { return test::MakeIco({test::IcoOf(test::PatternIcon(32, 32, 0, 9), 0)}); },
      [] {
@@ -158,29 +175,45 @@ const PatchCase kPatchCases[] = {
      }},
     {"256-colour image one byte short",
      [] { return Cut(test::MakeIco({test::IcoOf(test::PatternIcon(32, 8), 0)}), 1); },
-     [] { return Expect{Expect::kRefused, {}}; }},
+     [] {
+       return Expect{Expect::kRefused, {}};
+     }},
     {"4-bit image cut short",
      [] { return Cut(test::MakeIco({test::IcoOf(test::PatternIcon(32, 4), 16)}), 100); },
-     [] { return Expect{Expect::kRefused, {}}; }},
+     [] {
+       return Expect{Expect::kRefused, {}};
+     }},
     {"image offset past the end",
      [] {
        Bytes ico = test::MakeIco({test::IcoOf(test::PatternIcon(32, 8), 0)});
        test::SetDwordAt(&ico, 6 + 12, 0xFFFFFF00u);
        return ico;
      },
-     [] { return Expect{Expect::kRefused, {}}; }},
+     [] {
+       return Expect{Expect::kRefused, {}};
+     }},
     {"PNG image",
      [] {
        Bytes png(2216, 0x55);
        std::memcpy(png.data(), "\x89PNG\r\n\x1a\n", 8);
        return test::MakeIco({{32, 32, 0, 32, png}});
      },
-     [] { return Expect{Expect::kRefused, {}}; }},
+     [] {
+       return Expect{Expect::kRefused, {}};
+     }},
     {"directory cut short",
-     [] { return Cut(test::MakeIco({test::IcoOf(test::PatternIcon(16, 8), 0),
-                                    test::IcoOf(test::PatternIcon(32, 8), 0)}), 3618); },
-     [] { return Expect{Expect::kRefused, {}}; }},
-    {"empty file", [] { return Bytes(); }, [] { return Expect{Expect::kRefused, {}}; }},
+     [] {
+       return Cut(test::MakeIco({test::IcoOf(test::PatternIcon(16, 8), 0),
+                                 test::IcoOf(test::PatternIcon(32, 8), 0)}),
+                  3618);
+     },
+     [] {
+       return Expect{Expect::kRefused, {}};
+     }},
+    {"empty file", [] { return Bytes(); },
+     [] {
+       return Expect{Expect::kRefused, {}};
+     }},
 };
 
 TEST_P(IconPatchTest, ReplacesOnlyThe32x32ImageOrRefusesTheIcon) {

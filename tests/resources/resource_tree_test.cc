@@ -14,8 +14,12 @@ namespace {
 using test::Bytes;
 
 IconResourceImage ResourceOf(const test::TestIcon& icon, uint8_t colorCount) {
-  return {static_cast<uint8_t>(icon.side), static_cast<uint8_t>(icon.side), colorCount, 1,
-          static_cast<uint16_t>(icon.bitCount), test::EncodeDib(icon)};
+  return {static_cast<uint8_t>(icon.side),
+          static_cast<uint8_t>(icon.side),
+          colorCount,
+          1,
+          static_cast<uint16_t>(icon.bitCount),
+          test::EncodeDib(icon)};
 }
 
 // 16x16, 32x32 and 48x48 at 8 bits, then a second 32x32 at 4 bits.
@@ -59,8 +63,9 @@ TEST_P(ResourceTreeTest, WrittenTreeWalksBackToEveryImageAndTheLast32WideEntry) 
   EXPECT_FALSE(FindIconImage(section, 6));
   // RVAs only make sense with the VirtualAddress they were written for.
   if (va != 0) {
-    EXPECT_FALSE(FindGroupIconEntry(ResourceSectionView{ByteReader(bytes), 0}, kStubIconGroupId, 32) &&
-                 FindIconImage(ResourceSectionView{ByteReader(bytes), 0}, 5));
+    EXPECT_FALSE(
+        FindGroupIconEntry(ResourceSectionView{ByteReader(bytes), 0}, kStubIconGroupId, 32) &&
+        FindIconImage(ResourceSectionView{ByteReader(bytes), 0}, 5));
   }
 }
 
@@ -99,8 +104,8 @@ TEST(ResourceTreeLayoutTest, PinsTheBytesOfAOneImageTree) {
   entry(0x0409, 128);
   directory(1);  // 104: languages of group 206
   entry(0x0409, 144);
-  dataEntry(0x1000 + 160, 4);  // 128
-  dataEntry(0x1000 + 168, 20);  // 144
+  dataEntry(0x1000 + 160, 4);                    // 128
+  dataEntry(0x1000 + 168, 20);                   // 144
   test::PutText(&expected, "\xA1\xA2\xA3\xA4");  // 160: the image
   test::PutDword(&expected, 0);
   test::PutWord(&expected, 0);  // 168: GRPICONDIR
@@ -195,7 +200,9 @@ TEST(ResourceTreeWalkTest, DamagedTreesYieldNothing) {
        },
        false, true},
       {"image RVA below the VirtualAddress",
-       [](Bytes* b, const ResourceSectionView& s) { test::SetDwordAt(b, DataEntry(s, 3, 5), 0x10); },
+       [](Bytes* b, const ResourceSectionView& s) {
+         test::SetDwordAt(b, DataEntry(s, 3, 5), 0x10);
+       },
        false, true},
       {"image size past the section end",
        [](Bytes* b, const ResourceSectionView& s) {

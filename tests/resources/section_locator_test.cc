@@ -131,7 +131,8 @@ TEST_F(ElfSectionTest, DamagedHeadersFindNothing) {
 
 TEST(ResourceSectionTest, OtherFilesHaveNone) {
   for (const std::string& text : {std::string(), std::string("MZ"), std::string(300, 'x'),
-                                  std::string("\x7F" "ELF")}) {
+                                  std::string("\x7F"
+                                              "ELF")}) {
     Bytes bytes = test::StringBytes(text);
     MemoryByteSource source(bytes);
     EXPECT_FALSE(FindResourceSection(source)) << text.size();

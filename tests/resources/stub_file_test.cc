@@ -50,7 +50,7 @@ TEST(ViewerIconTest, HoldsA16And32ImageOf256ColoursAt8Bits) {
   // Not a blank square: a picture with transparent surroundings and several colours.
   auto image = DecodeIconDib(IcoImageBytes(ByteReader(ico), (*entries)[1]));
   ASSERT_TRUE(image);
-  EXPECT_EQ(image->rgba[3], 0);  // top-left corner is transparent
+  EXPECT_EQ(image->rgba[3], 0);                         // top-left corner is transparent
   EXPECT_EQ(image->rgba[(16 * 32 + 16) * 4 + 3], 255);  // the middle is not
 }
 

@@ -35,7 +35,9 @@ TEST(MatcherTest, WholeWordAndSubstringVerdicts) {
       {"catcat cat", "cat", true, true},
       {"catcat", "cat", false, true},
       // Bytes of 128 and above are letters: a UTF-8 character joins the word.
-      {"\xc3\xa9" "cat", "cat", false, true},
+      {"\xc3\xa9"
+       "cat",
+       "cat", false, true},
       {"cat\xc3\xa9", "cat", false, true},
       {"caf\xc3\xa9 noir", "caf\xc3\xa9", true, true},
       {"dog", "cat", false, false},
@@ -68,13 +70,22 @@ TEST(MatcherTest, FindTextSearchesFromAPosition) {
 
 TEST(TextCaseTest, LowerTextHandlesAsciiUtf8AndOtherBytes) {
   EXPECT_EQ(LowerText("The CAT Sat"), "the cat sat");
-  EXPECT_EQ(LowerText("\xc3\x84RGER \xc3\x9c" "BER"), "\xc3\xa4rger \xc3\xbc" "ber");  // ÄRGER ÜBER
-  EXPECT_EQ(LowerText("\xce\xa3\xce\x9f\xce\xa6"), "\xcf\x83\xce\xbf\xcf\x86");        // ΣΟΦ
+  EXPECT_EQ(LowerText("\xc3\x84RGER \xc3\x9c"
+                      "BER"),
+            "\xc3\xa4rger \xc3\xbc"
+            "ber");                                                              // ÄRGER ÜBER
+  EXPECT_EQ(LowerText("\xce\xa3\xce\x9f\xce\xa6"), "\xcf\x83\xce\xbf\xcf\x86");  // ΣΟΦ
   // Bytes that are not UTF-8 stay; the ASCII around them is lowered.
-  EXPECT_EQ(LowerText("A\xff" "B\xc3"), "a\xff" "b\xc3");
+  EXPECT_EQ(LowerText("A\xff"
+                      "B\xc3"),
+            "a\xff"
+            "b\xc3");
   EXPECT_EQ(LowerText(std::string("A\0B", 3)), std::string("a\0b", 3));
   // A lowered character may take more bytes than the original: Ⱥ to ⱥ.
-  EXPECT_EQ(LowerText("\xc8\xba" "X\xc8\xba"), "\xe2\xb1\xa5" "x\xe2\xb1\xa5");
+  EXPECT_EQ(LowerText("\xc8\xba"
+                      "X\xc8\xba"),
+            "\xe2\xb1\xa5"
+            "x\xe2\xb1\xa5");
 }
 
 TEST(TextCaseTest, EqualIgnoringCase) {

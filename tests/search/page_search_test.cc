@@ -84,7 +84,9 @@ TEST_F(PageSearchTest, ResultsFollowThePageListWithTitlesOrNames) {
       {"cat", false, true, {"All about Cats", "notitle.html", "open.html"}},
       {"dog", false, true, {"All about Cats", "notitle.html"}},
       {"cat dog", false, false, {"All about Cats", "notitle.html"}},
-      {"cat or dog", false, false,
+      {"cat or dog",
+       false,
+       false,
        {"All about Cats", "Dogs", "Birds", "notitle.html", "open.html"}},
       {"(cat or dog) bird", false, false, {"Birds", "notitle.html"}},
       {"fish", false, false, {"Nul"}},
@@ -93,13 +95,15 @@ TEST_F(PageSearchTest, ResultsFollowThePageListWithTitlesOrNames) {
       {"cat)", false, false, {}},
       {"(cat", false, false, {}},
       // No word: every readable or unreadable searchable page matches.
-      {"   ", false, false,
+      {"   ",
+       false,
+       false,
        {"All about Cats", "Dogs", "Birds", "notitle.html", "open.html", "Nul", "gone.html"}},
   };
   for (const Case& c : cases) {
     SearchResults results = Search(c.text, c.matchCase, c.wholeWords);
-    EXPECT_EQ(results.titles, c.titles) << "'" << c.text << "' case " << c.matchCase << " whole "
-                                        << c.wholeWords;
+    EXPECT_EQ(results.titles, c.titles)
+        << "'" << c.text << "' case " << c.matchCase << " whole " << c.wholeWords;
   }
 }
 
@@ -123,8 +127,8 @@ TEST_F(PageSearchTest, PageWithoutNameOrTitleIsUnknown) {
   FakeBook nameless;
   nameless.Add("x.html", "", "cat");
   SearchResults results;
-  ASSERT_TRUE(RunSearch("cat", SearchOptions{}, nameless.pages, nameless.Loader(), nullptr,
-                        &results));
+  ASSERT_TRUE(
+      RunSearch("cat", SearchOptions{}, nameless.pages, nameless.Loader(), nullptr, &results));
   EXPECT_EQ(results.titles, std::vector<std::string>{"Unknown title"});
 }
 
@@ -135,7 +139,7 @@ TEST_F(PageSearchTest, EachKeyIsListedOnce) {
 }
 
 TEST_F(PageSearchTest, CacheGivesTheSameResultsWithoutReadingPagesAgain) {
-  const char* queries[] = {"cat", "CAT", "Cat", "cat dog", "cat or dog", "(cat or dog) bird",
+  const char* queries[] = {"cat",  "CAT", "Cat",  "cat dog",   "cat or dog", "(cat or dog) bird",
                            "fish", "   ", "cat)", "dog_house", "the"};
   PageTextCache cache;
   for (int round = 0; round < 2; ++round) {

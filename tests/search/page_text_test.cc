@@ -77,8 +77,9 @@ std::string ReferenceText(std::string t) {
     }
     ++i;
   }
-  const char* entities[][2] = {{"&lt;", "<"},  {"&gt;", ">"},     {"&nbsp;", " "}, {"&trade;", "(TM)"},
-                               {"&reg;", "(R)"}, {"&quot;", "\""}, {"&amp;", "&"}};
+  const char* entities[][2] = {{"&lt;", "<"},       {"&gt;", ">"},    {"&nbsp;", " "},
+                               {"&trade;", "(TM)"}, {"&reg;", "(R)"}, {"&quot;", "\""},
+                               {"&amp;", "&"}};
   for (auto& entity : entities) {
     std::string from = entity[0], to = entity[1];
     for (size_t pos = t.find(from); pos != std::string::npos; pos = t.find(from, pos + to.size())) {
@@ -89,9 +90,10 @@ std::string ReferenceText(std::string t) {
 }
 
 TEST(ExtractPageTextTest, AgreesWithTheLiteralPassesOnRandomMarkup) {
-  const std::string pieces[] = {"<", ">", "\"", "'", " ", "a", "b", "<!--", "-->", "-", "!",
-                                "&", "amp;", "lt;", "quot;", "&gt;", "&nbsp;", "&trade;",
-                                "&reg;", "<br>", "< ", "\n", "&amp;"};
+  const std::string pieces[] = {"<",     ">",    "\"",    "'",    " ",      "a",
+                                "b",     "<!--", "-->",   "-",    "!",      "&",
+                                "amp;",  "lt;",  "quot;", "&gt;", "&nbsp;", "&trade;",
+                                "&reg;", "<br>", "< ",    "\n",   "&amp;"};
   std::mt19937 random(20240607);
   std::uniform_int_distribution<size_t> pick(0, std::size(pieces) - 1);
   std::uniform_int_distribution<int> length(0, 40);

@@ -46,27 +46,26 @@ TEST_P(QueryShapeTest, ParsesToTheTree) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, QueryShapeTest,
-    ::testing::Values(
-        ShapeCase{"SingleWordIsWrapped", "cat", "AND(cat)"},
-        ShapeCase{"WordsJoinedByAnd", "cat dog", "AND(cat,dog)"},
-        ShapeCase{"Or", "cat or dog", "OR(cat,dog)"},
-        ShapeCase{"FirstConnectiveFixesTheLevel", "cat or dog and bird", "OR(cat,dog,bird)"},
-        ShapeCase{"LaterOrIgnored", "cat dog or bird", "AND(cat,dog,bird)"},
-        ShapeCase{"Brackets", "(cat or dog) bird", "AND(OR(cat,dog),bird)"},
-        ShapeCase{"NestedBrackets", "a or ((b c) or d)", "OR(a,OR(AND(b,c),d))"},
-        ShapeCase{"LeadingConnectiveIsAWord", "and cat", "AND(and,cat)"},
-        ShapeCase{"SecondConnectiveInARowIsAWord", "cat or or dog", "OR(cat,or,dog)"},
-        ShapeCase{"CapitalConnective", "cat OR dog", "OR(cat,dog)"},
-        ShapeCase{"MixedCaseConnective", "cat And dog", "AND(cat,dog)"},
-        ShapeCase{"WordCaseKept", "Cat DOG", "AND(Cat,DOG)"},
-        ShapeCase{"BracketsEndWords", "cat(dog)bird", "AND(cat,AND(dog),bird)"},
-        ShapeCase{"TabIsPartOfAWord", "cat\tdog", "AND(cat\tdog)"},
-        ShapeCase{"OnlyASpaceEndsAWord", " \t cat\n", "AND(cat\n)"},
-        ShapeCase{"EmptyBracketsInsideAreSkipped", "cat () dog", "AND(cat,dog)"},
-        ShapeCase{"DanglingConnective", "cat or", "OR(cat)"},
-        ShapeCase{"EmptyBrackets", "()", "none"},
-        ShapeCase{"SpacesOnly", "   ", "none"},
-        ShapeCase{"Empty", "", "none"}),
+    ::testing::Values(ShapeCase{"SingleWordIsWrapped", "cat", "AND(cat)"},
+                      ShapeCase{"WordsJoinedByAnd", "cat dog", "AND(cat,dog)"},
+                      ShapeCase{"Or", "cat or dog", "OR(cat,dog)"},
+                      ShapeCase{"FirstConnectiveFixesTheLevel", "cat or dog and bird",
+                                "OR(cat,dog,bird)"},
+                      ShapeCase{"LaterOrIgnored", "cat dog or bird", "AND(cat,dog,bird)"},
+                      ShapeCase{"Brackets", "(cat or dog) bird", "AND(OR(cat,dog),bird)"},
+                      ShapeCase{"NestedBrackets", "a or ((b c) or d)", "OR(a,OR(AND(b,c),d))"},
+                      ShapeCase{"LeadingConnectiveIsAWord", "and cat", "AND(and,cat)"},
+                      ShapeCase{"SecondConnectiveInARowIsAWord", "cat or or dog", "OR(cat,or,dog)"},
+                      ShapeCase{"CapitalConnective", "cat OR dog", "OR(cat,dog)"},
+                      ShapeCase{"MixedCaseConnective", "cat And dog", "AND(cat,dog)"},
+                      ShapeCase{"WordCaseKept", "Cat DOG", "AND(Cat,DOG)"},
+                      ShapeCase{"BracketsEndWords", "cat(dog)bird", "AND(cat,AND(dog),bird)"},
+                      ShapeCase{"TabIsPartOfAWord", "cat\tdog", "AND(cat\tdog)"},
+                      ShapeCase{"OnlyASpaceEndsAWord", " \t cat\n", "AND(cat\n)"},
+                      ShapeCase{"EmptyBracketsInsideAreSkipped", "cat () dog", "AND(cat,dog)"},
+                      ShapeCase{"DanglingConnective", "cat or", "OR(cat)"},
+                      ShapeCase{"EmptyBrackets", "()", "none"},
+                      ShapeCase{"SpacesOnly", "   ", "none"}, ShapeCase{"Empty", "", "none"}),
     [](const ::testing::TestParamInfo<ShapeCase>& info) { return info.param.label; });
 
 struct ErrorCase {
@@ -89,16 +88,15 @@ TEST_P(QueryErrorTest, RaisesTheMessage) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, QueryErrorTest,
-    ::testing::Values(ErrorCase{"CloseWithoutOpen", "cat)", "Syntax error"},
-                      ErrorCase{"LoneClose", ")", "Syntax error"},
-                      ErrorCase{"WordsAfterEmptyBrackets", "() cat", "Syntax error"},
-                      ErrorCase{"OpenNeverClosed", "(cat", "Close bracket expected"},
-                      ErrorCase{"InnerOpenNeverClosed", "cat (dog or (bird)",
-                                "Close bracket expected"},
-                      ErrorCase{"OpenAtTheEnd", "cat (", "Close bracket expected"},
-                      ErrorCase{"NestingTooDeep", std::string(500, '(') + "cat" +
-                                                      std::string(500, ')'),
-                                "Syntax error"}),
+    ::testing::Values(
+        ErrorCase{"CloseWithoutOpen", "cat)", "Syntax error"},
+        ErrorCase{"LoneClose", ")", "Syntax error"},
+        ErrorCase{"WordsAfterEmptyBrackets", "() cat", "Syntax error"},
+        ErrorCase{"OpenNeverClosed", "(cat", "Close bracket expected"},
+        ErrorCase{"InnerOpenNeverClosed", "cat (dog or (bird)", "Close bracket expected"},
+        ErrorCase{"OpenAtTheEnd", "cat (", "Close bracket expected"},
+        ErrorCase{"NestingTooDeep", std::string(500, '(') + "cat" + std::string(500, ')'),
+                  "Syntax error"}),
     [](const ::testing::TestParamInfo<ErrorCase>& info) { return info.param.label; });
 
 TEST(QueryParserTest, DeepButAllowedNestingParses) {
@@ -219,7 +217,8 @@ TEST(QueryEvaluateTest, EmptyGroupIsFalseAndMissingEventIsAnError) {
 
 TEST(QueryTreeTest, CloneIsDeepAndKeepsEveryField) {
   auto group = std::make_unique<QueryGroup>(kQueryOr);
-  group->Append(std::make_unique<QueryTerm>(kQueryBetween, "size", std::vector<std::string>{"1", "9"}));
+  group->Append(
+      std::make_unique<QueryTerm>(kQueryBetween, "size", std::vector<std::string>{"1", "9"}));
   auto inner = std::make_unique<QueryGroup>(kQueryAnd);
   inner->Append(std::make_unique<QueryTerm>(kQueryEqual, "cat", std::vector<std::string>{"cat"}));
   group->Append(std::move(inner));

@@ -16,9 +16,9 @@ namespace qb::test {
 
 // GTK needs a display: run the tests under xvfb-run -a.
 inline bool HaveDisplay() {
-  static const bool ok = (std::getenv("DISPLAY") != nullptr ||
-                          std::getenv("WAYLAND_DISPLAY") != nullptr) &&
-                         gtk_init_check(nullptr, nullptr);
+  static const bool ok =
+      (std::getenv("DISPLAY") != nullptr || std::getenv("WAYLAND_DISPLAY") != nullptr) &&
+      gtk_init_check(nullptr, nullptr);
   return ok;
 }
 
@@ -76,7 +76,8 @@ inline void ClickRow(GtkTreeView* view, int row, int clicks) {
   // The last click may close the dialog: the window is held until the
   // release has been sent (to nobody once the window is gone).
   GdkWindow* bin = GDK_WINDOW(g_object_ref(gtk_tree_view_get_bin_window(view)));
-  GdkDevice* pointer = gdk_seat_get_pointer(gdk_display_get_default_seat(gdk_window_get_display(bin)));
+  GdkDevice* pointer =
+      gdk_seat_get_pointer(gdk_display_get_default_seat(gdk_window_get_display(bin)));
   guint32 time = static_cast<guint32>(g_get_monotonic_time() / 1000);
   for (int i = 0; i < clicks; ++i) {
     for (GdkEventType type : {GDK_BUTTON_PRESS, GDK_BUTTON_RELEASE}) {

@@ -44,7 +44,9 @@ class HistoryComboTest : public ::testing::Test {
 
 TEST_F(HistoryComboTest, LoadShowsStoredEntriesAndSelectsTheLastTextIgnoringCase) {
   // Reading stops at the first missing entry.
-  Store({{"HistoryCombo0", "lamp"}, {"HistoryCombo1", "Tides"}, {"HistoryCombo3", "lost"},
+  Store({{"HistoryCombo0", "lamp"},
+         {"HistoryCombo1", "Tides"},
+         {"HistoryCombo3", "lost"},
          {"HistoryCombo", "tides"}});
   CHistoryCombo history(combo_, settings_);
   EXPECT_EQ(history.Load(kSection, "HistoryCombo"), "tides");

@@ -98,7 +98,8 @@ class SearchCommandTest : public ::testing::Test {
   void SetUp() override {
     if (!test::HaveDisplay()) GTEST_SKIP() << "no display: run under xvfb-run -a";
     builder_.title = "Gull Point Light";
-    builder_.Add("index.html", "<html><head><title>Home</title></head><body>Welcome aboard.</body></html>");
+    builder_.Add("index.html",
+                 "<html><head><title>Home</title></head><body>Welcome aboard.</body></html>");
     builder_.Add("tides.html",
                  "<html><head><title>Tides</title></head><body><p>The Lantern is lit.</p>"
                  "<p>A lantern at dusk, a LANTERN at dawn.</p></body></html>");
@@ -152,14 +153,16 @@ TEST_F(SearchCommandTest, ChosenResultOpensWithEveryHitMarkedAndTheTextIsRemembe
     EXPECT_EQ(viewer.Uri(), "e-book:///tides.html");
     // Every occurrence, whatever its case, is wrapped once the page is in.
     std::string marked;
-    test::PumpUntil([&] {
-      marked = viewer.Evaluate(
-          "Array.from(document.getElementsByTagName('font')).filter(function (f) {"
-          "  return f.getAttribute('color') == 'white' &&"
-          "         f.style.backgroundColor == 'darkblue'; }).map(function (f) {"
-          "  return f.textContent; }).join(',')");
-      return !marked.empty();
-    }, 10);
+    test::PumpUntil(
+        [&] {
+          marked = viewer.Evaluate(
+              "Array.from(document.getElementsByTagName('font')).filter(function (f) {"
+              "  return f.getAttribute('color') == 'white' &&"
+              "         f.style.backgroundColor == 'darkblue'; }).map(function (f) {"
+              "  return f.textContent; }).join(',')");
+          return !marked.empty();
+        },
+        10);
     EXPECT_EQ(marked, "Lantern,lantern,LANTERN");
     EXPECT_TRUE(prompt_.messages.empty());
     viewer.Exit();

@@ -10,13 +10,13 @@
 #include <filesystem>
 #include <memory>
 
-#include "common/gtk/gobject_ptr.h"
 #include "common/gtk/gtk_prompt.h"
 #include "common/gtk/widget_tree.h"
+#include "common/platform/glib_ptr.h"
 #include "common/platform/prompt.h"
 #include "tests/search_dialog/gui_support.h"
 #include "tests/viewer/book_builder.h"
-#include "viewer/payload/ebook_app.h"
+#include "viewer/book/ebook_app.h"
 #include "viewer/search/history_list.h"
 
 namespace qb {
@@ -114,7 +114,8 @@ class SearchDialogTest : public ::testing::Test {
   // The key of a page: its name, or in temporary-folder mode the file URL
   // of its extracted copy (help pages stay in memory).
   std::string KeyOf(const std::string& name) const {
-    if (app_->pages.ExtractFromMemory() && !IsHelpEntry(name)) return app_->tempFolder.FileUrl(name);
+    if (app_->pages.ExtractFromMemory() && !IsHelpEntry(name))
+      return app_->tempFolder.FileUrl(name);
     return name;
   }
 

@@ -118,7 +118,9 @@ class BookBuilder {
 class ViewerSandbox {
  public:
   ViewerSandbox()
-      : tmp_(dir_.File("tmp")), config_(dir_.File("config")), tmpEnv_("TMPDIR", Make(tmp_)),
+      : tmp_(dir_.File("tmp")),
+        config_(dir_.File("config")),
+        tmpEnv_("TMPDIR", Make(tmp_)),
         configEnv_("XDG_CONFIG_HOME", Make(config_)) {}
 
   const std::string& Tmp() const { return tmp_; }

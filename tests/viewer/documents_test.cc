@@ -12,24 +12,6 @@
 namespace qb {
 namespace {
 
-TEST(DocumentTypeTest, Table) {
-  struct Case {
-    const char* url;
-    bool word;
-    bool pdf;
-  } cases[] = {
-      {"e-book:///a.doc", true, false},   {"e-book:///a.rtf", true, false},
-      {"e-book:///a.pdf", false, true},   {"e-book:///a.PDF", false, false},
-      {"e-book:///a.Doc", false, false},  {"e-book:///a.pdf.txt", false, false},
-      {"e-book:///a.docx", false, false}, {"no-extension", false, false},
-      {"file:///tmp/x.pdf", false, true},
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(IsWordDocument(c.url), c.word) << c.url;
-    EXPECT_EQ(IsPdfDocument(c.url), c.pdf) << c.url;
-  }
-}
-
 // The desktop's applications come from $XDG_DATA_HOME and $XDG_DATA_DIRS.
 // GIO reads them once per process, so each check runs in a fresh process of
 // its own (a "threadsafe" death test re-runs this test), which inherits the
@@ -38,8 +20,7 @@ class WordInstalledTest : public ::testing::Test {
  protected:
   void SetUp() override { GTEST_FLAG_SET(death_test_style, "threadsafe"); }
   static void ReportAndExit(bool result, const ScriptedPrompt& prompt) {
-    std::fprintf(stderr, "result=%d messages=%zu text=%s\n", result ? 1 : 0,
-                 prompt.messages.size(),
+    std::fprintf(stderr, "result=%d messages=%zu text=%s\n", result ? 1 : 0, prompt.messages.size(),
                  prompt.messages.empty() ? "" : prompt.messages[0].text.c_str());
     std::exit(0);
   }

@@ -1,4 +1,4 @@
-#include "viewer/payload/ebook_app.h"
+#include "viewer/book/ebook_app.h"
 
 #include <gtest/gtest.h>
 
@@ -210,7 +210,7 @@ TEST_F(EBookAppTest, MalformedDirectoryStreamGivesOneMessageAndAnEmptyBook) {
   builder_.Add("index.html", "<p>home</p>");
   MakeBook();
   const Bytes good = test::ReadFileBytes(book_);
-  const size_t base = 300000;  // the stream starts where the stub ends
+  const size_t base = 300000;       // the stream starts where the stub ends
   ASSERT_EQ(good[base + 6], 0x01);  // schema of the first class tag
 
   struct Damage {
@@ -264,7 +264,7 @@ TEST_F(EBookAppTest, WindowSizeIsClampedAndCentred) {
   } cases[] = {
       {0, 0, std::nullopt},
       {640, 480, WindowRect{320, 272, 640, 480}},
-      {5000, 0, WindowRect{0, 212, 1280, 600}},     // keeps the current height
+      {5000, 0, WindowRect{0, 212, 1280, 600}},  // keeps the current height
       {0, 5000, WindowRect{240, 0, 800, 1024}},
   };
   WindowRect current{10, 20, 800, 600};

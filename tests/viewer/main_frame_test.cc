@@ -211,7 +211,7 @@ TEST_F(FrameTest, LastPageViewedOpensTheBookWhereTheReaderLeftIt) {
   // nothing; the reader can still choose a page.
   ASSERT_TRUE(Settings(key).WriteInt("Options", "LastPageViewed", 6));
   auto viewer = Open(path);
-  test::PumpFor(700);
+  ASSERT_TRUE(test::Settle(viewer->View()));
   EXPECT_EQ(viewer->finished, 0);
   EXPECT_EQ(viewer->Uri(), "");
   ASSERT_TRUE(viewer->RunAndWait(kIdHome));
@@ -477,7 +477,7 @@ TEST_F(LinkTest, WebLinkGoesToTheDesktopAndTheBookStaysWhereItIs) {
   viewer->Click("web");
   ASSERT_TRUE(test::PumpUntil([&] { return !desktop_.opened.empty(); }));
   EXPECT_EQ(desktop_.opened, std::vector<std::string>{"https://example.com/tides"});
-  test::PumpFor(500);
+  ASSERT_TRUE(test::Settle(viewer->View()));
   EXPECT_EQ(viewer->Uri(), "e-book:///index.html");
   EXPECT_EQ(viewer->finished, 1);
   EXPECT_EQ(viewer->CurrentPage(), 0);
@@ -539,7 +539,7 @@ TEST_F(FrameTest, HighlightRequestMarksEveryOccurrenceOnEveryPageLoaded) {
   EXPECT_TRUE(search.closed);
   EXPECT_FALSE(viewer->program.Highlight().active);
   ASSERT_TRUE(viewer->RunAndWait(kIdPrev));
-  test::PumpFor(300);
+  ASSERT_TRUE(test::Settle(viewer->View()));
   EXPECT_EQ(viewer->Evaluate(count), "0");
 }
 
@@ -643,7 +643,7 @@ TEST_F(FrameTest, BannerServiceIsAskedAndAnAnswerThatIsNoBannerIsReplaced) {
       EXPECT_FALSE(banner.FetchPending());
     } else {
       ASSERT_TRUE(test::PumpUntil([&] { return !webkit_web_view_is_loading(banner.WebView()); }));
-      test::PumpFor(300);
+      ASSERT_TRUE(test::Settle(banner.WebView()));
       EXPECT_EQ(loaded.size(), 2u);
       EXPECT_TRUE(banner.FetchPending());
     }

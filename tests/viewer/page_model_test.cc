@@ -1,4 +1,4 @@
-#include "viewer/payload/page_model.h"
+#include "viewer/book/page_model.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 
 #include "common/platform/prompt.h"
 #include "tests/viewer/book_builder.h"
-#include "viewer/payload/page_buffer.h"
+#include "viewer/book/page_buffer.h"
 #include "viewer/tempfolder/temp_folder.h"
 
 namespace qb {
@@ -59,12 +59,17 @@ TEST_F(PageModelTest, MemoryModeMapsEveryEntryAndListsTheSequence) {
 
 TEST_F(PageModelTest, LookupIgnoresCase) {
   builder_.Add("chapter1/intro.html", "a");
-  builder_.Add("kapitel/\xC3\xBC" "ber.html", "b");  // "über"
+  builder_.Add(
+      "kapitel/\xC3\xBC"
+      "ber.html",
+      "b");  // "über"
   Build();
   const PageRecord* record = pages_.FindPage("Chapter1/Intro.HTML");
   ASSERT_NE(record, nullptr);
   EXPECT_EQ(record->name, "chapter1/intro.html");
-  EXPECT_NE(pages_.FindPage("KAPITEL/\xC3\x9C" "BER.html"), nullptr);  // "ÜBER"
+  EXPECT_NE(pages_.FindPage("KAPITEL/\xC3\x9C"
+                            "BER.html"),
+            nullptr);  // "ÜBER"
   EXPECT_EQ(pages_.FindPage("chapter1/intro.htm"), nullptr);
 }
 
@@ -211,9 +216,9 @@ TEST(ApplyReplacementsTest, Table) {
   } cases[] = {
       {"no match here", {"zzz"}, {"y"}, "no match here", false},
       {"a cat", {"cat"}, {"dog"}, "a dog", true},
-      {"aaaa", {"aa"}, {"b"}, "bb", true},                // left to right, no overlap
-      {"Cat cat", {"cat"}, {"dog"}, "Cat dog", true},      // case-sensitive
-      {"abc", {"", "b"}, {"x", "B"}, "aBc", true},         // empty find changes nothing
+      {"aaaa", {"aa"}, {"b"}, "bb", true},                       // left to right, no overlap
+      {"Cat cat", {"cat"}, {"dog"}, "Cat dog", true},            // case-sensitive
+      {"abc", {"", "b"}, {"x", "B"}, "aBc", true},               // empty find changes nothing
       {"one", {"one", "two"}, {"two", "three"}, "three", true},  // later pairs see earlier
       {"grow", {"o"}, {"ooo"}, "grooow", true},
       {"gone", {"gone"}, {""}, "", true},
@@ -222,8 +227,8 @@ TEST(ApplyReplacementsTest, Table) {
     std::string text = c.text;
     std::vector<uint8_t> buffer(text.begin(), text.end());
     buffer.push_back(0);
-    uint32_t length = ApplyReplacements(&buffer, static_cast<uint32_t>(text.size()), c.find,
-                                        c.replace);
+    uint32_t length =
+        ApplyReplacements(&buffer, static_cast<uint32_t>(text.size()), c.find, c.replace);
     if (!c.replaced) {
       EXPECT_EQ(length, text.size()) << c.text;
       EXPECT_EQ(std::string(buffer.begin(), buffer.end() - 1), text) << c.text;

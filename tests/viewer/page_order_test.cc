@@ -1,16 +1,10 @@
-// The page view's rules without a window: page order, URL matching, the
-// frame's commands and text sizes, the About box's build time and the
-// banner's query.
+// The page order without a window: help pages, Next and Previous, the start
+// page, and URL matching.
 #include "viewer/ui/page_order.h"
 
 #include <gtest/gtest.h>
 
 #include <optional>
-
-#include "viewer/ui/about_box.h"
-#include "viewer/ui/banner_view.h"
-#include "viewer/ui/commands.h"
-#include "viewer/ui/zoom.h"
 
 namespace qb {
 namespace {
@@ -122,112 +116,12 @@ TEST(UrlMatchTest, NormalisingAndMatching) {
   }
 }
 
-TEST(UrlMatchTest, TypeIsTheTextAfterTheLastDotOfThePath) {
-  EXPECT_EQ(UrlType("e-book:///docs/manual.pdf"), "pdf");
-  EXPECT_EQ(UrlType("e-book:///docs/manual.pdf#page=2"), "pdf");
-  EXPECT_EQ(UrlType("e-book:///docs/manual.pdf?x=a.b"), "pdf");
-  EXPECT_EQ(UrlType("e-book:///docs.v2/manual"), "");
-  EXPECT_EQ(UrlType("e-book:///readme"), "");
-}
-
-TEST(CommandTrimTest, FlagsTakeOutTheirCommands) {
-  EBookSettings all;
-  for (uint32_t* flag : {&all.btnHome, &all.btnPrevNext, &all.btnBackForward, &all.btnStop,
-                         &all.btnCopy, &all.btnSearch, &all.btnFullScreen, &all.btnFontSize,
-                         &all.btnPrint, &all.btnAbout, &all.btnExit, &all.integrateHelp}) {
-    *flag = 1;
-  }
-  TrimmedCommands none = CommandsToTrim(all);
-  EXPECT_TRUE(none.fromToolbar.empty());
-  EXPECT_TRUE(none.fromMenu.empty());
-
-  struct Case {
-    uint32_t EBookSettings::*flag;
-    std::vector<CommandId> toolbar;
-    std::vector<CommandId> menu;
-  } cases[] = {
-      {&EBookSettings::btnHome, {kIdHome}, {kIdHome}},
-      {&EBookSettings::btnPrevNext, {kIdPrev, kIdNext}, {kIdPrev, kIdNext}},
-      {&EBookSettings::btnBackForward, {kIdBack, kIdForward}, {kIdBack, kIdForward}},
-      {&EBookSettings::btnPrint, {kIdPrint, kIdPrintSetup}, {kIdPrint, kIdPrintSetup}},
-      {&EBookSettings::btnFontSize,
-       {kIdLargest, kIdLarge, kIdMedium, kIdSmall, kIdSmallest, kIdIncrease, kIdDecrease},
-       {kIdLargest, kIdLarge, kIdMedium, kIdSmall, kIdSmallest, kIdIncrease, kIdDecrease}},
-      {&EBookSettings::btnAbout, {kIdAbout}, {}},  // the menu keeps About
-      {&EBookSettings::btnExit, {kIdExit}, {}},    // and Exit
-      {&EBookSettings::integrateHelp,
-       {kIdFaq, kIdTroubleshooting, kIdSupport},
-       {kIdFaq, kIdTroubleshooting, kIdSupport}},
-  };
-  for (const Case& c : cases) {
-    EBookSettings settings = all;
-    settings.*c.flag = 0;
-    TrimmedCommands trimmed = CommandsToTrim(settings);
-    EXPECT_EQ(trimmed.fromToolbar, c.toolbar);
-    EXPECT_EQ(trimmed.fromMenu, c.menu);
-  }
-}
-
-TEST(CommandTest, EveryCommandHasItsOwnName) {
-  for (const Command& a : Commands()) {
-    EXPECT_EQ(FindCommand(a.id), &a);
-    for (const Command& b : Commands()) {
-      if (&a != &b) {
-        EXPECT_STRNE(a.name, b.name);
-      }
-    }
-  }
-  EXPECT_EQ(ZoomLevelOf(kIdLargest), 4);
-  EXPECT_EQ(ZoomLevelOf(kIdSmallest), 0);
-  EXPECT_EQ(ZoomLevelOf(kIdHome), -1);
-}
-
-TEST(ZoomTest, CommandStateFollowsTheLevelAndWordDocuments) {
-  struct Case {
-    int level;
-    bool word;
-    bool increase;
-    bool decrease;
-    int marked;
-    bool search;
-  } cases[] = {
-      {0, false, true, false, 0, true},   {2, false, true, true, 2, true},
-      {4, false, false, true, 4, true},   {2, true, false, false, -1, false},
-      {4, true, false, false, -1, false},
-  };
-  for (const Case& c : cases) {
-    ZoomCommandState state = CommandStateFor(c.level, c.word);
-    EXPECT_EQ(state.increaseEnabled, c.increase) << c.level << " " << c.word;
-    EXPECT_EQ(state.decreaseEnabled, c.decrease) << c.level << " " << c.word;
-    EXPECT_EQ(state.markedLevel, c.marked) << c.level << " " << c.word;
-    EXPECT_EQ(state.searchEnabled, c.search) << c.level << " " << c.word;
-  }
-  EXPECT_DOUBLE_EQ(ZoomFactor(kMediumZoom), 1.0);
-  for (int level = kSmallestZoom; level < kLargestZoom; ++level) {
-    EXPECT_LT(ZoomFactor(level), ZoomFactor(level + 1));
-  }
-  EXPECT_EQ(ZoomFactor(9), ZoomFactor(kLargestZoom));
-}
-
-TEST(AboutTextTest, BuildTimeAsDayMonthYearHourMinute) {
-  // 2024-03-07 09:05:59 as a file time (100 ns since 1601-01-01).
-  uint64_t seconds = 1709802359ULL + 11644473600ULL;
-  EXPECT_EQ(CreatedWithText(seconds * 10000000ULL + 1234567),
-            "Created with Quillbind at 07/03/2024 09:05");
-  EXPECT_EQ(CreatedWithText(0), "Created with Quillbind at 01/01/1601 00:00");
-  EXPECT_EQ(CreatedWithText(~0ULL), "Created with Quillbind");
-}
-
-TEST(BannerQueryTest, KeysInOrder) {
-  BannerQuery query;
-  query.cid = 7;
-  query.enumValue = 0xFFFFFFFFu;  // passed on as read, as a signed number
-  query.counter = 3;
-  query.random = {12, 345, 6, 78};
-  query.screenWidth = 1280;
-  query.screenHeight = 1024;
-  query.bitsPerPixel = 24;
-  EXPECT_EQ(BannerQueryText(query), "cid=7&enum=-1&sc=3&rnd=12345678&mx=1280&my=1024&sd=24");
+TEST(UrlMatchTest, KindComesFromTheTextAfterTheLastDotOfThePath) {
+  EXPECT_EQ(UrlKind("e-book:///docs/manual.pdf"), DocumentKind::kPdf);
+  EXPECT_EQ(UrlKind("e-book:///docs/manual.pdf#page=2"), DocumentKind::kPdf);
+  EXPECT_EQ(UrlKind("e-book:///docs/manual.pdf?x=a.b"), DocumentKind::kPdf);
+  EXPECT_EQ(UrlKind("e-book:///docs.v2/manual"), DocumentKind::kOther);
+  EXPECT_EQ(UrlKind("e-book:///readme"), DocumentKind::kOther);
 }
 
 }  // namespace

@@ -18,8 +18,10 @@ TEST(UrlToPathTest, Table) {
       {"e-book://chapter1/intro.html", kSOk, "chapter1/intro.html"},
       {"e-book:chapter1/intro.html/", kSOk, "chapter1/intro.html"},
       {"e-book:///my%20page.html", kSOk, "my page.html"},
-      {"e-book:///%C3%BCber.html", kSOk, "\xC3\xBC" "ber.html"},
-      {"e-book:///100%.html", kSOk, "100%.html"},   // not an escape
+      {"e-book:///%C3%BCber.html", kSOk,
+       "\xC3\xBC"
+       "ber.html"},
+      {"e-book:///100%.html", kSOk, "100%.html"},  // not an escape
       {"e-book:///a%2", kSOk, "a%2"},
       {"e-book:///page.html?x=1", kSOk, "page.html?x=1"},
       {"e-book:///page.html#top", kSOk, "page.html#top"},
@@ -86,9 +88,12 @@ TEST(QueryInfoTest, Table) {
     HResult result;
     uint32_t value;
   } cases[] = {
-      {QueryOption::kCanNavigate, kSOk, 1},       {QueryOption::kUsesNetwork, kSOk, 0},
-      {QueryOption::kIsCached, kSOk, 0},          {QueryOption::kUsesCache, kSOk, 0},
-      {QueryOption::kIsSecure, kSOk, 0},          {QueryOption::kIsSafe, kSOk, 0},
+      {QueryOption::kCanNavigate, kSOk, 1},
+      {QueryOption::kUsesNetwork, kSOk, 0},
+      {QueryOption::kIsCached, kSOk, 0},
+      {QueryOption::kUsesCache, kSOk, 0},
+      {QueryOption::kIsSecure, kSOk, 0},
+      {QueryOption::kIsSafe, kSOk, 0},
       {QueryOption::kContentType, kInetEDefaultAction, 77},
       {QueryOption::kRecombine, kInetEDefaultAction, 77},
   };
@@ -156,9 +161,9 @@ class ProtocolTest : public ::testing::Test {
 TEST_F(ProtocolTest, StartReportsProgressDataAndResultThenReadServesThePage) {
   CEBookProtocol protocol(pages_);
   ASSERT_EQ(protocol.Start("e-book:///Index.html", &sink_, 0), kSOk);
-  EXPECT_EQ(sink_.progress, (std::vector<BindStatus>{BindStatus::kFindingResource,
-                                                      BindStatus::kConnecting,
-                                                      BindStatus::kSendingRequest}));
+  EXPECT_EQ(sink_.progress,
+            (std::vector<BindStatus>{BindStatus::kFindingResource, BindStatus::kConnecting,
+                                     BindStatus::kSendingRequest}));
   EXPECT_EQ(sink_.progressText, "e-book:///Index.html");
   ASSERT_EQ(sink_.data.size(), 2u);
   EXPECT_EQ(sink_.data[0].flags, kFirstDataNotification);
@@ -189,9 +194,8 @@ TEST_F(ProtocolTest, FailuresReportNoResult) {
   struct Case {
     const char* url;
     HResult result;
-  } cases[] = {{"e-book:///nothere.html", kEFail},
-               {"e-book://", kEFail},
-               {"no-colon", kInetEInvalidUrl}};
+  } cases[] = {
+      {"e-book:///nothere.html", kEFail}, {"e-book://", kEFail}, {"no-colon", kInetEInvalidUrl}};
   for (const Case& c : cases) {
     RecordingSink sink;
     CEBookProtocol protocol(pages_);

@@ -25,9 +25,9 @@ TEST(GuessMimeTypeTest, Table) {
       {"readme.txt", "plain words", "text/plain"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(GuessMimeType(c.name, reinterpret_cast<const uint8_t*>(c.content.data()),
-                            c.content.size()),
-              c.mime)
+    EXPECT_EQ(
+        GuessMimeType(c.name, reinterpret_cast<const uint8_t*>(c.content.data()), c.content.size()),
+        c.mime)
         << c.name;
   }
 }

@@ -8,7 +8,7 @@
 
 #include "common/platform/prompt.h"
 #include "tests/viewer/book_builder.h"
-#include "viewer/tempfolder/extract_for_shell.h"
+#include "viewer/book/extract_for_shell.h"
 
 namespace qb {
 namespace {
@@ -89,19 +89,23 @@ TEST_F(TempFolderTest, UnsafeNamesAreRefused) {
   struct Case {
     std::string name;
     bool safe;
-  } cases[] = {{"a.html", true},          {"chapter/a.html", true},
-               {"..x/a..b.html", true},   {"./a.html", true},
-               {"", false},               {"/etc/passwd", false},
-               {"../a.html", false},      {"a/../../b", false},
-               {"a/..", false},           {"a\\b.html", false},
+  } cases[] = {{"a.html", true},
+               {"chapter/a.html", true},
+               {"..x/a..b.html", true},
+               {"./a.html", true},
+               {"", false},
+               {"/etc/passwd", false},
+               {"../a.html", false},
+               {"a/../../b", false},
+               {"a/..", false},
+               {"a\\b.html", false},
                {std::string("a\0b", 3), false}};
   CTempFolder folder;
   for (const Case& c : cases) {
     EXPECT_EQ(IsSafeEntryName(c.name), c.safe) << c.name;
     if (!c.safe) {
       EXPECT_FALSE(folder.MakeSubfolders(c.name)) << c.name;
-      EXPECT_FALSE(folder.ExtractEntry(c.name, 1, reinterpret_cast<const uint8_t*>("x")))
-          << c.name;
+      EXPECT_FALSE(folder.ExtractEntry(c.name, 1, reinterpret_cast<const uint8_t*>("x"))) << c.name;
     }
   }
   EXPECT_TRUE(folder.Extracted().empty());

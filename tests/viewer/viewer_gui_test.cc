@@ -193,8 +193,8 @@ BookRun RunBook(const std::string& book) {
   gchar* out = nullptr;
   gchar* err = nullptr;
   int status = 0;
-  run.ran = g_spawn_sync(nullptr, argv, env, G_SPAWN_DEFAULT, nullptr, nullptr, &out, &err,
-                         &status, nullptr);
+  run.ran = g_spawn_sync(nullptr, argv, env, G_SPAWN_DEFAULT, nullptr, nullptr, &out, &err, &status,
+                         nullptr);
   g_strfreev(env);
   if (run.ran) {
     run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -212,7 +212,8 @@ TEST_F(ViewerGuiTest, TheBookRunsAsAProgramOfItsOwn) {
   EXPECT_EQ(run.status, 0) << run.err;
   // The stub's own icon follows as the window icon.
   EXPECT_EQ(run.out.rfind("uri=e-book:///index.html\ntitle=Start Page\n"
-                          "window-title=Lighthouse Notes: Start Page\nicon=32x32:", 0),
+                          "window-title=Lighthouse Notes: Start Page\nicon=32x32:",
+                          0),
             0u)
       << run.out;
   // No message was shown: they would appear here, after the program's name.

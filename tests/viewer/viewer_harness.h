@@ -9,11 +9,12 @@
 
 #include <cstdlib>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
-#include "viewer/app/viewer_program.h"
 #include "common/gtk/shell_open.h"
+#include "viewer/app/viewer_program.h"
 
 namespace qb::test {
 
@@ -27,13 +28,44 @@ inline bool PumpUntil(const std::function<bool()>& done, int seconds = 30) {
   return true;
 }
 
-// Runs the default main context for about `milliseconds` (for checks that
-// something does not happen).
+// Runs the default main context for about `milliseconds`.
 inline void PumpFor(int milliseconds) {
   gint64 end = g_get_monotonic_time() + static_cast<gint64>(milliseconds) * 1000;
   while (g_get_monotonic_time() < end) {
     if (!g_main_context_iteration(nullptr, FALSE)) g_usleep(1000);
   }
+}
+
+// One round trip to view's page: a script that answers after a turn of the
+// page's event loop. The page handles the program's messages in order, so
+// what was sent to it before (scripts, loads) has run by the answer, timers
+// those set for now (a scheduled navigation) have fired, and what the page
+// asked of the program meanwhile (a navigation's policy decision) arrived
+// ahead of the answer.
+inline bool PageRoundTrip(WebKitWebView* view) {
+  auto answered = std::make_shared<bool>(false);
+  webkit_web_view_call_async_javascript_function(
+      view, "return new Promise(done => setTimeout(() => done(true), 0));", -1, nullptr, nullptr,
+      nullptr, nullptr,
+      [](GObject* source, GAsyncResult* result, gpointer data) {
+        std::unique_ptr<std::shared_ptr<bool>> flag(static_cast<std::shared_ptr<bool>*>(data));
+        JSCValue* value = webkit_web_view_call_async_javascript_function_finish(
+            WEBKIT_WEB_VIEW(source), result, nullptr);
+        if (value != nullptr) g_object_unref(value);
+        **flag = true;
+      },
+      new std::shared_ptr<bool>(answered));
+  return PumpUntil([&] { return *answered; });
+}
+
+// For checks that something did not happen: waits until view has had the
+// chance to act on everything sent to it so far. The first round trip lets
+// the page run what it had queued and ask the program; the second lets the
+// program's answers (a navigation allowed to start) reach the page; then any
+// load that began has finished.
+inline bool Settle(WebKitWebView* view) {
+  return PageRoundTrip(view) && PageRoundTrip(view) &&
+         PumpUntil([&] { return !webkit_web_view_is_loading(view); });
 }
 
 // Takes the desktop's place for the life of a scope: every URI the viewer
@@ -54,9 +86,9 @@ class RecordingDesktop {
 
 // GTK needs a display: the test command runs the GUI tests under Xvfb.
 inline bool HaveDisplay() {
-  static const bool ok = (std::getenv("DISPLAY") != nullptr ||
-                          std::getenv("WAYLAND_DISPLAY") != nullptr) &&
-                         gtk_init_check(nullptr, nullptr);
+  static const bool ok =
+      (std::getenv("DISPLAY") != nullptr || std::getenv("WAYLAND_DISPLAY") != nullptr) &&
+      gtk_init_check(nullptr, nullptr);
   return ok;
 }
 
@@ -120,12 +152,12 @@ class RunningViewer {
     program.Frame()->Execute(id);
     return WaitForLoads(before + 1);
   }
-  // Runs a command that should open nothing: no page loads for a while.
+  // Runs a command that should open nothing: once the view has had the
+  // chance to act on it, no page has loaded.
   bool RunAndSeeNothingLoad(CommandId id) {
     int before = finished;
     program.Frame()->Execute(id);
-    PumpFor(700);
-    return finished == before;
+    return Settle(View()) && finished == before;
   }
   // Clicks the link with the given id in the page.
   void Click(const std::string& id) {

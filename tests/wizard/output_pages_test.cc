@@ -44,7 +44,8 @@ BookContents ReadBook(const std::string& path) {
     for (uint32_t id = 1; id < 1000; ++id) {
       const CUpdateElem* item = store.Find(type, static_cast<uint16_t>(id));
       if (item == nullptr) continue;
-      book.items[{type, static_cast<uint16_t>(id)}] = Bytes(item->Data(), item->Data() + item->size);
+      book.items[{type, static_cast<uint16_t>(id)}] =
+          Bytes(item->Data(), item->Data() + item->size);
     }
   }
   const Bytes& record = book.items[{kInfoGroup, kInfoSettings}];
@@ -186,8 +187,7 @@ TEST_F(OutputTest, TheWholeWizardOnTheSampleBook) {
   EXPECT_EQ(Label("heading"), "Congratulations!");
   EXPECT_EQ(Label("subheading"), "Your EBook has been successfully compiled.");
   EXPECT_EQ(Label("size_before"), std::to_string(app.project.sizeBefore) + " bytes");
-  EXPECT_EQ(Label("size_after"),
-            std::to_string(std::filesystem::file_size(book)) + " bytes");
+  EXPECT_EQ(Label("size_after"), std::to_string(std::filesystem::file_size(book)) + " bytes");
   EXPECT_GT(app.project.sizeBefore, 10000u);
   EXPECT_TRUE(gtk_widget_get_sensitive(Page().WidgetNamed("button_run")));
   EXPECT_TRUE(gtk_widget_get_sensitive(Page().WidgetNamed("project_path")));
@@ -214,8 +214,8 @@ TEST_F(OutputTest, TheWholeWizardOnTheSampleBook) {
 
   // The saved project builds the same e-book with the command-line builder.
   std::string again = File("out/again");
-  std::string command = std::string("'") + QB_BUILD_TOOL + "' -q -o '" + again + "' '" + project +
-                        "' 2>&1";
+  std::string command =
+      std::string("'") + QB_BUILD_TOOL + "' -q -o '" + again + "' '" + project + "' 2>&1";
   ASSERT_EQ(std::system(command.c_str()), 0) << command;
   BookContents rebuilt = ReadBook(again);
   ASSERT_TRUE(rebuilt.opened);
@@ -245,11 +245,19 @@ TEST(WindowSizeTest, TextsTable) {
     const char* message;
   };
   const Case cases[] = {
-      {" ", 0, nullptr},          {"768", 768, nullptr},         {"1024", 1024, nullptr},
-      {"0", 0, nullptr},          {"", 0, nullptr},              {"0800", 800, nullptr},
-      {"1025", 0, kRangeMessage}, {"99999999999", 0, kRangeMessage},
-      {"12a", 0, kNumberMessage}, {"-5", 0, kNumberMessage},     {"800 ", 0, kNumberMessage},
-      {"8.5", 0, kNumberMessage}, {"  ", 0, kNumberMessage},
+      {" ", 0, nullptr},
+      {"768", 768, nullptr},
+      {"1024", 1024, nullptr},
+      {"0", 0, nullptr},
+      {"", 0, nullptr},
+      {"0800", 800, nullptr},
+      {"1025", 0, kRangeMessage},
+      {"99999999999", 0, kRangeMessage},
+      {"12a", 0, kNumberMessage},
+      {"-5", 0, kNumberMessage},
+      {"800 ", 0, kNumberMessage},
+      {"8.5", 0, kNumberMessage},
+      {"  ", 0, kNumberMessage},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string("\"") + c.text + "\"");
@@ -378,8 +386,8 @@ TEST_F(OutputTest, ATextFileIsNoIcon) {
   chooser.answers.push_back(text);
   Click("icon_browse");
   ASSERT_EQ(prompt.messages.size(), 1u);
-  EXPECT_EQ(prompt.messages[0].text, "Invalid icon file format\n" + text +
-                                         "\nPlease choose another file!");
+  EXPECT_EQ(prompt.messages[0].text,
+            "Invalid icon file format\n" + text + "\nPlease choose another file!");
   EXPECT_EQ(prompt.messages[0].caption, "Error");
   EXPECT_EQ(prompt.messages[0].icon, PromptIcon::kWarning);
   EXPECT_EQ(gtk_entry_get_text(GTK_ENTRY(Page().Object("icon_path"))), std::string());
@@ -457,16 +465,32 @@ TEST_F(OutputTest, ProjectSettingsChecksInOrder) {
   const std::string replace = "\nThis file already exists.\nReplace existing file?";
   const Case cases[] = {
       {true, "", File("out/new"), {}, {"Please indicate path of EBook project."}, false},
-      {true, File("gone/p.ebp"), File("out/new"), {},
-       {"Wrong folder indicated in EBook Project Name box."}, false},
-      {true, File("out/old.ebp"), File("out/new"), {PromptAnswer::kNo},
-       {File("out/old.ebp") + replace}, false},
+      {true,
+       File("gone/p.ebp"),
+       File("out/new"),
+       {},
+       {"Wrong folder indicated in EBook Project Name box."},
+       false},
+      {true,
+       File("out/old.ebp"),
+       File("out/new"),
+       {PromptAnswer::kNo},
+       {File("out/old.ebp") + replace},
+       false},
       {false, "", "", {}, {"Please indicate path of EBook."}, false},
-      {false, "", File("gone/book"), {}, {"Invalid folder indicated in EBook File Name box."},
+      {false,
+       "",
+       File("gone/book"),
+       {},
+       {"Invalid folder indicated in EBook File Name box."},
        false},
       {false, "", File("out/old"), {PromptAnswer::kNo}, {File("out/old") + replace}, false},
-      {true, File("out/old.ebp"), File("out/old"), {PromptAnswer::kYes, PromptAnswer::kYes},
-       {File("out/old.ebp") + replace, File("out/old") + replace}, true},
+      {true,
+       File("out/old.ebp"),
+       File("out/old"),
+       {PromptAnswer::kYes, PromptAnswer::kYes},
+       {File("out/old.ebp") + replace, File("out/old") + replace},
+       true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.messages.front());

@@ -141,8 +141,8 @@ TEST_F(StartPageTest, ASourceFolderThatIsGoneIsOfferedForReplacement) {
   std::string folder = MakeFolder("book", {"index.html"});
   std::string project = MakeProjectFile("saved.ebp", folder);
   std::filesystem::rename(folder, File("moved"));
-  std::string question = "The source folder " + folder +
-                         " does not exist. Please select a different folder.";
+  std::string question =
+      "The source folder " + folder + " does not exist. Please select a different folder.";
   struct Case {
     PromptAnswer answer;
     std::optional<std::string> chosen;

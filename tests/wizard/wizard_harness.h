@@ -52,7 +52,8 @@ class WizardTest : public ::testing::Test {
         configEnv_("XDG_CONFIG_HOME", Made(dir_.File("config"))),
         promptScope_(&prompt),
         chooserScope_(&chooser),
-        previousOpener_(SetShellOpener([this](const std::string& uri) { opened.push_back(uri); })) {}
+        previousOpener_(SetShellOpener([this](const std::string& uri) { opened.push_back(uri); })) {
+  }
   ~WizardTest() override {
     sheet.reset();
     SetShellOpener(previousOpener_);
@@ -89,8 +90,8 @@ class WizardTest : public ::testing::Test {
     std::string folder = dir_.File(name);
     std::filesystem::create_directories(folder);
     for (const std::string& file : files) {
-      WriteFileText(folder + "/" + file, "<html><title>" + file + "</title><body>" + file +
-                                             "</body></html>");
+      WriteFileText(folder + "/" + file,
+                    "<html><title>" + file + "</title><body>" + file + "</body></html>");
     }
     return folder;
   }
@@ -163,8 +164,8 @@ inline bool SaveScreenshot(GtkWidget* window, const std::string& name) {
     if (!g_main_context_iteration(nullptr, FALSE)) g_usleep(1000);
   }
   GdkWindow* own = gtk_widget_get_window(window);
-  GdkPixbuf* picture = gdk_pixbuf_get_from_window(own, 0, 0, gdk_window_get_width(own),
-                                                  gdk_window_get_height(own));
+  GdkPixbuf* picture =
+      gdk_pixbuf_get_from_window(own, 0, 0, gdk_window_get_width(own), gdk_window_get_height(own));
   if (picture == nullptr) return false;
   std::filesystem::create_directories(QB_SCREENSHOT_DIR);
   std::string path = std::string(QB_SCREENSHOT_DIR) + "/" + name;

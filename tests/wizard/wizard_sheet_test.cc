@@ -46,8 +46,9 @@ TEST_F(WizardTest, EachPageHasItsCaptionAndButtons) {
   EXPECT_EQ(sheet->ActiveIndex(), 8);
   // Building again asks before the e-book of the first build is replaced.
   sheet->PressNext();
-  EXPECT_EQ(Messages(), std::vector<std::string>{app.project.ebookPath +
-                                                 "\nThis file already exists.\nReplace existing file?"});
+  EXPECT_EQ(Messages(),
+            std::vector<std::string>{app.project.ebookPath +
+                                     "\nThis file already exists.\nReplace existing file?"});
   sheet->PressFinish();
   EXPECT_TRUE(sheet->Ended());
 }

@@ -81,8 +81,8 @@ void LoadReport::Report(const char* failure) {
 
 void LoadReport::TitleCb(GObject* view, GAsyncResult* result, gpointer self) {
   auto* report = static_cast<LoadReport*>(self);
-  JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), result,
-                                                               nullptr);
+  JSCValue* value =
+      webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), result, nullptr);
   gchar* title = value != nullptr ? jsc_value_to_string(value) : nullptr;
   report->Print(title != nullptr ? title : "");
   g_free(title);

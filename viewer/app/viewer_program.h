@@ -7,9 +7,9 @@
 
 #include <memory>
 
-#include "common/gtk/gobject_ptr.h"
 #include "common/gtk/gtk_prompt.h"
-#include "viewer/payload/ebook_app.h"
+#include "common/platform/glib_ptr.h"
+#include "viewer/book/ebook_app.h"
 #include "viewer/protocol/ebook_scheme.h"
 #include "viewer/ui/highlight.h"
 #include "viewer/ui/main_frame.h"
@@ -45,7 +45,7 @@ class ViewerProgram : public ViewerShell {
   // start-up.
   void SetUnattended(bool unattended) { this->unattended = unattended; }
 
-  // Null before start-up step 19 and after the window is closed.
+  // Null until start-up has created the main window, and after it is closed.
   CMainFrame* Frame() const { return frame && frame->Window() ? frame.get() : nullptr; }
   // The splash window; null once it has closed.
   CSplashWnd* Splash() const { return splash && splash->IsOpen() ? splash.get() : nullptr; }

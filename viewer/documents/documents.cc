@@ -2,34 +2,16 @@
 
 #include <gio/gio.h>
 
+#include "common/platform/glib_ptr.h"
 #include "common/platform/prompt.h"
 
 namespace qb {
 
-namespace {
-
-// The text after the last '.', or nothing when there is no '.'.
-bool HasExtension(const std::string& url, const char* extension) {
-  size_t dot = url.rfind('.');
-  return dot != std::string::npos && url.compare(dot + 1, std::string::npos, extension) == 0;
-}
-
-}  // namespace
-
-bool IsWordDocument(const std::string& url) {
-  return HasExtension(url, "doc") || HasExtension(url, "rtf");
-}
-
-bool IsPdfDocument(const std::string& url) { return HasExtension(url, "pdf"); }
-
 bool IsWordInstalled() {
-  gchar* type = g_content_type_from_mime_type("application/msword");
+  GCharPtr type(g_content_type_from_mime_type("application/msword"));
   if (type == nullptr) return false;
-  GAppInfo* app = g_app_info_get_default_for_type(type, FALSE);
-  g_free(type);
-  if (app == nullptr) return false;
-  g_object_unref(app);
-  return true;
+  GObjectPtr<GAppInfo> app(g_app_info_get_default_for_type(type.get(), FALSE));
+  return app != nullptr;
 }
 
 bool CheckWordInstalled() {

@@ -15,11 +15,6 @@ inline constexpr char kWordNotInstalled[] =
     "As Microsoft Word is not installed on this computer, Microsoft Word documents cannot be "
     "displayed";
 
-// The text after the last '.' of url is "doc" or "rtf" (lower case only).
-bool IsWordDocument(const std::string& url);
-// The text after the last '.' of url is "pdf" (lower case only).
-bool IsPdfDocument(const std::string& url);
-
 // Word counts as installed when the desktop has an application for .doc
 // files.
 bool IsWordInstalled();

@@ -2,6 +2,8 @@
 
 #include <glib.h>
 
+#include "common/platform/document_kind.h"
+
 namespace qb {
 
 std::atomic<int> CEBookProtocol::liveObjects{0};
@@ -72,7 +74,7 @@ HResult CEBookProtocol::Report() {
   // Word documents are opened from the temporary folder by the view; the
   // scheme answers them with nothing.
   const std::string& entry = *path;
-  if (entry.size() >= 4 && entry.compare(entry.size() - 4, 4, ".doc") == 0) {
+  if (KindOfDocument(entry) == DocumentKind::kWord) {
     if (sink != nullptr) sink->ReportResult(kSOk, std::string());
     return kSOk;
   }
@@ -134,8 +136,8 @@ HResult CEBookProtocol::UnlockRequest() {
   return kSOk;
 }
 
-HResult CEBookProtocol::ParseUrl(const std::string& parseUrl, ParseAction action,
-                                 size_t resultSize, std::string* result) {
+HResult CEBookProtocol::ParseUrl(const std::string& parseUrl, ParseAction action, size_t resultSize,
+                                 std::string* result) {
   std::optional<std::string> kept = path;
   if (Failed(DerivePath(parseUrl))) {
     path = std::move(kept);

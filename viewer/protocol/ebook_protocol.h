@@ -12,8 +12,8 @@
 #include <optional>
 #include <string>
 
-#include "viewer/payload/page_buffer.h"
-#include "viewer/payload/page_model.h"
+#include "viewer/book/page_buffer.h"
+#include "viewer/book/page_model.h"
 
 namespace qb {
 

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "common/gtk/gobject_ptr.h"
+#include "common/platform/glib_ptr.h"
 #include "viewer/protocol/ebook_protocol.h"
 
 namespace qb {
@@ -59,8 +59,8 @@ void EBookSchemeHandler::DestroyCb(gpointer self) { delete static_cast<EBookSche
 
 void EBookSchemeHandler::Fail(WebKitURISchemeRequest* request, const std::string& uri) {
   ++failures;
-  GErrorPtr error(g_error_new(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "%s: not in this e-book",
-                              uri.c_str()));
+  GErrorPtr error(
+      g_error_new(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "%s: not in this e-book", uri.c_str()));
   webkit_uri_scheme_request_finish_error(request, error.get());
 }
 
@@ -92,8 +92,8 @@ void EBookSchemeHandler::Serve(WebKitURISchemeRequest* request) {
   for (uint32_t more = 0; protocol.Read(rest, sizeof rest, &more) == kSOk;) {
     bytes.insert(bytes.end(), rest, rest + more);
   }
-  std::string mime = GuessMimeType(protocol.Path().value_or(std::string()), bytes.data(),
-                                   bytes.size());
+  std::string mime =
+      GuessMimeType(protocol.Path().value_or(std::string()), bytes.data(), bytes.size());
   protocol.Terminate();
 
   gsize size = bytes.size();
@@ -102,9 +102,7 @@ void EBookSchemeHandler::Serve(WebKitURISchemeRequest* request) {
       owned->data(), owned->size(),
       [](gpointer vector) { delete static_cast<std::vector<uint8_t>*>(vector); }, owned));
   GObjectPtr<GInputStream> stream(g_memory_input_stream_new_from_bytes(data.get()));
-  webkit_uri_scheme_request_finish(request, stream.get(), static_cast<gint64>(size),
-                                   mime.c_str());
-  ++served;
+  webkit_uri_scheme_request_finish(request, stream.get(), static_cast<gint64>(size), mime.c_str());
 }
 
 }  // namespace qb

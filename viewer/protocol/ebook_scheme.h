@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <string>
 
-#include "viewer/payload/page_model.h"
+#include "viewer/book/page_model.h"
 
 namespace qb {
 
@@ -31,8 +31,7 @@ class EBookSchemeHandler {
   // From now on every request fails; called at exit, before the pages go.
   void Detach() { pages = nullptr; }
 
-  // Requests served and failed since registration.
-  int Served() const { return served; }
+  // Requests failed since registration.
   int Failures() const { return failures; }
 
  private:
@@ -43,7 +42,6 @@ class EBookSchemeHandler {
   void Fail(WebKitURISchemeRequest* request, const std::string& uri);
 
   const PageModel* pages;
-  int served = 0;
   int failures = 0;
 };
 

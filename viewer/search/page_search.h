@@ -24,9 +24,9 @@ inline constexpr char kUnknownTitle[] = "Unknown title";
 
 // One page of the page list.
 struct SearchablePage {
-  std::string key;          // the page-map key; a result opens this page
-  std::string name;         // the record's name: listed when the page has no title
-  bool searchable = true;   // pages without the flag are passed over
+  std::string key;         // the page-map key; a result opens this page
+  std::string name;        // the record's name: listed when the page has no title
+  bool searchable = true;  // pages without the flag are passed over
 };
 
 // Fills *raw with the page's bytes as served (unpacked, replacements
@@ -69,9 +69,9 @@ class PageTextCache {
 
   struct Entry {
     std::string text;
-    std::string lowered;        // empty unless hasLowered and it differs from text
+    std::string lowered;  // empty unless hasLowered and it differs from text
     bool hasLowered = false;
-    bool loweredIsText = false; // lowering changed nothing: text serves both forms
+    bool loweredIsText = false;  // lowering changed nothing: text serves both forms
     std::optional<std::string> title;
   };
 

@@ -21,7 +21,7 @@ struct Entity {
 // pass that tries all of them at each "&" gives the same text as seven
 // passes; the "&" that "&amp;" leaves, decoded last, is not looked at again.
 constexpr Entity kEntities[] = {
-    {"&lt;", "<"},    {"&gt;", ">"},  {"&nbsp;", " "}, {"&trade;", "(TM)"},
+    {"&lt;", "<"},    {"&gt;", ">"},    {"&nbsp;", " "}, {"&trade;", "(TM)"},
     {"&reg;", "(R)"}, {"&quot;", "\""}, {"&amp;", "&"},
 };
 

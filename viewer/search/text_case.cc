@@ -5,6 +5,8 @@
 #include <array>
 #include <memory>
 
+#include "common/platform/glib_ptr.h"
+
 namespace qb {
 
 namespace {
@@ -16,10 +18,6 @@ constexpr std::array<char, 128> MakeAsciiLower() {
 }
 constexpr std::array<char, 128> kAsciiLower = MakeAsciiLower();
 
-struct GFreeDeleter {
-  void operator()(gchar* text) const { g_free(text); }
-};
-
 std::string Fold(std::string_view text) {
   if (!g_utf8_validate(text.data(), static_cast<gssize>(text.size()), nullptr)) {
     std::string out(text);
@@ -28,8 +26,7 @@ std::string Fold(std::string_view text) {
     }
     return out;
   }
-  std::unique_ptr<gchar, GFreeDeleter> folded(
-      g_utf8_casefold(text.data(), static_cast<gssize>(text.size())));
+  GCharPtr folded(g_utf8_casefold(text.data(), static_cast<gssize>(text.size())));
   return std::string(folded.get());
 }
 

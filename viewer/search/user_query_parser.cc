@@ -39,12 +39,18 @@ std::unique_ptr<QueryNode> QueryTerm::Clone() const {
 
 std::string QueryTerm::getQuery() const {
   switch (kind) {
-    case kQueryEqual: return name + " = " + Value(0);
-    case kQueryLessEqual: return name + " <= " + Value(0);
-    case kQueryGreaterEqual: return name + " >= " + Value(0);
-    case kQueryLike: return name + " LIKE " + Value(0);
-    case kQueryBetween: return name + " BETWEEN " + Value(0) + " AND " + Value(1);
-    default: throw UserQueryParserException(kQueryInternalGetQuery);
+    case kQueryEqual:
+      return name + " = " + Value(0);
+    case kQueryLessEqual:
+      return name + " <= " + Value(0);
+    case kQueryGreaterEqual:
+      return name + " >= " + Value(0);
+    case kQueryLike:
+      return name + " LIKE " + Value(0);
+    case kQueryBetween:
+      return name + " BETWEEN " + Value(0) + " AND " + Value(1);
+    default:
+      throw UserQueryParserException(kQueryInternalGetQuery);
   }
 }
 

@@ -50,8 +50,13 @@ class QueryEvent {
 
 // Comparison kinds of a term and operators of a group. The parser makes only
 // kEqual terms.
-enum QueryKind { kQueryEqual = 1, kQueryLessEqual = 2, kQueryGreaterEqual = 3, kQueryLike = 4,
-                 kQueryBetween = 5 };
+enum QueryKind {
+  kQueryEqual = 1,
+  kQueryLessEqual = 2,
+  kQueryGreaterEqual = 3,
+  kQueryLike = 4,
+  kQueryBetween = 5
+};
 enum QueryOperator { kQueryAnd = 6, kQueryOr = 7 };
 
 class QueryNode {

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <ctime>
 
+#include "common/platform/glib_ptr.h"
 #include "common/platform/prompt.h"
 
 namespace qb {
@@ -157,11 +158,7 @@ void CTempFolder::Cleanup() {
 }
 
 std::string CTempFolder::FileUrl(const std::string& name) const {
-  gchar* uri = g_filename_to_uri((folderPath + name).c_str(), nullptr, nullptr);
-  if (uri == nullptr) return std::string();
-  std::string result(uri);
-  g_free(uri);
-  return result;
+  return TakeString(g_filename_to_uri((folderPath + name).c_str(), nullptr, nullptr));
 }
 
 }  // namespace qb

@@ -10,10 +10,6 @@ namespace qb {
 
 namespace {
 
-// Seconds from 1601-01-01 (where file times count from) to 1970-01-01.
-constexpr int64_t kFileTimeEpochOffset = 11644473600LL;
-constexpr uint64_t kFileTimeTicksPerSecond = 10000000ULL;
-
 void SetLabel(GtkBuilder* builder, const char* id, const std::string& text) {
   GtkWidget* label = GTK_WIDGET(BuilderObject(builder, id));
   gtk_label_set_text(GTK_LABEL(label), text.c_str());
@@ -30,19 +26,6 @@ std::unique_ptr<CLinkLabel> AddLink(GtkBuilder* builder, const char* boxId, cons
 }
 
 }  // namespace
-
-std::string CreatedWithText(uint64_t buildTime) {
-  // The stored time is local already: it is shown as it is, in UTC terms.
-  int64_t seconds = static_cast<int64_t>(buildTime / kFileTimeTicksPerSecond);
-  GDateTime* time = g_date_time_new_from_unix_utc(seconds - kFileTimeEpochOffset);
-  if (time == nullptr) return kCreatedWith;
-  char at[64];
-  std::snprintf(at, sizeof at, " at %02d/%02d/%d %02d:%02d", g_date_time_get_day_of_month(time),
-                g_date_time_get_month(time), g_date_time_get_year(time), g_date_time_get_hour(time),
-                g_date_time_get_minute(time));
-  g_date_time_unref(time);
-  return std::string(kCreatedWith) + at;
-}
 
 CAboutBox::CAboutBox(GtkWindow* parent, const CEBookApp& app, const std::string& makerHomePage)
     : builder(ViewerBuilder("/org/quillbind/viewer/about_box.ui")) {

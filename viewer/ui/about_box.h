@@ -1,4 +1,4 @@
-// The About box (dialog 100): the book's title, author, copyright, web and
+// The About box: the book's title, author, copyright, web and
 // mail addresses (as links), its About text, the maker's link and when the
 // book was made.
 #pragma once
@@ -9,17 +9,11 @@
 #include <memory>
 #include <string>
 
-#include "viewer/payload/ebook_app.h"
 #include "common/gtk/link_label.h"
+#include "viewer/book/ebook_app.h"
+#include "viewer/ui/display_texts.h"
 
 namespace qb {
-
-inline constexpr char kCreatedWith[] = "Created with Quillbind";
-
-// "Created with Quillbind at dd/mm/yyyy hh:mm" for a build time (a local
-// file time, shown as it is stored). A time past the year 9999 shows no
-// date.
-std::string CreatedWithText(uint64_t buildTime);
 
 class CAboutBox {
  public:

@@ -29,15 +29,6 @@ bool IsMarkerPage(const std::string& url) {
 
 }  // namespace
 
-std::string BannerQueryText(const BannerQuery& q) {
-  char text[256];
-  std::snprintf(text, sizeof text, "cid=%d&enum=%d&sc=%d&rnd=%d%d%d%d&mx=%d&my=%d&sd=%d",
-                static_cast<int>(q.cid), static_cast<int>(q.enumValue), q.counter, q.random[0],
-                q.random[1], q.random[2], q.random[3], q.screenWidth, q.screenHeight,
-                q.bitsPerPixel);
-  return text;
-}
-
 CHtmlViewBanner::CHtmlViewBanner(WebKitWebContext* context, const EBookSettings& settings,
                                  std::string serviceAddress, bool serviceReachable)
     : settings(settings),

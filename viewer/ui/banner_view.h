@@ -9,8 +9,9 @@
 #include <functional>
 #include <string>
 
-#include "common/gtk/gobject_ptr.h"
 #include "common/payload/ebook_settings.h"
+#include "common/platform/glib_ptr.h"
+#include "viewer/ui/display_texts.h"
 
 namespace qb {
 
@@ -21,19 +22,6 @@ inline constexpr guint kBannerRefreshMilliseconds = 60000;
 // banner page again. A link to the page of this name sends the page view to
 // the second banner page.
 inline constexpr char kBannerMarker[] = "DIV-ORUVO-VORIVUV";
-
-// The query sent to the banner service.
-struct BannerQuery {
-  uint32_t cid = 0;
-  uint32_t enumValue = 0;
-  int counter = 0;
-  std::array<int, 4> random{};
-  int screenWidth = 0;
-  int screenHeight = 0;
-  int bitsPerPixel = 0;
-};
-// "cid=%d&enum=%d&sc=%d&rnd=%d%d%d%d&mx=%d&my=%d&sd=%d"
-std::string BannerQueryText(const BannerQuery& query);
 
 class CHtmlViewBanner {
  public:

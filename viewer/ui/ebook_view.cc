@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
+#include "common/gtk/shell_open.h"
 #include "common/platform/settings.h"
 #include "viewer/documents/documents.h"
 #include "viewer/ui/page_order.h"
-#include "common/gtk/shell_open.h"
 
 namespace qb {
 
@@ -16,9 +16,7 @@ constexpr char kScriptWorld[] = "quillbind";
 
 constexpr char kReplaceFunction[] = "location.replace(url);";
 
-std::string TypeOf(const std::string& url) { return UrlType(NormaliseUrl(url)); }
-
-bool IsWordType(const std::string& type) { return type == "doc" || type == "rtf"; }
+DocumentKind KindOf(const std::string& url) { return UrlKind(NormaliseUrl(url)); }
 
 GVariant* StringArgument(const char* name, const std::string& value) {
   GVariantDict dict;
@@ -78,7 +76,8 @@ void CEBookView::OnInitialUpdate() {
 bool CEBookView::Available(int index) const {
   const std::vector<std::string>& pageUrls = app.pages.PageUrls();
   if (index < 0 || static_cast<size_t>(index) >= pageUrls.size()) return false;
-  return !IsWordType(TypeOf(pageUrls[static_cast<size_t>(index)])) || CheckWordInstalled();
+  return KindOf(pageUrls[static_cast<size_t>(index)]) != DocumentKind::kWord ||
+         CheckWordInstalled();
 }
 
 void CEBookView::OpenPage(int index) {
@@ -251,13 +250,13 @@ void CEBookView::LoadChangedCb(WebKitWebView* view, WebKitLoadEvent event, CEBoo
 }
 
 void CEBookView::AfterLoad(const std::string& uri) {
-  std::string type = TypeOf(uri);
-  if (IsWordType(type)) {
+  DocumentKind kind = KindOf(uri);
+  if (kind == DocumentKind::kWord) {
     flags.wordShown = true;
     if (flags.wordFlagsRemoved) RestoreWord(flags.wordFlagsValue);
   } else {
     flags.wordShown = false;
-    if (type == "pdf") {
+    if (kind == DocumentKind::kPdf) {
       flags.pdfShown = true;
     } else {
       flags.pdfShown = false;

@@ -11,8 +11,8 @@
 #include <functional>
 #include <string>
 
-#include "common/gtk/gobject_ptr.h"
-#include "viewer/payload/ebook_app.h"
+#include "common/platform/glib_ptr.h"
+#include "viewer/book/ebook_app.h"
 #include "viewer/ui/highlight.h"
 #include "viewer/ui/navigation_filter.h"
 #include "viewer/ui/zoom.h"

@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "common/gtk/program_icon.h"
+#include "common/gtk/shell_open.h"
 #include "common/gtk/widget_tree.h"
 #include "viewer/ui/about_box.h"
 #include "viewer/ui/page_order.h"
-#include "common/gtk/shell_open.h"
 #include "viewer/ui/viewer_resources.h"
 
 namespace qb {

@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "viewer/payload/ebook_app.h"
+#include "viewer/book/ebook_app.h"
 #include "viewer/ui/banner_view.h"
 #include "viewer/ui/commands.h"
 #include "viewer/ui/ebook_view.h"

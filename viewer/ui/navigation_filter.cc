@@ -6,11 +6,12 @@
 #include <iterator>
 #include <vector>
 
+#include "common/platform/glib_ptr.h"
 #include "common/platform/settings.h"
+#include "viewer/book/extract_for_shell.h"
+#include "viewer/book/page_buffer.h"
 #include "viewer/documents/documents.h"
-#include "viewer/payload/page_buffer.h"
 #include "viewer/protocol/ebook_protocol.h"
-#include "viewer/tempfolder/extract_for_shell.h"
 #include "viewer/ui/page_order.h"
 
 namespace qb {
@@ -21,20 +22,15 @@ constexpr char kEBookScheme[] = "e-book:";
 
 bool StartsWith(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
 
-bool IsWordType(const std::string& type) { return type == "doc" || type == "rtf"; }
-
 // The documents that the book hands on instead of serving them as pages.
-bool IsShellType(const std::string& type) {
-  return type == "exe" || type == "pdf" || IsWordType(type);
-}
+bool IsShellKind(DocumentKind kind) { return kind != DocumentKind::kOther; }
 
 }  // namespace
 
 bool IsViewScheme(const std::string& url) {
-  gchar* scheme = g_uri_parse_scheme(url.c_str());
+  GCharPtr scheme(g_uri_parse_scheme(url.c_str()));
   if (scheme == nullptr) return true;  // no scheme: nothing for the desktop
-  std::string lower(scheme);
-  g_free(scheme);
+  std::string lower(scheme.get());
   for (char& c : lower) c = g_ascii_tolower(c);
   return lower == "e-book" || lower == "file" || lower == "about" || lower == "data" ||
          lower == "blob";
@@ -48,18 +44,19 @@ NavigationDecision NavigationFilter::BeforeNavigate(const std::string& url, int*
                                                     DocumentFlags* flags) {
   NavigationDecision decision;
   std::string normalised = NormaliseUrl(url);
-  std::string type = UrlType(normalised);
+  DocumentKind kind = UrlKind(normalised);
 
   // Word and PDF preparation. WebKit shows PDF files itself, so the PDF
   // preparation (which has nothing to change here) never stops the filter;
   // a Word document without an application for it is refused with the same
   // message as the page-order commands give.
-  if (IsWordType(type) && !PrepareWord(&flags->wordFlagsRemoved, &flags->wordFlagsValue)) {
+  if (kind == DocumentKind::kWord &&
+      !PrepareWord(&flags->wordFlagsRemoved, &flags->wordFlagsValue)) {
     CheckWordInstalled();
     decision.kind = NavigationDecision::kCancel;
     return decision;
   }
-  if (type == "pdf") {
+  if (kind == DocumentKind::kPdf) {
     PreparePdf(&flags->pdfMimeSet5, &flags->pdfAboutSet5, &flags->pdfMimeSet6,
                &flags->pdfAboutSet6);
   }
@@ -77,7 +74,7 @@ NavigationDecision NavigationFilter::BeforeNavigate(const std::string& url, int*
   // Documents inside the book (memory mode): written to the temporary
   // folder and opened from there.
   bool redirect = false;
-  if (!pages.ExtractFromMemory() && IsShellType(type) && StartsWith(normalised, kEBookScheme)) {
+  if (!pages.ExtractFromMemory() && IsShellKind(kind) && StartsWith(normalised, kEBookScheme)) {
     std::string path;
     if (!Failed(UrlToPath(normalised.substr(0, normalised.find_first_of("#?")), &path)) &&
         pages.FindPage(path) != nullptr) {
@@ -94,8 +91,8 @@ NavigationDecision NavigationFilter::BeforeNavigate(const std::string& url, int*
   Settings(profileKey).WriteInt(kViewerOptionsSection, kLastPageViewed, *currentPage);
 
   if (redirect) {
-    decision.kind =
-        type == "pdf" ? NavigationDecision::kShowInstead : NavigationDecision::kHandToDesktop;
+    decision.kind = kind == DocumentKind::kPdf ? NavigationDecision::kShowInstead
+                                               : NavigationDecision::kHandToDesktop;
   } else if (!IsViewScheme(url)) {
     decision.kind = NavigationDecision::kHandToDesktop;
     decision.target = url;
@@ -105,10 +102,8 @@ NavigationDecision NavigationFilter::BeforeNavigate(const std::string& url, int*
 
 void NavigationFilter::PrepareTemporaryFile(const std::string& fileUrl) {
   if (pages.FindStrings().empty() || !preparedFiles.insert(fileUrl).second) return;
-  gchar* path = g_filename_from_uri(fileUrl.c_str(), nullptr, nullptr);
-  if (path == nullptr) return;
-  std::string file(path);
-  g_free(path);
+  std::string file = TakeString(g_filename_from_uri(fileUrl.c_str(), nullptr, nullptr));
+  if (file.empty()) return;
 
   std::vector<uint8_t> bytes;
   {

@@ -1,6 +1,6 @@
 #include "viewer/ui/page_order.h"
 
-#include "viewer/payload/page_model.h"
+#include "viewer/book/page_model.h"
 
 namespace qb {
 
@@ -85,11 +85,8 @@ int FindPageIndex(const std::vector<std::string>& pageUrls, const std::string& k
   return -1;
 }
 
-std::string UrlType(const std::string& url) {
-  std::string path = url.substr(0, url.find_first_of("#?"));
-  size_t dot = path.rfind('.');
-  if (dot == std::string::npos || path.find('/', dot) != std::string::npos) return std::string();
-  return path.substr(dot + 1);
+DocumentKind UrlKind(const std::string& url) {
+  return KindOfDocument(url.substr(0, url.find_first_of("#?")));
 }
 
 }  // namespace qb

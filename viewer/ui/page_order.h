@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "common/platform/document_kind.h"
+
 namespace qb {
 
 // Every help page's URL begins with this.
@@ -47,7 +49,7 @@ std::string MatchingKey(const std::string& normalisedUrl);
 // '?'), or -1.
 int FindPageIndex(const std::vector<std::string>& pageUrls, const std::string& key);
 
-// The text after the last '.' of url's path (fragment and query left out).
-std::string UrlType(const std::string& url);
+// The kind of document url's path names (fragment and query left out).
+DocumentKind UrlKind(const std::string& url);
 
 }  // namespace qb

@@ -1,6 +1,6 @@
 #include "viewer/ui/viewer_resources.h"
 
-#include "common/gtk/gobject_ptr.h"
+#include "common/platform/glib_ptr.h"
 
 // The generated header declares C functions without saying so.
 extern "C" {

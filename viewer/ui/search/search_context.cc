@@ -2,9 +2,9 @@
 
 #include <glib.h>
 
-#include "common/gtk/gobject_ptr.h"
-#include "viewer/payload/ebook_app.h"
-#include "viewer/payload/page_buffer.h"
+#include "common/platform/glib_ptr.h"
+#include "viewer/book/ebook_app.h"
+#include "viewer/book/page_buffer.h"
 
 namespace qb {
 

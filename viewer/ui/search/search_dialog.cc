@@ -1,8 +1,8 @@
 #include "viewer/ui/search/search_dialog.h"
 
-#include "common/gtk/gobject_ptr.h"
 #include "common/gtk/gtk_prompt.h"
-#include "viewer/payload/ebook_app.h"
+#include "common/platform/glib_ptr.h"
+#include "viewer/book/ebook_app.h"
 #include "viewer/search/history_list.h"
 #include "viewer/search/user_query_parser.h"
 

@@ -1,4 +1,4 @@
-// The search dialog (dialog 286): "Search for:" with the history combo, the
+// The search dialog: "Search for:" with the history combo, the
 // check boxes "Match whole words only" and "Match case", the results list,
 // Search (the default button) and Cancel. Search runs the search over the
 // book and lists the titles of the matching pages in page-list order; a

@@ -12,13 +12,14 @@
 
 #include "common/payload/ebook_settings.h"
 #include "common/payload/update_store.h"
+#include "common/platform/file.h"
 #include "common/platform/settings.h"
-#include "viewer/payload/page_model.h"
+#include "viewer/book/page_model.h"
 #include "viewer/tempfolder/temp_folder.h"
 
 namespace qb {
 
-// The title of a book without one (string resource 57344).
+// The title of a book without one, and of the viewer's own messages.
 inline constexpr char kDefaultTitle[] = "EBook";
 
 inline constexpr char kChecksumQuestion[] =
@@ -63,9 +64,6 @@ std::optional<WindowRect> PlaceMainWindow(const EBookSettings& settings, const W
 // "Corvane Ltd./EBooks/<low>_<high>".
 std::string PerBookKey(const EBookSettings& settings);
 
-// The running program's own file (/proc/self/exe).
-std::string OwnExecutablePath();
-
 // Whether the maker's home page answers. An empty address is unreachable
 // without any network traffic.
 bool ProbeInternet(const std::string& address);
@@ -80,7 +78,8 @@ class CEBookApp {
 
   // Start-up; false ends the program.
   bool InitInstance(ViewerShell& shell);
-  // Reads the payload of the e-book file (start-up steps 8 to 16). False
+  // Reads the payload of the e-book file: checksum, settings, texts,
+  // replacement pairs and page map. False
   // when the reader refuses a book that fails its check, or the temporary
   // folder cannot be made.
   bool LoadPayload();
@@ -88,7 +87,8 @@ class CEBookApp {
   // code.
   int ExitInstance(ViewerShell& shell);
 
-  // The book's per-user settings (empty key before start-up step 18).
+  // The book's per-user settings (empty key until InitInstance has read the
+  // build time that names them).
   Settings Profile() const { return Settings(registryKey); }
 
   std::string executablePath;
@@ -114,8 +114,6 @@ class CEBookApp {
 
  private:
   void OpenStore();
-  std::string TextItem(uint16_t id) const;
-  void ReadReplacementPairs();
 };
 
 }  // namespace qb

@@ -37,7 +37,6 @@ std::string EBookUrl(const std::string& name);
 // served from memory.
 bool IsHelpEntry(const std::string& path);
 
-
 class PageModel {
  public:
   // The model reads items from store and the replacement pairs from the two

@@ -1,4 +1,4 @@
-#include "viewer/tempfolder/extract_for_shell.h"
+#include "viewer/book/extract_for_shell.h"
 
 #include "common/payload/packed_block.h"
 #include "common/platform/prompt.h"
@@ -14,8 +14,8 @@ bool ExtractForShell(const PageModel& pages, CTempFolder& folder, std::string* p
   const CUpdateElem* item = pages.ContentItem(*record);
   std::vector<uint8_t> data;
   if (item == nullptr || !DecompressEntry(item->Data(), item->size, &data)) {
-    CurrentPrompt().Ask("Error encountered during file decompression.", "ERROR",
-                        PromptButtons::kOk, PromptIcon::kNone);
+    CurrentPrompt().Ask("Error encountered during file decompression.", "ERROR", PromptButtons::kOk,
+                        PromptIcon::kNone);
     return false;
   }
   if (!folder.IsExtracted(record->name)) {

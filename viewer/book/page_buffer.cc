@@ -1,4 +1,4 @@
-#include "viewer/payload/page_buffer.h"
+#include "viewer/book/page_buffer.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,16 +1,14 @@
-#include "viewer/payload/ebook_app.h"
+#include "viewer/book/ebook_app.h"
 
 #include <gio/gio.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <array>
 #include <cstdlib>
-#include <cstring>
 #include <ctime>
 
 #include "common/payload/checksum.h"
 #include "common/payload/payload_format.h"
+#include "common/platform/glib_ptr.h"
 #include "common/platform/prompt.h"
 
 #ifndef QB_MAKER_HOME_PAGE
@@ -51,23 +49,13 @@ std::string PerBookKey(const EBookSettings& settings) {
          std::to_string(settings.buildTimeHigh);
 }
 
-std::string OwnExecutablePath() {
-  std::array<char, 4096> path{};
-  ssize_t length = readlink("/proc/self/exe", path.data(), path.size() - 1);
-  if (length <= 0) return std::string();
-  return std::string(path.data(), static_cast<size_t>(length));
-}
-
 bool ProbeInternet(const std::string& address) {
   if (address.empty()) return false;
-  GSocketClient* client = g_socket_client_new();
-  g_socket_client_set_timeout(client, kProbeTimeoutSeconds);
-  GSocketConnection* connection =
-      g_socket_client_connect_to_uri(client, address.c_str(), 80, nullptr, nullptr);
-  bool reachable = connection != nullptr;
-  if (connection != nullptr) g_object_unref(connection);
-  g_object_unref(client);
-  return reachable;
+  GObjectPtr<GSocketClient> client(g_socket_client_new());
+  g_socket_client_set_timeout(client.get(), kProbeTimeoutSeconds);
+  GObjectPtr<GSocketConnection> connection(
+      g_socket_client_connect_to_uri(client.get(), address.c_str(), 80, nullptr, nullptr));
+  return connection != nullptr;
 }
 
 CEBookApp::CEBookApp(std::string executablePath) : executablePath(std::move(executablePath)) {}
@@ -110,13 +98,7 @@ bool CEBookApp::LoadPayload() {
   makerHomePage = QB_MAKER_HOME_PAGE;
   internetReachable = ProbeInternet(makerHomePage);
 
-  settings = EBookSettings();
-  if (const CUpdateElem* item = store.Find(kInfoGroup, kInfoSettings)) {
-    // A short record fills only its own bytes; the rest stays zero.
-    std::array<uint8_t, kSettingsSize> record{};
-    std::memcpy(record.data(), item->Data(), std::min<size_t>(item->size, kSettingsSize));
-    settings.Decode(record.data(), record.size());
-  }
+  settings = store.InfoSettings();
 
   // A damaged payload has been reported already, and the value to check
   // against was lost with it: one message is enough.
@@ -126,50 +108,16 @@ bool CEBookApp::LoadPayload() {
     return false;
   }
 
-  title = TextItem(kInfoTitle);
+  title = store.InfoText(kInfoTitle);
   if (title.empty()) title = kDefaultTitle;
-  author = TextItem(kInfoAuthor);
-  copyright = TextItem(kInfoCopyright);
-  url = TextItem(kInfoUrl);
-  email = TextItem(kInfoEmail);
-  aboutText = TextItem(kInfoAboutText);
-  ReadReplacementPairs();
+  author = store.InfoText(kInfoAuthor);
+  copyright = store.InfoText(kInfoCopyright);
+  url = store.InfoText(kInfoUrl);
+  email = store.InfoText(kInfoEmail);
+  aboutText = store.InfoText(kInfoAboutText);
+  store.InfoReplacementPairs(&findStrings, &replaceStrings);
 
   return pages.BuildPageMap(settings.extractFromMemory != 0, &tempFolder);
-}
-
-std::string CEBookApp::TextItem(uint16_t id) const {
-  const CUpdateElem* item = store.Find(kInfoGroup, id);
-  if (item == nullptr || item->size == 0) return std::string();
-  // Zero-terminated; a text without its zero ends with the item.
-  const char* text = reinterpret_cast<const char*>(item->Data());
-  return std::string(text, strnlen(text, item->size));
-}
-
-void CEBookApp::ReadReplacementPairs() {
-  findStrings.clear();
-  replaceStrings.clear();
-  const CUpdateElem* item = store.Find(kInfoGroup, kInfoReplacements);
-  if (item == nullptr) return;
-  const char* bytes = reinterpret_cast<const char*>(item->Data());
-  size_t size = item->size;
-  size_t offset = 0;
-  // Strings come in pairs; a string whose zero lies beyond the item, and a
-  // last string without a partner, are left out.
-  auto next = [&](std::string* out) {
-    if (offset >= size) return false;
-    size_t length = strnlen(bytes + offset, size - offset);
-    if (offset + length >= size) return false;
-    out->assign(bytes + offset, length);
-    offset += length + 1;
-    return true;
-  };
-  std::string find;
-  std::string replace;
-  while (next(&find) && next(&replace)) {
-    findStrings.push_back(find);
-    replaceStrings.push_back(replace);
-  }
 }
 
 int CEBookApp::ExitInstance(ViewerShell& shell) {

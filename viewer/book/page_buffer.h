@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "viewer/payload/page_model.h"
+#include "viewer/book/page_model.h"
 
 namespace qb {
 
@@ -37,7 +37,6 @@ class PageBuffer {
   // The loaded bytes (Length() of them, then a zero byte); null before a
   // successful load.
   const uint8_t* Data() const { return data.empty() ? nullptr : data.data(); }
-  uint32_t ReadPos() const { return readPos; }
 
  private:
   const PageModel& pages;

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "viewer/payload/page_model.h"
+#include "viewer/book/page_model.h"
 #include "viewer/tempfolder/temp_folder.h"
 
 namespace qb {

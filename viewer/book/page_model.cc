@@ -1,4 +1,4 @@
-#include "viewer/payload/page_model.h"
+#include "viewer/book/page_model.h"
 
 #include <glib.h>
 

@@ -1,4 +1,5 @@
-// Owning holders for GLib and GObject pointers. Each holder frees its pointer
+// Owning holders for GLib and GObject pointers, for code with and without
+// windows alike. Each holder frees its pointer
 // with the function the library prescribes; ownership moves only by
 // std::move or an explicit release().
 #pragma once
@@ -6,6 +7,7 @@
 #include <glib-object.h>
 
 #include <memory>
+#include <string>
 
 namespace qb {
 
@@ -40,6 +42,12 @@ struct GFree {
 // A string allocated by GLib (g_strdup, g_filename_to_uri, ...).
 using GCharPtr = std::unique_ptr<gchar, GFree>;
 
+// The text of a string allocated by GLib, which is freed; "" for null.
+inline std::string TakeString(gchar* text) {
+  GCharPtr owned(text);
+  return owned != nullptr ? std::string(owned.get()) : std::string();
+}
+
 struct GErrorFree {
   void operator()(GError* error) const {
     if (error != nullptr) g_error_free(error);
@@ -55,5 +63,13 @@ struct GBytesUnref {
 };
 
 using GBytesPtr = std::unique_ptr<GBytes, GBytesUnref>;
+
+struct GDateTimeUnref {
+  void operator()(GDateTime* time) const {
+    if (time != nullptr) g_date_time_unref(time);
+  }
+};
+
+using GDateTimePtr = std::unique_ptr<GDateTime, GDateTimeUnref>;
 
 }  // namespace qb

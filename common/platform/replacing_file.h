@@ -1,0 +1,47 @@
+// ReplacingFile: a new version of a file, written under a temporary name
+// beside the file it replaces and renamed over it only when complete, so a
+// failed write leaves the old file as it was.
+#pragma once
+
+#include <sys/types.h>
+
+#include <string>
+
+namespace qb {
+
+// mode_bits as the process's umask lets a new file have them.
+mode_t ModeForNewFile(mode_t mode_bits);
+// The permission bits of path, or fallback when it does not exist.
+mode_t ModeOfFile(const std::string& path, mode_t fallback);
+
+class ReplacingFile {
+ public:
+  // Creates an empty temporary file beside the file that target finally
+  // names: links are followed, so the rename stays on one file system and a
+  // link to the file stays a link. Throws FileException under target's name.
+  explicit ReplacingFile(const std::string& target);
+  // Removes the temporary file unless it replaced the target.
+  ~ReplacingFile();
+  ReplacingFile(const ReplacingFile&) = delete;
+  ReplacingFile& operator=(const ReplacingFile&) = delete;
+
+  // Where to write the new version.
+  const std::string& TempPath() const { return temp_path_; }
+  // The file that is replaced, links resolved.
+  const std::string& Target() const { return target_; }
+  // Errors on the temporary file are reported under the target's name.
+  std::string ReportedName(const std::string& file_name) const {
+    return file_name == temp_path_ ? given_target_ : file_name;
+  }
+
+  // Gives the temporary file mode, flushes it to the disk and renames it
+  // over the target. Throws FileException.
+  void Replace(mode_t mode);
+
+ private:
+  std::string given_target_;
+  std::string target_;
+  std::string temp_path_;
+};
+
+}  // namespace qb

@@ -1,0 +1,102 @@
+// The frame's commands without a window: their names, which of them a
+// book's flags take out, and the text-size commands' state.
+#include "viewer/ui/commands.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <iterator>
+#include <set>
+
+#include "viewer/ui/zoom.h"
+
+namespace qb {
+namespace {
+
+// What the flags leave the reader: with every flag set nothing goes; with
+// none set the menu still offers About and Exit, and the commands that no
+// flag names stay everywhere. Each flag takes out commands of its own, and
+// together they take out what all of them take out at once.
+TEST(CommandTrimTest, FlagsTakeOutTheirCommands) {
+  uint32_t EBookSettings::*const flags[] = {
+      &EBookSettings::btnHome,       &EBookSettings::btnPrevNext, &EBookSettings::btnBackForward,
+      &EBookSettings::btnStop,       &EBookSettings::btnCopy,     &EBookSettings::btnSearch,
+      &EBookSettings::btnFullScreen, &EBookSettings::btnFontSize, &EBookSettings::btnPrint,
+      &EBookSettings::btnAbout,      &EBookSettings::btnExit,     &EBookSettings::integrateHelp};
+  EBookSettings all;
+  for (auto flag : flags) all.*flag = 1;
+  TrimmedCommands none = CommandsToTrim(all);
+  EXPECT_TRUE(none.fromToolbar.empty());
+  EXPECT_TRUE(none.fromMenu.empty());
+
+  TrimmedCommands every = CommandsToTrim(EBookSettings());
+  std::set<CommandId> toolbar(every.fromToolbar.begin(), every.fromToolbar.end());
+  std::set<CommandId> menu(every.fromMenu.begin(), every.fromMenu.end());
+  EXPECT_EQ(toolbar.size(), every.fromToolbar.size());  // none twice
+  EXPECT_EQ(menu.size(), every.fromMenu.size());
+  std::set<CommandId> menuKeeps;
+  std::set_difference(toolbar.begin(), toolbar.end(), menu.begin(), menu.end(),
+                      std::inserter(menuKeeps, menuKeeps.end()));
+  EXPECT_EQ(menuKeeps, (std::set<CommandId>{kIdAbout, kIdExit}));
+  EXPECT_TRUE(std::includes(toolbar.begin(), toolbar.end(), menu.begin(), menu.end()));
+  std::set<CommandId> alwaysThere;
+  for (const Command& command : Commands()) {
+    if (toolbar.count(command.id) == 0) alwaysThere.insert(command.id);
+  }
+  EXPECT_EQ(alwaysThere, (std::set<CommandId>{kIdLast, kIdMakerHomePage, kIdLogo}));
+
+  std::set<CommandId> oneByOne;
+  for (auto flag : flags) {
+    EBookSettings settings = all;
+    settings.*flag = 0;
+    TrimmedCommands trimmed = CommandsToTrim(settings);
+    EXPECT_FALSE(trimmed.fromToolbar.empty());
+    for (CommandId id : trimmed.fromToolbar) EXPECT_TRUE(oneByOne.insert(id).second) << id;
+    for (CommandId id : trimmed.fromMenu) EXPECT_EQ(menu.count(id), 1u) << id;
+  }
+  EXPECT_EQ(oneByOne, toolbar);
+}
+
+TEST(CommandTest, EveryCommandHasItsOwnName) {
+  for (const Command& a : Commands()) {
+    EXPECT_EQ(FindCommand(a.id), &a);
+    for (const Command& b : Commands()) {
+      if (&a != &b) {
+        EXPECT_STRNE(a.name, b.name);
+      }
+    }
+  }
+  EXPECT_EQ(ZoomLevelOf(kIdLargest), 4);
+  EXPECT_EQ(ZoomLevelOf(kIdSmallest), 0);
+  EXPECT_EQ(ZoomLevelOf(kIdHome), -1);
+}
+
+TEST(ZoomTest, CommandStateFollowsTheLevelAndWordDocuments) {
+  struct Case {
+    int level;
+    bool word;
+    bool increase;
+    bool decrease;
+    int marked;
+    bool search;
+  } cases[] = {
+      {0, false, true, false, 0, true},   {2, false, true, true, 2, true},
+      {4, false, false, true, 4, true},   {2, true, false, false, -1, false},
+      {4, true, false, false, -1, false},
+  };
+  for (const Case& c : cases) {
+    ZoomCommandState state = CommandStateFor(c.level, c.word);
+    EXPECT_EQ(state.increaseEnabled, c.increase) << c.level << " " << c.word;
+    EXPECT_EQ(state.decreaseEnabled, c.decrease) << c.level << " " << c.word;
+    EXPECT_EQ(state.markedLevel, c.marked) << c.level << " " << c.word;
+    EXPECT_EQ(state.searchEnabled, c.search) << c.level << " " << c.word;
+  }
+  EXPECT_DOUBLE_EQ(ZoomFactor(kMediumZoom), 1.0);
+  for (int level = kSmallestZoom; level < kLargestZoom; ++level) {
+    EXPECT_LT(ZoomFactor(level), ZoomFactor(level + 1));
+  }
+  EXPECT_EQ(ZoomFactor(9), ZoomFactor(kLargestZoom));
+}
+
+}  // namespace
+}  // namespace qb
