@@ -4,30 +4,11 @@ dusk-blue ground. Standard library only:
     python3 scripts/make_wizard_art.py resources/compiler/side_picture.png
 """
 import math
-import struct
 import sys
-import zlib
-from pathlib import Path
+
+from pngwrite import png
 
 WIDTH, HEIGHT = 164, 312
-
-
-def png(path, width, height, pixel):
-    rows = bytearray()
-    for y in range(height):
-        rows.append(0)
-        for x in range(width):
-            rows.extend(pixel(x, y))
-
-    def chunk(kind, data):
-        body = kind + data
-        return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
-
-    data = b"\x89PNG\r\n\x1a\n"
-    data += chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0))
-    data += chunk(b"IDAT", zlib.compress(bytes(rows), 9))
-    data += chunk(b"IEND", b"")
-    Path(path).write_bytes(data)
 
 
 def mix(a, b, t):

@@ -20,31 +20,53 @@ constexpr int kLargestWindowSize = 1024;
 constexpr char kWordWarning[] =
     "Attention! Your EBook will not display Microsoft Word documents if you clear this check box";
 
-// The toolbar page's check boxes and the project fields they edit.
-struct FlagBox {
-  const char* id;
-  int EBookProject::*field;
-  bool followsRemoveToolbar;
+const ControlTable kInterfaceControls = {
+    {{"splash_path", &EBookProject::splashPath}, {"icon_path", &EBookProject::iconPath}},
+    {{"check_splash", &EBookProject::useSplash}, {"check_icon", &EBookProject::useIcon}},
 };
 
-const FlagBox kToolbarBoxes[] = {
-    {"check_home", &EBookProject::btnHome, true},
-    {"check_prev_next", &EBookProject::btnPrevNext, true},
-    {"check_back_forward", &EBookProject::btnBackForward, true},
-    {"check_stop", &EBookProject::btnStop, true},
-    {"check_copy", &EBookProject::btnCopy, true},
-    {"check_search", &EBookProject::btnSearch, true},
-    {"check_font_size", &EBookProject::btnFontSize, true},
-    {"check_full_screen", &EBookProject::btnFullScreen, false},
-    {"check_print", &EBookProject::btnPrint, false},
-    {"check_about", &EBookProject::btnAbout, true},
-    {"check_exit", &EBookProject::btnExit, true},
-    {"check_remove_toolbar", &EBookProject::removeToolbar, false},
-    {"check_remove_menu", &EBookProject::removeMenu, false},
-    {"check_last_page", &EBookProject::startOnLastPage, false},
-    {"check_maximized", &EBookProject::startMaximized, false},
-    {"check_full_screen_start", &EBookProject::startFullScreen, false},
-    {"check_on_top", &EBookProject::alwaysOnTop, false},
+const ControlTable kToolbarControls = {
+    {},
+    {
+        {"check_home", &EBookProject::btnHome},
+        {"check_prev_next", &EBookProject::btnPrevNext},
+        {"check_back_forward", &EBookProject::btnBackForward},
+        {"check_stop", &EBookProject::btnStop},
+        {"check_copy", &EBookProject::btnCopy},
+        {"check_search", &EBookProject::btnSearch},
+        {"check_font_size", &EBookProject::btnFontSize},
+        {"check_full_screen", &EBookProject::btnFullScreen},
+        {"check_print", &EBookProject::btnPrint},
+        {"check_about", &EBookProject::btnAbout},
+        {"check_exit", &EBookProject::btnExit},
+        {"check_remove_toolbar", &EBookProject::removeToolbar},
+        {"check_remove_menu", &EBookProject::removeMenu},
+        {"check_last_page", &EBookProject::startOnLastPage},
+        {"check_maximized", &EBookProject::startMaximized},
+        {"check_full_screen_start", &EBookProject::startFullScreen},
+        {"check_on_top", &EBookProject::alwaysOnTop},
+    },
+};
+
+// Remove Toolbar takes these buttons away; Full Screen and Print stay, as
+// they also have keys of their own.
+const char* const kButtonsWithToolbar[] = {
+    "check_home",   "check_prev_next", "check_back_forward", "check_stop", "check_copy",
+    "check_search", "check_font_size", "check_about",        "check_exit"};
+
+const ControlTable kDescriptionControls = {
+    {
+        {"entry_title", &EBookProject::title},
+        {"entry_author", &EBookProject::author},
+        {"entry_copyright", &EBookProject::copyright},
+        {"entry_url", &EBookProject::url},
+        {"entry_email", &EBookProject::email},
+        {"text_about", &EBookProject::aboutText},
+    },
+    {
+        {"check_integrate_help", &EBookProject::integrateHelp},
+        {"check_about_on_start", &EBookProject::showAboutOnStart},
+    },
 };
 
 const char* const kWindowSizes[] = {" ",   "100", "150", "200", "240",  "300",
@@ -114,28 +136,12 @@ void CInterfacePage::OnInitDialog() {
 
 void CInterfacePage::OnSetActive() {
   StoreHelpId();
-  WriteControls();
+  WriteControls(kInterfaceControls);
   Refresh();
 }
 
-void CInterfacePage::ReadControls() {
-  EBookProject& project = Project();
-  project.useSplash = Check("check_splash");
-  project.splashPath = Text("splash_path");
-  project.useIcon = Check("check_icon");
-  project.iconPath = Text("icon_path");
-}
-
-void CInterfacePage::WriteControls() {
-  const EBookProject& project = Project();
-  SetCheck("check_splash", project.useSplash);
-  SetText("splash_path", project.splashPath);
-  SetCheck("check_icon", project.useIcon);
-  SetText("icon_path", project.iconPath);
-}
-
 void CInterfacePage::Refresh() {
-  ReadControls();
+  ReadControls(kInterfaceControls);
   SetWizardButtons(kWizBack | kWizNext);
   const EBookProject& project = Project();
   Enable("splash_path", project.useSplash != 0);
@@ -144,18 +150,18 @@ void CInterfacePage::Refresh() {
 }
 
 void CInterfacePage::PressSplashBrowse() {
-  ReadControls();
+  ReadControls(kInterfaceControls);
   std::optional<std::string> chosen =
       ChooseImage(App().settings.lastSplash, "bmp", "Bitmap Files (*.bmp)");
   if (!chosen) return;
   Project().splashPath = *chosen;
   App().settings.lastSplash = *chosen;
-  WriteControls();
+  WriteControls(kInterfaceControls);
   Refresh();
 }
 
 void CInterfacePage::PressIconBrowse() {
-  ReadControls();
+  ReadControls(kInterfaceControls);
   std::optional<std::string> chosen =
       ChooseImage(App().settings.lastIcon, "ico", "Icon Files (*.ico)");
   if (!chosen) return;
@@ -168,12 +174,12 @@ void CInterfacePage::PressIconBrowse() {
     project.iconPath.clear();
     App().settings.lastIcon.clear();
   }
-  WriteControls();
+  WriteControls(kInterfaceControls);
   Refresh();
 }
 
 bool CInterfacePage::CheckPaths() {
-  ReadControls();
+  ReadControls(kInterfaceControls);
   const EBookProject& project = Project();
   struct PathCheck {
     bool used;
@@ -232,33 +238,21 @@ void CToolBarPage::OnSetActive() {
   // on a window option keeps what the author typed.
   SetText("combo_width", SizeText(Project().windowWidth));
   SetText("combo_height", SizeText(Project().windowHeight));
-  WriteControls();
+  WriteControls(kToolbarControls);
   Refresh();
 }
 
-void CToolBarPage::ReadControls() {
-  EBookProject& project = Project();
-  for (const FlagBox& box : kToolbarBoxes) project.*box.field = Check(box.id);
-}
-
-void CToolBarPage::WriteControls() {
-  const EBookProject& project = Project();
-  for (const FlagBox& box : kToolbarBoxes) SetCheck(box.id, project.*box.field);
-}
-
 void CToolBarPage::Refresh() {
-  ReadControls();
+  ReadControls(kToolbarControls);
   const EBookProject& project = Project();
   bool sizes = project.startFullScreen == 0 && project.startMaximized == 0;
   Enable("combo_width", sizes);
   Enable("combo_height", sizes);
-  for (const FlagBox& box : kToolbarBoxes) {
-    if (box.followsRemoveToolbar) Enable(box.id, project.removeToolbar == 0);
-  }
+  for (const char* id : kButtonsWithToolbar) Enable(id, project.removeToolbar == 0);
 }
 
 bool CToolBarPage::CheckSizes() {
-  ReadControls();
+  ReadControls(kToolbarControls);
   int values[2] = {0, 0};
   const char* ids[2] = {"combo_width", "combo_height"};
   for (int i = 0; i < 2; ++i) {
@@ -328,37 +322,14 @@ CDescriptionPage::CDescriptionPage(CWizardSheet& sheet)
 void CDescriptionPage::OnSetActive() {
   StoreHelpId();
   SetWizardButtons(kWizBack | kWizNext);
-  const EBookProject& project = Project();
-  SetText("entry_title", project.title);
-  SetText("entry_author", project.author);
-  SetText("entry_copyright", project.copyright);
-  SetText("entry_url", project.url);
-  SetText("entry_email", project.email);
-  SetText("text_about", project.aboutText);
-  SetCheck("check_integrate_help", project.integrateHelp);
-  SetCheck("check_about_on_start", project.showAboutOnStart);
-}
-
-void CDescriptionPage::ReadControls() {
-  EBookProject& project = Project();
-  project.title = Text("entry_title");
-  project.author = Text("entry_author");
-  project.copyright = Text("entry_copyright");
-  project.url = Text("entry_url");
-  project.email = Text("entry_email");
-  project.aboutText = Text("text_about");
-  project.integrateHelp = Check("check_integrate_help");
-  project.showAboutOnStart = Check("check_about_on_start");
+  WriteControls(kDescriptionControls);
 }
 
 bool CDescriptionPage::OnWizardNext() {
-  ReadControls();
+  ReadControls(kDescriptionControls);
   return true;
 }
 
-bool CDescriptionPage::OnWizardBack() {
-  ReadControls();
-  return true;
-}
+bool CDescriptionPage::OnWizardBack() { return OnWizardNext(); }
 
 }  // namespace qb

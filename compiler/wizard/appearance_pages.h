@@ -39,8 +39,6 @@ class CInterfacePage : public CWizardPage {
   void PressIconBrowse();
 
  private:
-  void ReadControls();
-  void WriteControls();
   void Refresh();
   bool CheckPaths();
 };
@@ -54,8 +52,6 @@ class CToolBarPage : public CWizardPage {
   bool OnWizardBack() override { return CheckSizes(); }
 
  private:
-  void ReadControls();
-  void WriteControls();
   void Refresh();
   bool CheckSizes();
 };
@@ -80,9 +76,6 @@ class CDescriptionPage : public CWizardPage {
   void OnSetActive() override;
   bool OnWizardNext() override;
   bool OnWizardBack() override;
-
- private:
-  void ReadControls();
 };
 
 }  // namespace qb

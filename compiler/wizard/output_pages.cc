@@ -96,6 +96,13 @@ bool CPreparePage::OnWizardNext() {
 
 // ---- EBook Project Settings ----
 
+namespace {
+const ControlTable kCreateControls = {
+    {{"ebook_path", &EBookProject::ebookPath}, {"project_path", &EBookProject::projectPath}},
+    {{"check_save", &EBookProject::saveProject}, {"check_run", &EBookProject::runWhenCreated}},
+};
+}  // namespace
+
 CCreatePage::CCreatePage(CWizardSheet& sheet)
     : CWizardPage(sheet, 2018, "/org/quillbind/compiler/create_page.ui",
                   StepCaption("EBook Project Settings", 8)) {
@@ -122,20 +129,10 @@ void CCreatePage::OnSetActive() {
   Refresh();
 }
 
-void CCreatePage::ReadControls() {
-  EBookProject& project = Project();
-  project.ebookPath = Text("ebook_path");
-  project.projectPath = Text("project_path");
-  project.saveProject = Check("check_save");
-  project.runWhenCreated = Check("check_run");
-}
+void CCreatePage::ReadControls() { CWizardPage::ReadControls(kCreateControls); }
 
 void CCreatePage::WriteControls() {
-  const EBookProject& project = Project();
-  SetText("ebook_path", project.ebookPath);
-  SetText("project_path", project.projectPath);
-  SetCheck("check_save", project.saveProject);
-  SetCheck("check_run", project.runWhenCreated);
+  CWizardPage::WriteControls(kCreateControls);
   SetText("status_text", status_);
 }
 

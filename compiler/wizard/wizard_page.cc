@@ -2,6 +2,7 @@
 
 #include "common/platform/prompt.h"
 #include "compiler/app/compiler_app.h"
+#include "compiler/engine/ebook_project.h"
 #include "compiler/wizard/wizard_resources.h"
 #include "compiler/wizard/wizard_sheet.h"
 
@@ -111,6 +112,18 @@ void CWizardPage::SetText(const char* id, const std::string& text) {
 
 void CWizardPage::Enable(const char* id, bool enabled) {
   gtk_widget_set_sensitive(WidgetNamed(id), enabled);
+}
+
+void CWizardPage::WriteControls(const ControlTable& table) {
+  const EBookProject& project = Project();
+  for (const TextControl& control : table.texts) SetText(control.id, project.*control.field);
+  for (const CheckControl& control : table.checks) SetCheck(control.id, project.*control.field);
+}
+
+void CWizardPage::ReadControls(const ControlTable& table) {
+  EBookProject& project = Project();
+  for (const TextControl& control : table.texts) project.*control.field = Text(control.id);
+  for (const CheckControl& control : table.checks) project.*control.field = Check(control.id);
 }
 
 }  // namespace qb

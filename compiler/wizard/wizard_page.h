@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "compiler/wizard/side_picture.h"
 
@@ -16,6 +17,21 @@ namespace qb {
 class CCompilerApp;
 class CWizardSheet;
 class EBookProject;
+
+// A control of a page and the project field it edits.
+struct TextControl {
+  const char* id;
+  std::string EBookProject::*field;
+};
+struct CheckControl {
+  const char* id;
+  int EBookProject::*field;
+};
+// The controls a page exchanges with the project.
+struct ControlTable {
+  std::vector<TextControl> texts;
+  std::vector<CheckControl> checks;
+};
 
 // Wizard button flags, combined with |.
 enum WizardButtons : unsigned {
@@ -74,6 +90,10 @@ class CWizardPage {
   std::string Text(const char* id) const;
   void SetText(const char* id, const std::string& text);
   void Enable(const char* id, bool enabled);
+  // The same over a table: the project's values into the controls, or the
+  // controls' values into the project.
+  void WriteControls(const ControlTable& table);
+  void ReadControls(const ControlTable& table);
 
   GtkBuilder* builder_ = nullptr;
 

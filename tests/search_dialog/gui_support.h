@@ -11,32 +11,9 @@
 #include <vector>
 
 #include "common/gtk/widget_tree.h"
+#include "tests/support/main_loop.h"
 
 namespace qb::test {
-
-// GTK needs a display: run the tests under xvfb-run -a.
-inline bool HaveDisplay() {
-  static const bool ok =
-      (std::getenv("DISPLAY") != nullptr || std::getenv("WAYLAND_DISPLAY") != nullptr) &&
-      gtk_init_check(nullptr, nullptr);
-  return ok;
-}
-
-// Runs the default main context until done() holds; false after `seconds`.
-inline bool PumpUntil(const std::function<bool()>& done, int seconds = 10) {
-  gint64 deadline = g_get_monotonic_time() + static_cast<gint64>(seconds) * G_USEC_PER_SEC;
-  while (!done()) {
-    if (g_get_monotonic_time() > deadline) return false;
-    if (!g_main_context_iteration(nullptr, FALSE)) g_usleep(1000);
-  }
-  return true;
-}
-
-// Handles what is pending without waiting.
-inline void PumpPending() {
-  while (g_main_context_iteration(nullptr, FALSE)) {
-  }
-}
 
 // Waits until the widget is on screen with a size of its own.
 inline bool WaitUntilShown(GtkWidget* widget) {

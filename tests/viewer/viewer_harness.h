@@ -14,19 +14,10 @@
 #include <vector>
 
 #include "common/gtk/shell_open.h"
+#include "tests/support/main_loop.h"
 #include "viewer/app/viewer_program.h"
 
 namespace qb::test {
-
-// Runs the default main context until done() holds; false after 30 s.
-inline bool PumpUntil(const std::function<bool()>& done, int seconds = 30) {
-  gint64 deadline = g_get_monotonic_time() + static_cast<gint64>(seconds) * G_USEC_PER_SEC;
-  while (!done()) {
-    if (g_get_monotonic_time() > deadline) return false;
-    if (!g_main_context_iteration(nullptr, FALSE)) g_usleep(1000);
-  }
-  return true;
-}
 
 // Runs the default main context for about `milliseconds`.
 inline void PumpFor(int milliseconds) {
@@ -83,14 +74,6 @@ class RecordingDesktop {
  private:
   ShellOpener previous_;
 };
-
-// GTK needs a display: the test command runs the GUI tests under Xvfb.
-inline bool HaveDisplay() {
-  static const bool ok =
-      (std::getenv("DISPLAY") != nullptr || std::getenv("WAYLAND_DISPLAY") != nullptr) &&
-      gtk_init_check(nullptr, nullptr);
-  return ok;
-}
 
 class RunningViewer {
  public:

@@ -18,32 +18,11 @@
 #include "common/platform/prompt.h"
 #include "compiler/app/compiler_app.h"
 #include "compiler/wizard/wizard_sheet.h"
+#include "tests/support/main_loop.h"
 #include "tests/support/scoped_env.h"
 #include "tests/support/test_files.h"
 
 namespace qb::test {
-
-// GTK needs a display: the test command runs the GUI tests under Xvfb.
-inline bool HaveDisplay() {
-  static const bool ok = std::getenv("DISPLAY") != nullptr && gtk_init_check(nullptr, nullptr);
-  return ok;
-}
-
-// Runs the default main context until done() holds; false after `seconds`.
-inline bool PumpUntil(const std::function<bool()>& done, int seconds = 10) {
-  gint64 deadline = g_get_monotonic_time() + static_cast<gint64>(seconds) * G_USEC_PER_SEC;
-  while (!done()) {
-    if (g_get_monotonic_time() > deadline) return false;
-    if (!g_main_context_iteration(nullptr, FALSE)) g_usleep(1000);
-  }
-  return true;
-}
-
-// Runs whatever the main context has pending now.
-inline void PumpPending() {
-  while (g_main_context_iteration(nullptr, FALSE)) {
-  }
-}
 
 class WizardTest : public ::testing::Test {
  protected:

@@ -1,0 +1,46 @@
+// Running the GTK main loop from a test: a display check, and pumping the
+// default main context until something has happened.
+#pragma once
+
+#include <gtk/gtk.h>
+
+#include <cstdlib>
+#include <functional>
+
+namespace qb::test {
+
+// GTK needs a display: the test command runs the GUI tests under Xvfb.
+// Without one the GUI tests are skipped; a display that is named but does
+// not answer (a busy server) is asked again, and then the test aborts, so
+// that a broken display never turns the GUI tests into silent skips.
+inline bool HaveDisplay() {
+  static const bool ok = [] {
+    const char* display = std::getenv("DISPLAY");
+    if (display == nullptr && std::getenv("WAYLAND_DISPLAY") == nullptr) return false;
+    for (int attempt = 0; attempt < 10; ++attempt) {
+      if (gtk_init_check(nullptr, nullptr)) return true;
+      g_usleep(300 * 1000);
+    }
+    g_error("the display %s does not answer", display != nullptr ? display : "(wayland)");
+    return false;
+  }();
+  return ok;
+}
+
+// Runs the default main context until done() holds; false after `seconds`.
+inline bool PumpUntil(const std::function<bool()>& done, int seconds = 30) {
+  gint64 deadline = g_get_monotonic_time() + static_cast<gint64>(seconds) * G_USEC_PER_SEC;
+  while (!done()) {
+    if (g_get_monotonic_time() > deadline) return false;
+    if (!g_main_context_iteration(nullptr, FALSE)) g_usleep(1000);
+  }
+  return true;
+}
+
+// Handles what is pending without waiting.
+inline void PumpPending() {
+  while (g_main_context_iteration(nullptr, FALSE)) {
+  }
+}
+
+}  // namespace qb::test
