@@ -18,6 +18,12 @@
 
 namespace qb::test {
 
+// A small HTML page with its title, in UTF-8.
+inline std::string HtmlPage(const std::string& title, const std::string& body) {
+  return "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>" + title +
+         "</title></head><body>" + body + "</body></html>";
+}
+
 class CompiledBook {
  public:
   // The source folder, a help folder of its own (when asked for) and the

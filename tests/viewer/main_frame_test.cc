@@ -24,10 +24,7 @@ namespace {
 namespace fs = std::filesystem;
 using test::RunningViewer;
 
-std::string Page(const std::string& title, const std::string& body) {
-  return "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>" + title +
-         "</title></head><body>" + body + "</body></html>";
-}
+using test::HtmlPage;
 
 // A menu item's label, "|" for a separator.
 std::string Label(GtkWidget* item) {
@@ -97,17 +94,15 @@ class FrameTest : public ::testing::Test {
     return viewer;
   }
 
-  // Four pages, a help page of the book's own between the first two
-  // chapters, and the help folder's banner and troubleshooting pages at
-  // the end: index, chapter1, ebookhelp/faq, chapter2, ebookhelp/ad1,
-  // ebookhelp/troubleshooting.
+  // Four pages with a help entry of the book's own between the two
+  // chapters, then the compiler's help folder as every book has it: index,
+  // chapter1, ebookhelp/notes, chapter2, then the help folder's pages in the
+  // order the compiler found them (and its style sheet, which is no page).
   std::string SteppingBook() {
-    book_.Add("index.html", Page("Home", "<p>home</p>"));
-    book_.Add("chapter1.html", Page("One", "<p>one</p>"));
-    book_.Add("ebookhelp\\faq.html", Page("Questions", "<p>faq</p>"));
-    book_.Add("chapter2.html", Page("Two", "<p>two</p>"));
-    book_.AddHelp("ad1.html", Page("Banner", "<p>banner</p>"));
-    book_.AddHelp("troubleshooting.html", Page("Trouble", "<p>trouble</p>"));
+    book_.Add("index.html", HtmlPage("Home", "<p>home</p>"));
+    book_.Add("chapter1.html", HtmlPage("One", "<p>one</p>"));
+    book_.Add("ebookhelp\\notes.html", HtmlPage("Notes", "<p>notes</p>"));
+    book_.Add("chapter2.html", HtmlPage("Two", "<p>two</p>"));
     return book_.Build();
   }
 
@@ -121,13 +116,17 @@ class FrameTest : public ::testing::Test {
 TEST_F(FrameTest, PageSteppingSkipsHelpPagesAndStopsBeforeTrailingOnes) {
   auto viewer = Open(SteppingBook());
   ASSERT_TRUE(viewer->WaitForLoads(1)) << viewer->lastFailure;
-  ASSERT_EQ(viewer->app.pages.PageUrls().size(), 6u);
+  const std::vector<std::string>& urls = viewer->app.pages.PageUrls();
+  ASSERT_GT(urls.size(), 5u);
+  const int last = static_cast<int>(urls.size()) - 1;
+  EXPECT_EQ(urls.back().rfind("e-book:///ebookhelp/", 0), 0u) << urls.back();
+  for (const std::string& url : urls) EXPECT_EQ(url.find(".css"), std::string::npos) << url;
   EXPECT_EQ(viewer->Uri(), "e-book:///index.html");
   EXPECT_EQ(viewer->WindowTitleOnceItIs("Gull Point Light: Home"), "Gull Point Light: Home");
 
   ASSERT_TRUE(viewer->RunAndWait(kIdNext));
   EXPECT_EQ(viewer->Uri(), "e-book:///chapter1.html");
-  ASSERT_TRUE(viewer->RunAndWait(kIdNext));  // over the FAQ in the middle
+  ASSERT_TRUE(viewer->RunAndWait(kIdNext));  // over the help entry in the middle
   EXPECT_EQ(viewer->Uri(), "e-book:///chapter2.html");
   EXPECT_EQ(viewer->CurrentPage(), 3);
   EXPECT_EQ(viewer->WindowTitleOnceItIs("Gull Point Light: Two"), "Gull Point Light: Two");
@@ -135,19 +134,19 @@ TEST_F(FrameTest, PageSteppingSkipsHelpPagesAndStopsBeforeTrailingOnes) {
   // Only help pages follow: nothing opens, the index rests on the last one.
   EXPECT_TRUE(viewer->RunAndSeeNothingLoad(kIdNext));
   EXPECT_EQ(viewer->Uri(), "e-book:///chapter2.html");
-  EXPECT_EQ(viewer->CurrentPage(), 5);
+  EXPECT_EQ(viewer->CurrentPage(), last);
 
-  ASSERT_TRUE(viewer->RunAndWait(kIdPrev));  // back over the banner page
+  ASSERT_TRUE(viewer->RunAndWait(kIdPrev));  // back over the help folder
   EXPECT_EQ(viewer->Uri(), "e-book:///chapter2.html");
-  ASSERT_TRUE(viewer->RunAndWait(kIdPrev));  // and over the FAQ
+  ASSERT_TRUE(viewer->RunAndWait(kIdPrev));  // and over the help entry
   EXPECT_EQ(viewer->Uri(), "e-book:///chapter1.html");
   ASSERT_TRUE(viewer->RunAndWait(kIdPrev));
   EXPECT_EQ(viewer->Uri(), "e-book:///index.html");
   EXPECT_TRUE(viewer->RunAndSeeNothingLoad(kIdPrev));
 
   ASSERT_TRUE(viewer->RunAndWait(kIdLast));  // Last takes the last entry as it is
-  EXPECT_EQ(viewer->Uri(), "e-book:///ebookhelp/troubleshooting.html");
-  EXPECT_EQ(viewer->CurrentPage(), 5);
+  EXPECT_EQ(viewer->Uri(), urls.back());
+  EXPECT_EQ(viewer->CurrentPage(), last);
   ASSERT_TRUE(viewer->RunAndWait(kIdHome));
   EXPECT_EQ(viewer->Uri(), "e-book:///index.html");
   EXPECT_EQ(viewer->CurrentPage(), 0);
@@ -166,7 +165,8 @@ TEST_F(FrameTest, PagesFromTheTemporaryFolderKeepTheirPlaceInTheOrder) {
   ASSERT_TRUE(viewer->RunAndWait(kIdBack));
   EXPECT_EQ(viewer->CurrentPage(), 1);  // found again from its file URL
   ASSERT_TRUE(viewer->RunAndWait(kIdLast));
-  EXPECT_EQ(viewer->Uri(), "e-book:///ebookhelp/troubleshooting.html");  // help stays in memory
+  // Help stays in memory.
+  EXPECT_EQ(viewer->Uri().rfind("e-book:///ebookhelp/", 0), 0u) << viewer->Uri();
 }
 
 TEST_F(FrameTest, BackAndForwardRetraceThePagesAndTheIndexFollows) {
@@ -192,6 +192,7 @@ TEST_F(FrameTest, LastPageViewedOpensTheBookWhereTheReaderLeftIt) {
   book_.Set("startOnLastPage", 1);
   std::string path = SteppingBook();
   std::string key;
+  int pageCount = 0;
   {
     auto viewer = Open(path);
     ASSERT_TRUE(viewer->WaitForLoads(1)) << viewer->lastFailure;
@@ -199,6 +200,7 @@ TEST_F(FrameTest, LastPageViewedOpensTheBookWhereTheReaderLeftIt) {
     ASSERT_TRUE(viewer->RunAndWait(kIdNext));
     ASSERT_TRUE(viewer->RunAndWait(kIdNext));
     key = viewer->app.registryKey;
+    pageCount = static_cast<int>(viewer->app.pages.PageUrls().size());
     EXPECT_EQ(viewer->Exit(), 0);
   }
   EXPECT_EQ(Settings(key).GetInt("Options", "LastPageViewed", -1), 3);
@@ -209,7 +211,7 @@ TEST_F(FrameTest, LastPageViewedOpensTheBookWhereTheReaderLeftIt) {
   }
   // An index the book does not have (equal to the page count) opens
   // nothing; the reader can still choose a page.
-  ASSERT_TRUE(Settings(key).WriteInt("Options", "LastPageViewed", 6));
+  ASSERT_TRUE(Settings(key).WriteInt("Options", "LastPageViewed", pageCount));
   auto viewer = Open(path);
   ASSERT_TRUE(test::Settle(viewer->View()));
   EXPECT_EQ(viewer->finished, 0);
@@ -284,7 +286,7 @@ TEST_F(FrameTest, MenuAndToolbarAreTrimmedToTheAuthorsChoice) {
     SCOPED_TRACE(c.what);
     test::TempDir dir;
     test::CompiledBook book(dir.path());
-    book.Add("index.html", Page("Home", "<p>home</p>"));
+    book.Add("index.html", HtmlPage("Home", "<p>home</p>"));
     c.set(book);
     auto viewer = Open(book.Build());
     ASSERT_NE(viewer->program.Frame(), nullptr);
@@ -305,7 +307,7 @@ TEST_F(FrameTest, MenuAndToolbarAreTrimmedToTheAuthorsChoice) {
 TEST_F(FrameTest, WithoutMenuAndToolbarTheKeysStillWork) {
   book_.Set("removeMenu", 1);
   book_.Set("removeToolbar", 1);
-  book_.Add("index.html", Page("Home", "<p>home</p>"));
+  book_.Add("index.html", HtmlPage("Home", "<p>home</p>"));
   auto viewer = Open(book_.Build());
   ASSERT_TRUE(viewer->WaitForLoads(1)) << viewer->lastFailure;
   EXPECT_EQ(viewer->Frame().MenuBar(), nullptr);
@@ -319,7 +321,7 @@ TEST_F(FrameTest, WithoutMenuAndToolbarTheKeysStillWork) {
 
 TEST_F(FrameTest, StartingFullScreenAndF11RestoreThePlacedWindow) {
   book_.Set("startFullScreen", 1);
-  book_.Add("index.html", Page("Home", "<p>home</p>"));
+  book_.Add("index.html", HtmlPage("Home", "<p>home</p>"));
   auto viewer = Open(book_.Build());
   ASSERT_TRUE(viewer->WaitForLoads(1)) << viewer->lastFailure;
   GtkWindow* window = viewer->Frame().Window();
@@ -363,8 +365,8 @@ TEST_F(FrameTest, StartingFullScreenAndF11RestoreThePlacedWindow) {
 }
 
 TEST_F(FrameTest, TextSizesMarkTheirLevelAndStopAtTheEnds) {
-  book_.Add("index.html", Page("Home", "<p><span id=\"t\">Lamp room</span></p>"));
-  book_.Add("next.html", Page("Next", "<p>more</p>"));
+  book_.Add("index.html", HtmlPage("Home", "<p><span id=\"t\">Lamp room</span></p>"));
+  book_.Add("next.html", HtmlPage("Next", "<p>more</p>"));
   auto viewer = Open(book_.Build());
   ASSERT_TRUE(viewer->WaitForLoads(1)) << viewer->lastFailure;
   GtkWidget* sizes = Submenu(Submenu(GTK_WIDGET(viewer->Frame().MenuBar()), "_View"), "F_ont Size");
@@ -422,12 +424,12 @@ TEST_F(FrameTest, TextSizesMarkTheirLevelAndStopAtTheEnds) {
 class LinkTest : public FrameTest {
  protected:
   std::string LinkBook() {
-    book_.Add("index.html", Page("Home",
-                                 "<a id=\"spaced\" href=\"my%20page.html\">spaced</a>"
-                                 "<a id=\"pdf\" href=\"docs/Manual.PDF\">manual</a>"
-                                 "<a id=\"web\" href=\"https://example.com/tides\">tides</a>"));
-    book_.Add("my page.html", Page("Spaced", "<p>spaced</p>"));
-    book_.Add("after.html", Page("After", "<p>after</p>"));
+    book_.Add("index.html", HtmlPage("Home",
+                                     "<a id=\"spaced\" href=\"my%20page.html\">spaced</a>"
+                                     "<a id=\"pdf\" href=\"docs/Manual.PDF\">manual</a>"
+                                     "<a id=\"web\" href=\"https://example.com/tides\">tides</a>"));
+    book_.Add("my page.html", HtmlPage("Spaced", "<p>spaced</p>"));
+    book_.Add("after.html", HtmlPage("After", "<p>after</p>"));
     book_.Add("docs\\manual.pdf",
               "%PDF-1.4\n1 0 obj<</Type/Catalog/Pages 2 0 R>>endobj\n"
               "2 0 obj<</Type/Pages/Kids[3 0 R]/Count 1>>endobj\n"
@@ -486,12 +488,12 @@ TEST_F(LinkTest, WebLinkGoesToTheDesktopAndTheBookStaysWhereItIs) {
 }
 
 TEST_F(FrameTest, HighlightRequestMarksEveryOccurrenceOnEveryPageLoaded) {
-  book_.Add("index.html", Page("Keeper", "<p>start</p>"));
+  book_.Add("index.html", HtmlPage("Keeper", "<p>start</p>"));
   book_.Add("log.html",
-            Page("Log",
-                 "<p>The keeper trims the wick.</p><p>A KEEPER's <b>log</b>, kept by the "
-                 "Keeper.</p><script>var keeper = 'keeper';</script>"));
-  book_.Add("watch.html", Page("Watch", "<p>keeper, keeper and keepers</p>"));
+            HtmlPage("Log",
+                     "<p>The keeper trims the wick.</p><p>A KEEPER's <b>log</b>, kept by the "
+                     "Keeper.</p><script>var keeper = 'keeper';</script>"));
+  book_.Add("watch.html", HtmlPage("Watch", "<p>keeper, keeper and keepers</p>"));
   auto viewer = Open(book_.Build());
   ASSERT_TRUE(viewer->WaitForLoads(1)) << viewer->lastFailure;
   viewer->program.Highlight() = HighlightRequest{true, "keeper"};
@@ -544,8 +546,8 @@ TEST_F(FrameTest, HighlightRequestMarksEveryOccurrenceOnEveryPageLoaded) {
 }
 
 TEST_F(FrameTest, HelpPagesOpenInPlaceOfThePageShown) {
-  book_.Add("index.html", Page("Home", "<p>home</p>"));
-  book_.Add("next.html", Page("Next", "<p>next</p>"));
+  book_.Add("index.html", HtmlPage("Home", "<p>home</p>"));
+  book_.Add("next.html", HtmlPage("Next", "<p>next</p>"));
   auto viewer = Open(book_.Build());  // with the compiler's help pages
   ASSERT_TRUE(viewer->WaitForLoads(1)) << viewer->lastFailure;
   ASSERT_TRUE(viewer->RunAndWait(kIdNext));
@@ -565,7 +567,7 @@ TEST_F(FrameTest, HelpPagesOpenInPlaceOfThePageShown) {
 }
 
 TEST_F(FrameTest, BannerShowsItsPageAndSendsTheMarkerToThePageView) {
-  book_.Add("index.html", Page("Home", "<p>home</p>"));
+  book_.Add("index.html", HtmlPage("Home", "<p>home</p>"));
   auto viewer = Open(book_.Build());
   ASSERT_TRUE(viewer->WaitForLoads(1)) << viewer->lastFailure;
   CHtmlViewBanner& banner = viewer->Frame().Banner();
@@ -599,12 +601,12 @@ TEST_F(FrameTest, BannerShowsItsPageAndSendsTheMarkerToThePageView) {
 }
 
 TEST_F(FrameTest, BannerServiceIsAskedAndAnAnswerThatIsNoBannerIsReplaced) {
-  book_.Add("index.html", Page("Home", "<p>home</p>"));
+  book_.Add("index.html", HtmlPage("Home", "<p>home</p>"));
   auto viewer = Open(book_.Build());
   ASSERT_TRUE(viewer->WaitForLoads(1)) << viewer->lastFailure;
   // A service of files, so that the test stays off the network.
-  test::WriteFileText(sandbox_.File("service/banner.html"), Page("Not a banner", "x"));
-  test::WriteFileText(sandbox_.File("service/marked.html"), Page(kBannerMarker, "x"));
+  test::WriteFileText(sandbox_.File("service/banner.html"), HtmlPage("Not a banner", "x"));
+  test::WriteFileText(sandbox_.File("service/marked.html"), HtmlPage(kBannerMarker, "x"));
   EBookSettings settings;
   settings.bannerCid = 7;
   settings.bannerEnum = 9;
@@ -674,7 +676,7 @@ TEST_F(FrameTest, AboutBoxShowsTheBookAndOpensItsLinks) {
   book_.Set("email", "keeper@gullpoint.example");
   book_.Set("copyright", "(c) 2024 A. Keeper");
   book_.Set("aboutText", "Notes from the lamp room.");
-  book_.Add("index.html", Page("Home", "<p>home</p>"));
+  book_.Add("index.html", HtmlPage("Home", "<p>home</p>"));
   auto viewer = Open(book_.Build());
   ASSERT_TRUE(viewer->WaitForLoads(1)) << viewer->lastFailure;
 
@@ -730,7 +732,7 @@ TEST_F(FrameTest, AboutBoxShowsTheBookAndOpensItsLinks) {
 
 TEST_F(FrameTest, AboutBoxOnStartIsShownOnceTheWindowIsUp) {
   book_.Set("showAboutOnStart", 1);
-  book_.Add("index.html", Page("Home", "<p>home</p>"));
+  book_.Add("index.html", HtmlPage("Home", "<p>home</p>"));
   std::string path = book_.Build();
   RunningViewer viewer(path);
   struct Seen {
@@ -760,7 +762,7 @@ TEST_F(FrameTest, AboutBoxOnStartIsShownOnceTheWindowIsUp) {
 }
 
 TEST_F(FrameTest, SplashShowsTheTitleAndClosesAtAClickOrAfterItsTime) {
-  book_.Add("index.html", Page("Home", "<p>home</p>"));
+  book_.Add("index.html", HtmlPage("Home", "<p>home</p>"));
   std::string path = book_.Build();
   {
     auto viewer = Open(path);
@@ -786,7 +788,7 @@ TEST_F(FrameTest, SplashShowsTheTitleAndClosesAtAClickOrAfterItsTime) {
 }
 
 TEST_F(FrameTest, ExitClosesTheBook) {
-  book_.Add("index.html", Page("Home", "<p>home</p>"));
+  book_.Add("index.html", HtmlPage("Home", "<p>home</p>"));
   auto viewer = Open(book_.Build());
   ASSERT_TRUE(viewer->WaitForLoads(1)) << viewer->lastFailure;
   viewer->Frame().Execute(kIdExit);

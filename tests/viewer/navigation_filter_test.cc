@@ -40,8 +40,10 @@ class NavigationFilterTest : public ::testing::Test {
     ASSERT_TRUE(pages_.BuildPageMap(extract, &folder_));
   }
 
-  NavigationDecision Navigate(const std::string& url) {
-    return filter_.BeforeNavigate(url, &currentPage_, &flags_);
+  // A navigation the reader asked for, unless byReader says it came from a
+  // page's script.
+  NavigationDecision Navigate(const std::string& url, bool byReader = true) {
+    return filter_.BeforeNavigate(url, byReader, &currentPage_, &flags_);
   }
   int Stored() const { return Settings(kProfileKey).GetInt("Options", "LastPageViewed", -9); }
 
@@ -94,6 +96,50 @@ TEST_F(NavigationFilterTest, ProgramsGoToTheDesktopAfterExtraction) {
   EXPECT_EQ(program.kind, NavigationDecision::kHandToDesktop);
   EXPECT_EQ(program.target, "file://" + folder_.FolderPath() + "tools/setup.exe");
   EXPECT_TRUE(fs::exists(folder_.FolderPath() + "tools/setup.exe"));
+}
+
+// A page's script may show pages and PDF documents, but what would open on
+// the desktop needs the reader: nothing is written and nothing opens.
+TEST_F(NavigationFilterTest, ScriptsCannotSendTheBooksProgramsOrDocumentsToTheDesktop) {
+  for (bool extract : {false, true}) {
+    SCOPED_TRACE(extract ? "temporary folder" : "memory");
+    CUpdateStore store;
+    PageModel pages(store, find_, replace_);
+    CTempFolder folder;
+    NavigationFilter filter(pages, folder, kProfileKey);
+    builder_.WriteTo(&store);
+    ASSERT_TRUE(pages.BuildPageMap(extract, &folder));
+    auto url = [&](const std::string& name) {
+      return extract ? folder.FileUrl(name) : "e-book:///" + name;
+    };
+    int page = 0;
+    for (const char* name : {"tools/setup.exe", "docs/letter.doc"}) {
+      EXPECT_EQ(filter.BeforeNavigate(url(name), false, &page, &flags_).kind,
+                NavigationDecision::kCancel)
+          << name;
+    }
+    EXPECT_EQ(filter.BeforeNavigate(url("chapter.html"), false, &page, &flags_).kind,
+              NavigationDecision::kProceed);
+    EXPECT_EQ(page, 2);
+    NavigationDecision pdf = filter.BeforeNavigate(url("docs/manual.pdf"), false, &page, &flags_);
+    EXPECT_EQ(pdf.kind, extract ? NavigationDecision::kProceed : NavigationDecision::kShowInstead);
+    if (!extract) {
+      EXPECT_FALSE(fs::exists(folder.FolderPath() + "tools/setup.exe"));
+      EXPECT_FALSE(fs::exists(folder.FolderPath() + "docs/letter.doc"));
+    }
+  }
+  EXPECT_TRUE(prompt_.messages.empty());
+}
+
+TEST_F(NavigationFilterTest, FilesForTheDesktopComeFromTheTemporaryFolder) {
+  Load(false);
+  EXPECT_EQ(filter_.FileForDesktop("e-book:///docs/Letter.doc#x"),
+            "file://" + folder_.FolderPath() + "docs/letter.doc");
+  EXPECT_EQ(test::ReadFileBytes(folder_.FolderPath() + "docs/letter.doc"),
+            test::StringBytes("doc"));
+  EXPECT_EQ(filter_.FileForDesktop("file:///tmp/x.xls"), "file:///tmp/x.xls");
+  EXPECT_EQ(filter_.FileForDesktop("e-book:///docs/none.xls"), std::nullopt);
+  EXPECT_EQ(filter_.FileForDesktop("https://example.com/x.xls"), std::nullopt);
 }
 
 TEST_F(NavigationFilterTest, WebAndMailLinksGoToTheDesktopUnchanged) {
@@ -152,9 +198,9 @@ class WordLinkTest : public NavigationFilterTest {
     NavigationFilterTest::SetUp();
     GTEST_FLAG_SET(death_test_style, "threadsafe");
   }
-  void NavigateAndReport() {
+  void NavigateAndReport(const std::string& url) {
     Load(false);
-    NavigationDecision word = Navigate("e-book:///docs/letter.doc");
+    NavigationDecision word = Navigate(url);
     std::fprintf(stderr, "kind=%d written=%d messages=%zu\n", word.kind,
                  fs::exists(folder_.FolderPath() + "docs/letter.doc") ? 1 : 0,
                  prompt_.messages.size());
@@ -166,9 +212,17 @@ class WordLinkTest : public NavigationFilterTest {
 };
 
 TEST_F(WordLinkTest, WordDocumentsNeedAWordProcessor) {
-  EXPECT_EXIT(NavigateAndReport(), ::testing::ExitedWithCode(0), "kind=3 written=0 messages=1");
+  const char* book = "e-book:///docs/letter.doc";
+  EXPECT_EXIT(NavigateAndReport(book), ::testing::ExitedWithCode(0), "kind=3 written=0 messages=1");
   sandbox_.InstallWordProcessor();
-  EXPECT_EXIT(NavigateAndReport(), ::testing::ExitedWithCode(0), "kind=2 written=1 messages=0");
+  EXPECT_EXIT(NavigateAndReport(book), ::testing::ExitedWithCode(0), "kind=2 written=1 messages=0");
+}
+
+// A Word document on the web is the desktop's business, word processor or
+// not: the message is for the book's own documents.
+TEST_F(WordLinkTest, WordDocumentOnTheWebGoesToTheDesktopWithoutAWordProcessor) {
+  EXPECT_EXIT(NavigateAndReport("https://site.example/x.doc"), ::testing::ExitedWithCode(0),
+              "kind=2 written=0 messages=0");
 }
 
 }  // namespace

@@ -57,6 +57,30 @@ TEST_F(PageModelTest, MemoryModeMapsEveryEntryAndListsTheSequence) {
   EXPECT_TRUE(prompt_.messages.empty());
 }
 
+TEST_F(PageModelTest, HelpFolderStyleSheetIsNoPageOfTheOrder) {
+  builder_.Add("index.html", "<p>home</p>");
+  builder_.Add("ebookhelp/faq.html", "<p>faq</p>");
+  builder_.Add("ebookhelp/help.css", "p{}");
+  builder_.Add("ebookhelp/logo.gif", "GIF89a");
+  builder_.Add("ebookhelp/notes.htm", "<p>notes</p>");
+  Build();
+  EXPECT_EQ(pages_.PageUrls(),
+            (std::vector<std::string>{"e-book:///index.html", "e-book:///ebookhelp/faq.html",
+                                      "e-book:///ebookhelp/notes.htm"}));
+  EXPECT_EQ(Load("ebookhelp/help.css"), "p{}");  // still served
+}
+
+TEST_F(PageModelTest, PathWithAQueryFindsTheEntryWithoutIt) {
+  builder_.Add("style.css", "plain", false);
+  builder_.Add("odd.css?v=2", "whole", false);
+  Build();
+  EXPECT_EQ(Load("style.css?v=2"), "plain");
+  EXPECT_EQ(Load("Style.CSS?v=2&x=?"), "plain");
+  EXPECT_EQ(Load("odd.css?v=2"), "whole");  // an entry with the whole path comes first
+  EXPECT_EQ(pages_.FindPage("odd.css?v=3"), nullptr);
+  EXPECT_EQ(pages_.FindPage("?v=2"), nullptr);
+}
+
 TEST_F(PageModelTest, LookupIgnoresCase) {
   builder_.Add("chapter1/intro.html", "a");
   builder_.Add(
@@ -227,8 +251,10 @@ TEST(ApplyReplacementsTest, Table) {
     std::string text = c.text;
     std::vector<uint8_t> buffer(text.begin(), text.end());
     buffer.push_back(0);
-    uint32_t length =
+    std::optional<uint32_t> served =
         ApplyReplacements(&buffer, static_cast<uint32_t>(text.size()), c.find, c.replace);
+    ASSERT_TRUE(served) << c.text;
+    uint32_t length = *served;
     if (!c.replaced) {
       EXPECT_EQ(length, text.size()) << c.text;
       EXPECT_EQ(std::string(buffer.begin(), buffer.end() - 1), text) << c.text;
@@ -238,6 +264,58 @@ TEST(ApplyReplacementsTest, Table) {
     ASSERT_EQ(length, c.expected.size() + 1) << c.text;
     EXPECT_EQ(std::string(buffer.begin(), buffer.begin() + length), c.expected + '\0') << c.text;
   }
+}
+
+// Pairs that would grow a page past the bound leave it alone and fail: a
+// page of "a" with "a" to a hundred "b" would take the program's memory.
+TEST(ApplyReplacementsTest, GrowthPastTheBoundFailsAndLeavesTheBufferAlone) {
+  const std::string grown(100, 'b');
+  struct Case {
+    const char* what;
+    std::string text;
+    std::vector<std::string> find;
+    std::vector<std::string> replace;
+  } cases[] = {
+      {"in one pair", std::string(kMaxReplacedPageSize / 100 + 1, 'a'), {"a"}, {grown}},
+      {"over two pairs",
+       std::string(kMaxReplacedPageSize / 200 + 1, 'a'),
+       {"a", "b"},
+       {"bb", grown}},
+      {"in the text after the last hit",
+       "b" + std::string(kMaxReplacedPageSize - 2, 'a'),
+       {"b"},
+       {"bbbb"}},
+  };
+  for (const Case& c : cases) {
+    std::vector<uint8_t> buffer(c.text.begin(), c.text.end());
+    buffer.push_back(0);
+    const std::vector<uint8_t> before = buffer;
+    EXPECT_EQ(ApplyReplacements(&buffer, static_cast<uint32_t>(c.text.size()), c.find, c.replace),
+              std::nullopt)
+        << c.what;
+    EXPECT_TRUE(buffer == before) << c.what;
+  }
+  // Up to the bound the pairs apply.
+  std::vector<uint8_t> buffer(kMaxReplacedPageSize / 100, 'a');
+  buffer.push_back(0);
+  EXPECT_EQ(ApplyReplacements(&buffer, static_cast<uint32_t>(buffer.size() - 1), {"a"}, {grown}),
+            kMaxReplacedPageSize / 100 * 100 + 1);
+}
+
+TEST_F(PageModelTest, ReplacementPastTheBoundFailsThePageWithAReason) {
+  find_ = {"a"};
+  replace_ = {std::string(100, 'b')};
+  builder_.Add("bomb.html", std::string(kMaxReplacedPageSize / 100 + 1, 'a'));
+  builder_.Add("fine.html", "<p>a</p>");
+  Build();
+  PageBuffer buffer(pages_);
+  EXPECT_FALSE(buffer.LoadEntry("bomb.html"));
+  EXPECT_EQ(buffer.Length(), 0u);
+  EXPECT_NE(buffer.Error().find("bomb.html: the replacement pairs make the page larger than"),
+            std::string::npos)
+      << buffer.Error();
+  EXPECT_TRUE(buffer.LoadEntry("fine.html"));
+  EXPECT_EQ(buffer.Error(), "");
 }
 
 TEST_F(PageModelTest, ReplacementsApplyToSequencePagesOnly) {

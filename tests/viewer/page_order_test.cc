@@ -21,12 +21,16 @@ const std::vector<std::string> kPages = {
     "e-book:///ebookhelp/troubleshooting.html",  // 6
 };
 
-TEST(HelpPageTest, OnlyTheFiveHelpPagesSpelledExactly) {
-  EXPECT_TRUE(IsHelpPage("e-book:///ebookhelp/faq.html"));
-  EXPECT_TRUE(IsHelpPage("e-book:///ebookhelp/ad2.html"));
-  EXPECT_FALSE(IsHelpPage("e-book:///ebookhelp/help.css"));
-  EXPECT_FALSE(IsHelpPage("e-book:///ebookhelp/FAQ.html"));
-  EXPECT_FALSE(IsHelpPage("e-book:///ebookhelp/faq.html#top"));
+TEST(HelpPageTest, EveryEntryOfTheHelpFolder) {
+  for (const char* url : {"e-book:///ebookhelp/faq.html", "e-book:///ebookhelp/ad2.html",
+                          "e-book:///ebookhelp/help.css", "e-book:///ebookhelp/notes.html",
+                          "e-book:///ebookhelp/faq.html#top"}) {
+    EXPECT_TRUE(IsHelpPage(url)) << url;
+  }
+  for (const char* url : {"e-book:///index.html", "e-book:///docs/ebookhelp/x.html",
+                          "file:///tmp/ebookhelp/faq.html", "e-book:///ebookhelp.html"}) {
+    EXPECT_FALSE(IsHelpPage(url)) << url;
+  }
 }
 
 TEST(StepTest, NextAndPreviousSkipHelpPages) {
@@ -87,15 +91,23 @@ TEST(StartPageTest, LastPageViewedOnlyInsideTheList) {
 
 TEST(UrlMatchTest, NormalisingAndMatching) {
   EXPECT_EQ(NormaliseUrl("E-BOOK:///My%20Page.HTML/"), "e-book:///my page.html");
-  EXPECT_EQ(NormaliseUrl("e-book:///a%2520b"), "e-book:///a%2520b");  // an escaped '%'
-  EXPECT_EQ(NormaliseUrl("e-book:///a//"), "e-book:///a/");           // one '/' only
+  EXPECT_EQ(NormaliseUrl("e-book:///a%2520b"), "e-book:///a%20b");  // decoded once
+  EXPECT_EQ(NormaliseUrl("file:///tmp/a//"), "file:///tmp/a/");     // one '/' only
+  EXPECT_EQ(NormaliseUrl("e-book:///a//"), "e-book:///a");          // the entry path
+  EXPECT_EQ(NormaliseUrl("e-book:///Caf%C3%89\\..\\Th%C3%A9.html"), "e-book:///th\xC3\xA9.html");
   EXPECT_EQ(MatchingKey("e-book:///a\\b.html"), "file:///e-book:///a/b.html");
   EXPECT_EQ(MatchingKey("file:///tmp/a\\b.html"), "file:///tmp/a\\b.html");
   EXPECT_EQ(MatchingKey("e-book:///ebookhelp/faq.html"), "e-book:///ebookhelp/faq.html");
 
-  const std::vector<std::string> pages = {
-      "e-book:///index.htm", "e-book:///my page.html", "e-book:///index.html",
-      "file:///tmp/Folder/docs/a%20b.html", "e-book:///ebookhelp/faq.html"};
+  const std::vector<std::string> pages = {"e-book:///index.htm",
+                                          "e-book:///my page.html",
+                                          "e-book:///index.html",
+                                          "file:///tmp/Folder/docs/a%20b.html",
+                                          "e-book:///ebookhelp/faq.html",
+                                          "e-book:///caf\xC3\xA9.html",
+                                          "file:///tmp/Folder/na%C3%AFve.html",
+                                          "e-book:///100%.html",
+                                          "e-book:///sub/page.html"};
   struct Case {
     const char* url;
     int index;
@@ -109,6 +121,12 @@ TEST(UrlMatchTest, NormalisingAndMatching) {
       {"file:///tmp/Folder/docs/a%20b.html", 3},  // a file URL meets its escaped self
       {"e-book:///ebookhelp/faq.html", 4},
       {"e-book:///chapter/index.html", -1},
+      {"e-book:///caf%C3%A9.html", 5},  // escaped as WebKit reports it
+      {"e-book:///CAF%C3%89.html", 5},
+      {"file:///tmp/Folder/na%C3%AFve.html", 6},
+      {"e-book:///100%25.html", 7},
+      {"e-book:///sub%5Cpage.html", 8},  // '\' between folders
+      {"e-book:///other/../sub/page.html", 8},
       {"https://example.com/index.html", -1},
   };
   for (const Case& c : cases) {

@@ -25,6 +25,13 @@ TEST(UrlToPathTest, Table) {
       {"e-book:///a%2", kSOk, "a%2"},
       {"e-book:///page.html?x=1", kSOk, "page.html?x=1"},
       {"e-book:///page.html#top", kSOk, "page.html#top"},
+      // '\' separates folders, escaped or not; "." and ".." are resolved.
+      {"e-book:///img\\a.gif", kSOk, "img/a.gif"},
+      {"e-book:///img%5Ca.gif", kSOk, "img/a.gif"},
+      {"e-book:///chapter/..\\img\\a.gif", kSOk, "img/a.gif"},
+      {"e-book:///a/./b/../c.html", kSOk, "a/c.html"},
+      {"e-book:///../../up.html", kSOk, "up.html"},
+      {"e-book:///a/..%2Fb.html?x=../y", kSOk, "b.html?x=../y"},
       {"e-book://", kSOk, ""},
       {"e-book:", kSOk, ""},
       {"no-colon-here", kInetEInvalidUrl, ""},

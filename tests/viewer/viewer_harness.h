@@ -16,6 +16,7 @@
 #include "common/gtk/shell_open.h"
 #include "tests/support/main_loop.h"
 #include "viewer/app/viewer_program.h"
+#include "viewer/book/viewer_log.h"
 
 namespace qb::test {
 
@@ -73,6 +74,24 @@ class RecordingDesktop {
 
  private:
   ShellOpener previous_;
+};
+
+// Records what the viewer writes to its log for the life of a scope.
+class RecordingLog {
+ public:
+  RecordingLog()
+      : handler_(g_log_set_handler(kViewerLogDomain, G_LOG_LEVEL_MASK, MessageCb, this)) {}
+  ~RecordingLog() { g_log_remove_handler(kViewerLogDomain, handler_); }
+  RecordingLog(const RecordingLog&) = delete;
+  RecordingLog& operator=(const RecordingLog&) = delete;
+
+  std::vector<std::string> messages;
+
+ private:
+  static void MessageCb(const gchar*, GLogLevelFlags, const gchar* message, gpointer self) {
+    static_cast<RecordingLog*>(self)->messages.push_back(message);
+  }
+  guint handler_;
 };
 
 class RunningViewer {
@@ -152,31 +171,22 @@ class RunningViewer {
     return PumpUntil([&] { return finished >= count; });
   }
 
-  // Runs a script in the page and returns its value as a string.
-  std::string Evaluate(const std::string& script) {
-    struct Result {
-      bool done = false;
-      std::string value;
-    } result;
-    webkit_web_view_evaluate_javascript(
-        View(), script.c_str(), -1, nullptr, nullptr, nullptr,
-        [](GObject* view, GAsyncResult* async, gpointer data) {
-          auto* out = static_cast<Result*>(data);
-          GError* error = nullptr;
-          JSCValue* value =
-              webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), async, &error);
-          if (value != nullptr) {
-            gchar* text = jsc_value_to_string(value);
-            out->value = text;
-            g_free(text);
-            g_object_unref(value);
-          } else {
-            out->value = std::string("error: ") + (error != nullptr ? error->message : "?");
-            if (error != nullptr) g_error_free(error);
-          }
-          out->done = true;
-        },
-        &result);
+  // Runs a script in the page (or in another view of the viewer) and
+  // returns its value as a string.
+  std::string Evaluate(const std::string& script, WebKitWebView* in = nullptr) {
+    ScriptResult result;
+    webkit_web_view_evaluate_javascript(in != nullptr ? in : View(), script.c_str(), -1, nullptr,
+                                        nullptr, nullptr, EvaluateDoneCb, &result);
+    if (!PumpUntil([&] { return result.done; })) return "error: no answer";
+    return result.value;
+  }
+
+  // Runs body as the body of an async function in the page and returns the
+  // value its promise settles to, as a string.
+  std::string Call(const std::string& body) {
+    ScriptResult result;
+    webkit_web_view_call_async_javascript_function(View(), body.c_str(), -1, nullptr, nullptr,
+                                                   nullptr, nullptr, CallDoneCb, &result);
     if (!PumpUntil([&] { return result.done; })) return "error: no answer";
     return result.value;
   }
@@ -197,6 +207,34 @@ class RunningViewer {
   std::string lastFailure;
 
  private:
+  struct ScriptResult {
+    bool done = false;
+    std::string value;
+  };
+  static void Finish(ScriptResult* out, JSCValue* value, GError* error) {
+    if (value != nullptr) {
+      gchar* text = jsc_value_to_string(value);
+      out->value = text;
+      g_free(text);
+      g_object_unref(value);
+    } else {
+      out->value = std::string("error: ") + (error != nullptr ? error->message : "?");
+    }
+    if (error != nullptr) g_error_free(error);
+    out->done = true;
+  }
+  static void EvaluateDoneCb(GObject* view, GAsyncResult* async, gpointer data) {
+    GError* error = nullptr;
+    JSCValue* value =
+        webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), async, &error);
+    Finish(static_cast<ScriptResult*>(data), value, error);
+  }
+  static void CallDoneCb(GObject* view, GAsyncResult* async, gpointer data) {
+    GError* error = nullptr;
+    JSCValue* value =
+        webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(view), async, &error);
+    Finish(static_cast<ScriptResult*>(data), value, error);
+  }
   static void LoadChangedCb(WebKitWebView*, WebKitLoadEvent event, RunningViewer* self) {
     if (event == WEBKIT_LOAD_FINISHED) ++self->finished;
   }

@@ -13,6 +13,19 @@ std::string EBookUrl(const std::string& name) { return kEBookUrlPrefix + name; }
 
 bool IsHelpEntry(const std::string& path) { return path.find("ebookhelp") != std::string::npos; }
 
+namespace {
+
+bool JoinsPageOrder(const PageRecord& record) {
+  if (record.inSequence == 0) return false;
+  const std::string& name = record.name;
+  if (name.rfind(kHelpFolder, 0) != 0) return true;
+  size_t dot = name.rfind('.');
+  std::string type = dot == std::string::npos ? std::string() : LowerName(name.substr(dot + 1));
+  return type == "html" || type == "htm";
+}
+
+}  // namespace
+
 PageModel::PageModel(const CUpdateStore& store, const std::vector<std::string>& findStrings,
                      const std::vector<std::string>& replaceStrings)
     : store(store), findStrings(findStrings), replaceStrings(replaceStrings) {}
@@ -31,7 +44,7 @@ bool PageModel::BuildPageMap(bool extract, CTempFolder* tempFolder) {
     const std::string& name = record->name;
 
     if (!extractFromMemory || IsHelpEntry(name)) {
-      if (record->inSequence != 0) pageUrls.push_back(EBookUrl(name));
+      if (JoinsPageOrder(*record)) pageUrls.push_back(EBookUrl(name));
       pageMap[LowerName(name)] = record;
       continue;
     }
@@ -41,7 +54,7 @@ bool PageModel::BuildPageMap(bool extract, CTempFolder* tempFolder) {
     if (!IsSafeEntryName(name)) continue;
     if (!tempFolder->CreateFolder()) return false;
     std::string url = tempFolder->FileUrl(name);
-    if (record->inSequence != 0) pageUrls.push_back(url);
+    if (JoinsPageOrder(*record)) pageUrls.push_back(url);
     const CUpdateElem* item = ContentItem(*record);
     std::vector<uint8_t> data;
     if (item == nullptr || !DecompressEntry(item->Data(), item->size, &data)) {
@@ -60,8 +73,11 @@ bool PageModel::BuildPageMap(bool extract, CTempFolder* tempFolder) {
 
 const PageRecord* PageModel::FindPage(const std::string& path) const {
   std::string key = LowerName(path);
+  size_t query = key.find('?');
   std::lock_guard<std::mutex> lock(pageLock);
   auto found = pageMap.find(key);
+  if (found == pageMap.end() && query != std::string::npos)
+    found = pageMap.find(key.substr(0, query));
   return found == pageMap.end() ? nullptr : found->second;
 }
 

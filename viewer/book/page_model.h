@@ -37,6 +37,12 @@ std::string EBookUrl(const std::string& name);
 // served from memory.
 bool IsHelpEntry(const std::string& path);
 
+// The compiler puts its help folder into every book under this name. Of its
+// entries only the HTML pages join the page URL list: the style sheet (and
+// whatever else the folder holds) serves those pages but is no page of the
+// book's order.
+inline constexpr char kHelpFolder[] = "ebookhelp/";
+
 class PageModel {
  public:
   // The model reads items from store and the replacement pairs from the two
@@ -50,8 +56,11 @@ class PageModel {
   // non-help entry is also written to tempFolder. Returns false only when
   // the temporary folder cannot be created (it has said so already).
   bool BuildPageMap(bool extractFromMemory, CTempFolder* tempFolder);
-  // The record for a path or URL, compared case-insensitively; null when
-  // the book has none. Holds the page lock for the lookup.
+  // The record for a path or URL, compared case-insensitively; when no
+  // entry has the whole path, the record for the path without its query
+  // (from the first '?' on), as pages link files with a query to defeat
+  // caches ("style.css?v=2"). Null when the book has neither. Holds the page
+  // lock for the lookup.
   const PageRecord* FindPage(const std::string& path) const;
   // Drops every record, the map and the URL list (exit).
   void Clear();

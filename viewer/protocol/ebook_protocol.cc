@@ -2,6 +2,8 @@
 
 #include <glib.h>
 
+#include <vector>
+
 #include "common/platform/document_kind.h"
 
 namespace qb {
@@ -24,15 +26,54 @@ std::string PercentDecode(const std::string& text) {
   return decoded;
 }
 
+namespace {
+
+// Turns '\' into '/' and resolves "." and ".." folders in the part of path
+// before its query or fragment; ".." at the root is dropped.
+std::string ResolveFolders(const std::string& path) {
+  size_t tail = path.find_first_of("?#");
+  std::string folders = path.substr(0, tail);
+  for (char& c : folders) {
+    if (c == '\\') c = '/';
+  }
+  std::vector<std::string> segments;
+  size_t from = 0;
+  for (;;) {
+    size_t slash = folders.find('/', from);
+    std::string segment = folders.substr(from, slash - from);
+    bool last = slash == std::string::npos;
+    if (segment == "..") {
+      if (!segments.empty()) segments.pop_back();
+      if (last) segments.emplace_back();  // "a/.." names the folder a/
+    } else if (segment == ".") {
+      if (last) segments.emplace_back();
+    } else {
+      segments.push_back(std::move(segment));
+    }
+    if (last) break;
+    from = slash + 1;
+  }
+  std::string resolved;
+  for (size_t i = 0; i < segments.size(); ++i) {
+    if (i > 0) resolved += '/';
+    resolved += segments[i];
+  }
+  if (tail != std::string::npos) resolved.append(path, tail, std::string::npos);
+  return resolved;
+}
+
+}  // namespace
+
 HResult UrlToPath(const std::string& url, std::string* path) {
   std::string decoded = PercentDecode(url);
   size_t colon = decoded.find(':');
   if (colon == std::string::npos) return kInetEInvalidUrl;
-  size_t start = decoded.find_first_not_of('/', colon + 1);
-  if (start == std::string::npos) start = decoded.size();
-  size_t end = decoded.size();
-  while (end > start && decoded[end - 1] == '/') --end;
-  path->assign(decoded, start, end - start);
+  std::string rest = ResolveFolders(decoded.substr(colon + 1));
+  size_t start = rest.find_first_not_of('/');
+  if (start == std::string::npos) start = rest.size();
+  size_t end = rest.size();
+  while (end > start && rest[end - 1] == '/') --end;
+  path->assign(rest, start, end - start);
   return kSOk;
 }
 
@@ -74,7 +115,7 @@ HResult CEBookProtocol::Report() {
   // Word documents are opened from the temporary folder by the view; the
   // scheme answers them with nothing.
   const std::string& entry = *path;
-  if (KindOfDocument(entry) == DocumentKind::kWord) {
+  if (KindOfDocument(entry.substr(0, entry.find_first_of("?#"))) == DocumentKind::kWord) {
     if (sink != nullptr) sink->ReportResult(kSOk, std::string());
     return kSOk;
   }

@@ -82,7 +82,9 @@ class ProtocolSink {
 // The entry path of an e-book URL: percent escapes decoded, everything
 // after the first ':' without the '/' that follow it and without trailing
 // '/'. "e-book:///a/b.html", "e-book://a/b.html" and "e-book:a/b.html/" all
-// name "a/b.html". A '?' or '#' part stays. kInetEInvalidUrl without ':'.
+// name "a/b.html". '\' separates folders as '/' does (WebKit keeps it in
+// e-book: URLs), and "." and ".." folders are resolved, never above the
+// book's root. A '?' or '#' part stays. kInetEInvalidUrl without ':'.
 HResult UrlToPath(const std::string& url, std::string* path);
 
 // Decodes %XX escapes; a '%' not followed by two hex digits stays as it is.
@@ -127,6 +129,10 @@ class CEBookProtocol {
   // request is locked) or UnlockRequest.
   const std::optional<std::string>& Url() const { return url; }
   const std::optional<std::string>& Path() const { return path; }
+  // The entry that the request found, as the book names it, and why its
+  // load failed (empty when the book has no entry for the path).
+  const std::string& EntryName() const { return buffer.EntryName(); }
+  const std::string& LoadError() const { return buffer.Error(); }
   bool Locked() const { return locked; }
   bool Terminated() const { return terminated; }
 

@@ -2,9 +2,12 @@
 
 #include <gio/gio.h>
 
+#include <memory>
+#include <optional>
 #include <vector>
 
 #include "common/platform/glib_ptr.h"
+#include "viewer/book/viewer_log.h"
 #include "viewer/protocol/ebook_protocol.h"
 
 namespace qb {
@@ -52,39 +55,57 @@ EBookSchemeHandler* EBookSchemeHandler::Register(WebKitWebContext* context,
 }
 
 void EBookSchemeHandler::RequestCb(WebKitURISchemeRequest* request, gpointer self) {
-  static_cast<EBookSchemeHandler*>(self)->Serve(request);
+  auto* handler = static_cast<EBookSchemeHandler*>(self);
+  const char* uri = webkit_uri_scheme_request_get_uri(request);
+  // Every request ends here exactly once: with its bytes or, whatever went
+  // wrong on the way (memory included), with an error.
+  bool finished = false;
+  CatchAtEdge(uri, [&] {
+    std::optional<Served> served = handler->Serve(uri);
+    if (!served) return;
+    gsize size = served->bytes.size();
+    auto owned = std::make_unique<std::vector<uint8_t>>(std::move(served->bytes));
+    GBytesPtr data(g_bytes_new_with_free_func(
+        owned->data(), owned->size(),
+        [](gpointer vector) { delete static_cast<std::vector<uint8_t>*>(vector); }, owned.get()));
+    owned.release();  // the bytes own the vector now
+    GObjectPtr<GInputStream> stream(g_memory_input_stream_new_from_bytes(data.get()));
+    webkit_uri_scheme_request_finish(request, stream.get(), static_cast<gint64>(size),
+                                     served->mime.c_str());
+    finished = true;
+  });
+  if (!finished) handler->Fail(request, uri);
 }
 
 void EBookSchemeHandler::DestroyCb(gpointer self) { delete static_cast<EBookSchemeHandler*>(self); }
 
-void EBookSchemeHandler::Fail(WebKitURISchemeRequest* request, const std::string& uri) {
+void EBookSchemeHandler::Fail(WebKitURISchemeRequest* request, const char* uri) {
   ++failures;
-  GErrorPtr error(
-      g_error_new(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "%s: not in this e-book", uri.c_str()));
+  GErrorPtr error(g_error_new(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "%s: not in this e-book", uri));
   webkit_uri_scheme_request_finish_error(request, error.get());
 }
 
-void EBookSchemeHandler::Serve(WebKitURISchemeRequest* request) {
-  std::string uri = webkit_uri_scheme_request_get_uri(request);
+std::optional<EBookSchemeHandler::Served> EBookSchemeHandler::Serve(const std::string& uri) {
   // WebKit scrolls to a fragment itself; the entry is the part before it.
   std::string target = uri.substr(0, uri.find('#'));
-  if (pages == nullptr) {
-    Fail(request, uri);
-    return;
-  }
+  if (pages == nullptr) return std::nullopt;
 
   CEBookProtocol protocol(*pages);
   ResultSink sink;
   HResult started = protocol.Start(target, &sink, 0);
   if (Failed(started) || !sink.reported || Failed(sink.result)) {
+    // A missing entry is the page's business (a picture it names wrongly);
+    // an entry that is there and cannot be served is worth a line.
+    if (!protocol.LoadError().empty()) LogWarning(uri + ": " + protocol.LoadError());
     protocol.Terminate();
-    Fail(request, uri);
-    return;
+    return std::nullopt;
   }
 
   // All data is available once Start returns: pull it in one piece, then
   // make sure nothing is left.
-  std::vector<uint8_t> bytes(sink.available);
+  Served served;
+  std::vector<uint8_t>& bytes = served.bytes;
+  bytes.resize(sink.available);
   uint32_t got = 0;
   if (!bytes.empty()) protocol.Read(bytes.data(), static_cast<uint32_t>(bytes.size()), &got);
   bytes.resize(got);
@@ -92,17 +113,11 @@ void EBookSchemeHandler::Serve(WebKitURISchemeRequest* request) {
   for (uint32_t more = 0; protocol.Read(rest, sizeof rest, &more) == kSOk;) {
     bytes.insert(bytes.end(), rest, rest + more);
   }
-  std::string mime =
-      GuessMimeType(protocol.Path().value_or(std::string()), bytes.data(), bytes.size());
+  // The type goes by the entry's own name: a query in the request is no
+  // part of it.
+  served.mime = GuessMimeType(protocol.EntryName(), bytes.data(), bytes.size());
   protocol.Terminate();
-
-  gsize size = bytes.size();
-  auto* owned = new std::vector<uint8_t>(std::move(bytes));
-  GBytesPtr data(g_bytes_new_with_free_func(
-      owned->data(), owned->size(),
-      [](gpointer vector) { delete static_cast<std::vector<uint8_t>*>(vector); }, owned));
-  GObjectPtr<GInputStream> stream(g_memory_input_stream_new_from_bytes(data.get()));
-  webkit_uri_scheme_request_finish(request, stream.get(), static_cast<gint64>(size), mime.c_str());
+  return served;
 }
 
 }  // namespace qb

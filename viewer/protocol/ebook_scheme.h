@@ -8,7 +8,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "viewer/book/page_model.h"
 
@@ -35,11 +37,18 @@ class EBookSchemeHandler {
   int Failures() const { return failures; }
 
  private:
+  // An entry's bytes and their type, ready to hand to WebKit.
+  struct Served {
+    std::vector<uint8_t> bytes;
+    std::string mime;
+  };
+
   explicit EBookSchemeHandler(const PageModel* pages) : pages(pages) {}
   static void RequestCb(WebKitURISchemeRequest* request, gpointer self);
   static void DestroyCb(gpointer self);
-  void Serve(WebKitURISchemeRequest* request);
-  void Fail(WebKitURISchemeRequest* request, const std::string& uri);
+  // The entry for uri, or nothing when it cannot be served.
+  std::optional<Served> Serve(const std::string& uri);
+  void Fail(WebKitURISchemeRequest* request, const char* uri);
 
   const PageModel* pages;
   int failures = 0;

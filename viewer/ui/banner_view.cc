@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "viewer/book/viewer_log.h"
 #include "viewer/protocol/ebook_protocol.h"
 #include "viewer/ui/page_order.h"
 
@@ -40,6 +41,7 @@ CHtmlViewBanner::CHtmlViewBanner(WebKitWebContext* context, const EBookSettings&
   gtk_widget_set_size_request(GTK_WIDGET(view), -1, kBannerHeight);
   g_signal_connect(view, "decide-policy", G_CALLBACK(DecidePolicyCb), this);
   g_signal_connect(view, "load-changed", G_CALLBACK(LoadChangedCb), this);
+  g_signal_connect(view, "load-failed", G_CALLBACK(LoadFailedCb), this);
   g_signal_connect(view, "destroy", G_CALLBACK(DestroyCb), this);
 }
 
@@ -97,6 +99,15 @@ void CHtmlViewBanner::LoadChangedCb(WebKitWebView* view, WebKitLoadEvent event,
                                       self->cancellable.get(), TitleCb, self);
 }
 
+gboolean CHtmlViewBanner::LoadFailedCb(WebKitWebView* /*view*/, WebKitLoadEvent /*event*/,
+                                       gchar* /*uri*/, GError* /*error*/,
+                                       CHtmlViewBanner* /*self*/) {
+  // A book without the banner's page, or a service that did not answer:
+  // the pane stays as it was (empty at first) instead of showing WebKit's
+  // error text, which is meant for developers.
+  return TRUE;
+}
+
 void CHtmlViewBanner::TitleCb(GObject* object, GAsyncResult* result, gpointer data) {
   GError* error = nullptr;
   JSCValue* value =
@@ -122,9 +133,13 @@ gboolean CHtmlViewBanner::DecidePolicyCb(WebKitWebView* /*view*/, WebKitPolicyDe
   WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(
       WEBKIT_NAVIGATION_POLICY_DECISION(decision));
   const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
-  if (uri == nullptr || !IsMarkerPage(uri)) return FALSE;
+  if (uri == nullptr) return FALSE;
+  bool marker = CatchAtEdge("banner: navigation", false, [&] { return IsMarkerPage(uri); });
+  if (!marker) return FALSE;
   webkit_policy_decision_ignore(decision);
-  if (self->showInPageView) self->showInPageView(kBannerFollowUpPage);
+  if (self->showInPageView) {
+    CatchAtEdge("banner: second banner page", [&] { self->showInPageView(kBannerFollowUpPage); });
+  }
   return TRUE;
 }
 

@@ -56,6 +56,8 @@ class CHtmlViewBanner {
   static gboolean DecidePolicyCb(WebKitWebView* view, WebKitPolicyDecision* decision,
                                  WebKitPolicyDecisionType type, CHtmlViewBanner* self);
   static void LoadChangedCb(WebKitWebView* view, WebKitLoadEvent event, CHtmlViewBanner* self);
+  static gboolean LoadFailedCb(WebKitWebView* view, WebKitLoadEvent event, gchar* uri,
+                               GError* error, CHtmlViewBanner* self);
   static void DestroyCb(GtkWidget* widget, CHtmlViewBanner* self);
   static void TitleCb(GObject* view, GAsyncResult* result, gpointer self);
 

@@ -4,6 +4,7 @@
 
 #include "common/gtk/shell_open.h"
 #include "common/platform/settings.h"
+#include "viewer/book/viewer_log.h"
 #include "viewer/documents/documents.h"
 #include "viewer/ui/page_order.h"
 
@@ -69,8 +70,20 @@ void CEBookView::OnInitialUpdate() {
   int stored = Settings(app.registryKey).GetInt(kViewerOptionsSection, kLastPageViewed, 0);
   if (std::optional<int> start =
           StartPageIndex(pageUrls.size(), app.settings.startOnLastPage != 0, stored)) {
-    webkit_web_view_load_uri(view, pageUrls[static_cast<size_t>(*start)].c_str());
+    LoadForReader(pageUrls[static_cast<size_t>(*start)]);
   }
+}
+
+void CEBookView::LoadForReader(const std::string& url) {
+  if (view == nullptr) return;
+  readerRequest = url;
+  webkit_web_view_load_uri(view, url.c_str());
+}
+
+bool CEBookView::TakeReaderRequest(const std::string& uri) {
+  if (readerRequest.empty() || NormaliseUrl(readerRequest) != NormaliseUrl(uri)) return false;
+  readerRequest.clear();
+  return true;
 }
 
 bool CEBookView::Available(int index) const {
@@ -82,7 +95,7 @@ bool CEBookView::Available(int index) const {
 
 void CEBookView::OpenPage(int index) {
   if (view == nullptr || !Available(index)) return;
-  webkit_web_view_load_uri(view, app.pages.PageUrls()[static_cast<size_t>(index)].c_str());
+  LoadForReader(app.pages.PageUrls()[static_cast<size_t>(index)]);
 }
 
 void CEBookView::Home() {
@@ -175,9 +188,10 @@ void CEBookView::NavigateWithoutHistory(const std::string& url) {
   const char* shown = webkit_web_view_get_uri(view);
   if (shown == nullptr || shown[0] == '\0') {
     // Nothing shown yet: nothing to take the place of.
-    webkit_web_view_load_uri(view, url.c_str());
+    LoadForReader(url);
     return;
   }
+  readerRequest = url;
   if (g_str_has_prefix(url.c_str(), "file:")) AllowFileFolder(url);
   // The page asks for the replacement itself: WebKit then puts the new page
   // in the place of the old one in the view's history.
@@ -219,8 +233,8 @@ void CEBookView::ReplaceDoneCb(GObject* object, GAsyncResult* result, gpointer d
   g_error_free(error);
   // A page that runs no script (or is gone) cannot replace itself; the URL
   // is then opened the ordinary way.
-  if (!cancelled && request->view->view != nullptr) {
-    webkit_web_view_load_uri(request->view->view, request->url.c_str());
+  if (!cancelled) {
+    CatchAtEdge("page view: opening a page", [&] { request->view->LoadForReader(request->url); });
   }
 }
 
@@ -246,7 +260,9 @@ void CEBookView::LoadChangedCb(WebKitWebView* view, WebKitLoadEvent event, CEBoo
   if (event == WEBKIT_LOAD_STARTED) self->captionFollowsTitle = false;
   if (event != WEBKIT_LOAD_FINISHED) return;
   const char* uri = webkit_web_view_get_uri(view);
-  if (uri != nullptr && uri[0] != '\0') self->AfterLoad(uri);
+  if (uri != nullptr && uri[0] != '\0') {
+    CatchAtEdge("page view: after loading", [&] { self->AfterLoad(uri); });
+  }
 }
 
 void CEBookView::AfterLoad(const std::string& uri) {
@@ -271,7 +287,7 @@ void CEBookView::AfterLoad(const std::string& uri) {
 }
 
 void CEBookView::TitleChangedCb(WebKitWebView* /*view*/, GParamSpec* /*spec*/, CEBookView* self) {
-  if (self->captionFollowsTitle) self->UpdateCaption();
+  if (self->captionFollowsTitle) CatchAtEdge("page view: caption", [&] { self->UpdateCaption(); });
 }
 
 void CEBookView::UpdateCaption() {
@@ -281,13 +297,23 @@ void CEBookView::UpdateCaption() {
 
 gboolean CEBookView::DecidePolicyCb(WebKitWebView* /*view*/, WebKitPolicyDecision* decision,
                                     WebKitPolicyDecisionType type, CEBookView* self) {
+  std::optional<gboolean> handled =
+      CatchAtEdge("page view: navigation", std::optional<gboolean>(),
+                  [&]() -> std::optional<gboolean> { return self->DecidePolicy(decision, type); });
+  if (handled) return *handled;
+  // What could not be decided does not go ahead.
+  webkit_policy_decision_ignore(decision);
+  return TRUE;
+}
+
+gboolean CEBookView::DecidePolicy(WebKitPolicyDecision* decision, WebKitPolicyDecisionType type) {
   switch (type) {
     case WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION:
-      return self->DecideNavigation(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+      return DecideNavigation(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
     case WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION:
-      return self->DecideNewWindow(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+      return DecideNewWindow(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
     case WEBKIT_POLICY_DECISION_TYPE_RESPONSE:
-      return self->DecideResponse(WEBKIT_RESPONSE_POLICY_DECISION(decision));
+      return DecideResponse(WEBKIT_RESPONSE_POLICY_DECISION(decision));
   }
   return FALSE;
 }
@@ -297,9 +323,14 @@ gboolean CEBookView::DecideNavigation(WebKitNavigationPolicyDecision* decision) 
       webkit_navigation_policy_decision_get_navigation_action(decision);
   const char* requested = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
   std::string uri = requested != nullptr ? requested : "";
-  NavigationDecision outcome = filter.BeforeNavigate(uri, &currentPage, &flags);
+  // A click of the reader's, or what the program opened for the reader;
+  // anything else comes from a page's script.
+  bool byReader = webkit_navigation_action_is_user_gesture(action) || TakeReaderRequest(uri);
+  NavigationDecision outcome = filter.BeforeNavigate(uri, byReader, &currentPage, &flags);
   switch (outcome.kind) {
     case NavigationDecision::kProceed:
+      lastNavigation = uri;
+      lastNavigationByReader = byReader;
       return FALSE;
     case NavigationDecision::kShowInstead:
       webkit_policy_decision_ignore(WEBKIT_POLICY_DECISION(decision));
@@ -307,11 +338,9 @@ gboolean CEBookView::DecideNavigation(WebKitNavigationPolicyDecision* decision) 
       return TRUE;
     case NavigationDecision::kHandToDesktop:
       webkit_policy_decision_ignore(WEBKIT_POLICY_DECISION(decision));
-      // Only the reader opens web addresses: a page cannot make the book
-      // start a browser (or reach the network) on its own.
-      if (IsViewScheme(outcome.target) || webkit_navigation_action_is_user_gesture(action)) {
-        ShellOpen(outcome.target, ToplevelOf(view));
-      }
+      // Only the reader hands things to the desktop: a page cannot make the
+      // book start a program or a browser on its own.
+      if (byReader) ShellOpen(outcome.target, ToplevelOf(view));
       return TRUE;
     case NavigationDecision::kCancel:
       break;
@@ -328,9 +357,14 @@ gboolean CEBookView::DecideNewWindow(WebKitNavigationPolicyDecision* decision) {
   const char* requested = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
   webkit_policy_decision_ignore(WEBKIT_POLICY_DECISION(decision));
   if (requested == nullptr) return TRUE;
+  bool byReader = webkit_navigation_action_is_user_gesture(action);
   if (IsViewScheme(requested)) {
-    webkit_web_view_load_uri(view, requested);
-  } else if (webkit_navigation_action_is_user_gesture(action)) {
+    if (byReader) {
+      LoadForReader(requested);
+    } else {
+      webkit_web_view_load_uri(view, requested);
+    }
+  } else if (byReader) {
     ShellOpen(requested, ToplevelOf(view));
   }
   return TRUE;
@@ -338,14 +372,23 @@ gboolean CEBookView::DecideNewWindow(WebKitNavigationPolicyDecision* decision) {
 
 gboolean CEBookView::DecideResponse(WebKitResponsePolicyDecision* decision) {
   if (webkit_response_policy_decision_is_mime_type_supported(decision)) return FALSE;
-  // Nothing is downloaded. A document of the temporary folder that WebKit
-  // cannot show (a Word document, a program) goes to the desktop.
+  // Nothing is downloaded. A file of the book that WebKit cannot show (a
+  // Word document, a program, a sound, a spreadsheet) goes to the desktop
+  // from the temporary folder, when the reader asked for it.
   webkit_policy_decision_ignore(WEBKIT_POLICY_DECISION(decision));
-  const char* uri =
+  const char* requested =
       webkit_uri_request_get_uri(webkit_response_policy_decision_get_request(decision));
-  if (uri != nullptr && g_str_has_prefix(uri, "file:") &&
-      webkit_response_policy_decision_is_main_frame_main_resource(decision)) {
-    ShellOpen(uri, ToplevelOf(view));
+  if (requested == nullptr ||
+      !webkit_response_policy_decision_is_main_frame_main_resource(decision))
+    return TRUE;
+  std::string uri = requested;
+  auto withoutFragment = [](const std::string& url) { return url.substr(0, url.find('#')); };
+  if (!lastNavigationByReader ||
+      NormaliseUrl(withoutFragment(lastNavigation)) != NormaliseUrl(withoutFragment(uri))) {
+    return TRUE;
+  }
+  if (std::optional<std::string> file = filter.FileForDesktop(uri)) {
+    ShellOpen(*file, ToplevelOf(view));
   }
   return TRUE;
 }

@@ -78,6 +78,12 @@ class CEBookView {
   std::function<void()> runSearchDialog;
 
  private:
+  // Opens url for the reader (start page, page-order and help commands):
+  // the navigation that follows counts as the reader's own.
+  void LoadForReader(const std::string& url);
+  // Whether uri is what the program last opened for the reader; that
+  // request is then used up.
+  bool TakeReaderRequest(const std::string& uri);
   // Page-order navigation: the availability check, then the page.
   void OpenPage(int index);
   bool Available(int index) const;
@@ -90,6 +96,7 @@ class CEBookView {
 
   static gboolean DecidePolicyCb(WebKitWebView* view, WebKitPolicyDecision* decision,
                                  WebKitPolicyDecisionType type, CEBookView* self);
+  gboolean DecidePolicy(WebKitPolicyDecision* decision, WebKitPolicyDecisionType type);
   static void LoadChangedCb(WebKitWebView* view, WebKitLoadEvent event, CEBookView* self);
   static void TitleChangedCb(WebKitWebView* view, GParamSpec* spec, CEBookView* self);
   static void DestroyCb(GtkWidget* widget, CEBookView* self);
@@ -109,6 +116,14 @@ class CEBookView {
   DocumentFlags flags;
   // The caption follows the page's title from its load until the next one.
   bool captionFollowsTitle = false;
+  // What the program last opened for the reader, until its navigation
+  // comes.
+  std::string readerRequest;
+  // The last navigation of the view allowed to go ahead, and whether the
+  // reader asked for it: a file it brings that WebKit cannot show goes to
+  // the desktop only then.
+  std::string lastNavigation;
+  bool lastNavigationByReader = false;
   GObjectPtr<GtkPrintSettings> printSettings;
   GObjectPtr<GtkPageSetup> pageSetup;
 };

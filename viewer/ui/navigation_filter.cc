@@ -10,6 +10,7 @@
 #include "common/platform/settings.h"
 #include "viewer/book/extract_for_shell.h"
 #include "viewer/book/page_buffer.h"
+#include "viewer/book/viewer_log.h"
 #include "viewer/documents/documents.h"
 #include "viewer/protocol/ebook_protocol.h"
 #include "viewer/ui/page_order.h"
@@ -24,6 +25,14 @@ bool StartsWith(const std::string& text, const char* prefix) { return text.rfind
 
 // The documents that the book hands on instead of serving them as pages.
 bool IsShellKind(DocumentKind kind) { return kind != DocumentKind::kOther; }
+
+// The entry path that an e-book: URL names, without its query or fragment;
+// empty when there is none.
+std::string EntryPath(const std::string& url) {
+  std::string path;
+  if (Failed(UrlToPath(url, &path))) return std::string();
+  return path.substr(0, path.find_first_of("#?"));
+}
 
 }  // namespace
 
@@ -40,17 +49,26 @@ NavigationFilter::NavigationFilter(const PageModel& pages, CTempFolder& folder,
                                    std::string profileKey)
     : pages(pages), folder(folder), profileKey(std::move(profileKey)) {}
 
-NavigationDecision NavigationFilter::BeforeNavigate(const std::string& url, int* currentPage,
-                                                    DocumentFlags* flags) {
+NavigationDecision NavigationFilter::BeforeNavigate(const std::string& url, bool byReader,
+                                                    int* currentPage, DocumentFlags* flags) {
   NavigationDecision decision;
   std::string normalised = NormaliseUrl(url);
   DocumentKind kind = UrlKind(normalised);
+  const bool inBook = IsViewScheme(url);
+
+  // A program or Word document of the book opens on the desktop, which a
+  // page's script may not make happen: nothing is written, nothing opens.
+  if (inBook && !byReader && (kind == DocumentKind::kProgram || kind == DocumentKind::kWord)) {
+    decision.kind = NavigationDecision::kCancel;
+    return decision;
+  }
 
   // Word and PDF preparation. WebKit shows PDF files itself, so the PDF
   // preparation (which has nothing to change here) never stops the filter;
-  // a Word document without an application for it is refused with the same
-  // message as the page-order commands give.
-  if (kind == DocumentKind::kWord &&
+  // a Word document of the book without an application for it is refused
+  // with the same message as the page-order commands give. One on the web
+  // is the desktop's business.
+  if (inBook && kind == DocumentKind::kWord &&
       !PrepareWord(&flags->wordFlagsRemoved, &flags->wordFlagsValue)) {
     CheckWordInstalled();
     decision.kind = NavigationDecision::kCancel;
@@ -75,9 +93,8 @@ NavigationDecision NavigationFilter::BeforeNavigate(const std::string& url, int*
   // folder and opened from there.
   bool redirect = false;
   if (!pages.ExtractFromMemory() && IsShellKind(kind) && StartsWith(normalised, kEBookScheme)) {
-    std::string path;
-    if (!Failed(UrlToPath(normalised.substr(0, normalised.find_first_of("#?")), &path)) &&
-        pages.FindPage(path) != nullptr) {
+    std::string path = EntryPath(url);
+    if (!path.empty() && pages.FindPage(path) != nullptr) {
       // Not in the book: the view asks for it and the scheme says so.
       if (!ExtractForShell(pages, folder, &path)) {
         decision.kind = NavigationDecision::kCancel;  // the reader has been told
@@ -100,6 +117,16 @@ NavigationDecision NavigationFilter::BeforeNavigate(const std::string& url, int*
   return decision;
 }
 
+std::optional<std::string> NavigationFilter::FileForDesktop(const std::string& url) {
+  if (g_str_has_prefix(url.c_str(), "file:")) return url;
+  if (!StartsWith(NormaliseUrl(url), kEBookScheme)) return std::nullopt;
+  std::string path = EntryPath(url);
+  if (path.empty() || pages.FindPage(path) == nullptr || !ExtractForShell(pages, folder, &path)) {
+    return std::nullopt;
+  }
+  return path;
+}
+
 void NavigationFilter::PrepareTemporaryFile(const std::string& fileUrl) {
   if (pages.FindStrings().empty() || !preparedFiles.insert(fileUrl).second) return;
   std::string file = TakeString(g_filename_from_uri(fileUrl.c_str(), nullptr, nullptr));
@@ -114,11 +141,17 @@ void NavigationFilter::PrepareTemporaryFile(const std::string& fileUrl) {
   uint32_t length = static_cast<uint32_t>(bytes.size());
   bytes.push_back(0);
   const std::vector<uint8_t> original = bytes;
-  uint32_t result = ApplyReplacements(&bytes, length, pages.FindStrings(), pages.ReplaceStrings());
+  std::optional<uint32_t> result =
+      ApplyReplacements(&bytes, length, pages.FindStrings(), pages.ReplaceStrings());
+  if (!result) {
+    // The file stays as the book holds it.
+    LogWarning(ReplacementsTooLarge(fileUrl, length) + "; it is shown without them");
+    return;
+  }
   if (bytes == original) return;  // nothing was replaced
   // The result counts the closing zero, which a file does not need.
   std::ofstream out(file, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), result - 1);
+  out.write(reinterpret_cast<const char*>(bytes.data()), *result - 1);
 }
 
 }  // namespace qb

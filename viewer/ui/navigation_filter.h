@@ -3,12 +3,15 @@
 // it as "LastPageViewed"), prepares pages of the temporary folder, and sends
 // documents the view does not show from the book (PDF files, Word documents,
 // programs) to the temporary folder first. Web and mail links go to the
-// desktop: the view itself never opens a network connection.
+// desktop. Only the reader hands anything to the desktop: a page's own
+// script may show the book's pages and PDF documents, but cannot start a
+// program or open a document with another application.
 //
 // No GTK here: the view turns the decision into WebKit calls.
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <set>
 #include <string>
 
@@ -58,10 +61,18 @@ class NavigationFilter {
   NavigationFilter(const NavigationFilter&) = delete;
   NavigationFilter& operator=(const NavigationFilter&) = delete;
 
-  // Runs before the view opens url. Sets *currentPage to the page URL list
-  // entry that url opens, when it opens one; flags carries what the Word
-  // and PDF preparation changed.
-  NavigationDecision BeforeNavigate(const std::string& url, int* currentPage, DocumentFlags* flags);
+  // Runs before the view opens url. byReader tells whether the reader asked
+  // for it (a click, a command, the start page) rather than a page's script.
+  // Sets *currentPage to the page URL list entry that url opens, when it
+  // opens one; flags carries what the Word and PDF preparation changed.
+  NavigationDecision BeforeNavigate(const std::string& url, bool byReader, int* currentPage,
+                                    DocumentFlags* flags);
+
+  // The file URL under which the desktop opens url, a file that the view
+  // was given but cannot show: an entry of the book (e-book: URL) is written
+  // to the temporary folder first; a file URL stays as it is. Nothing for
+  // other URLs, or for an entry the book does not have.
+  std::optional<std::string> FileForDesktop(const std::string& url);
 
  private:
   // Temporary-folder mode: the page's file gets the book's replacement

@@ -1,6 +1,9 @@
 #include "viewer/ui/page_order.h"
 
+#include <glib.h>
+
 #include "viewer/book/page_model.h"
+#include "viewer/protocol/ebook_protocol.h"
 
 namespace qb {
 
@@ -8,24 +11,24 @@ namespace {
 
 constexpr char kFileUrlPrefix[] = "file:///";
 
-const char* const kHelpPages[] = {kFaqPage, kTroubleshootingPage, kSupportPage, kBannerPage,
-                                  kBannerFollowUpPage};
+bool HasEBookScheme(const std::string& url) {
+  return g_ascii_strncasecmp(url.c_str(), "e-book:", 7) == 0;
+}
 
-void ReplaceAll(std::string* text, const std::string& find, const std::string& replace) {
-  for (size_t at = text->find(find); at != std::string::npos;
-       at = text->find(find, at + replace.size())) {
-    text->replace(at, find.size(), replace);
-  }
+std::string DropTrailingSlash(std::string text) {
+  if (!text.empty() && text.back() == '/') text.pop_back();
+  return text;
+}
+
+// A page URL list entry in the form NormaliseUrl gives the URLs it meets.
+std::string NormaliseEntry(const std::string& entry) {
+  if (HasEBookScheme(entry)) return DropTrailingSlash(LowerName(entry));
+  return NormaliseUrl(entry);
 }
 
 }  // namespace
 
-bool IsHelpPage(const std::string& url) {
-  for (const char* page : kHelpPages) {
-    if (url == page) return true;
-  }
-  return false;
-}
+bool IsHelpPage(const std::string& url) { return url.rfind(kHelpUrlPrefix, 0) == 0; }
 
 std::optional<int> StartPageIndex(size_t pageCount, bool startOnLastPage, int lastPageViewed) {
   if (pageCount == 0) return std::nullopt;
@@ -52,10 +55,11 @@ std::optional<int> StepPrevious(const std::vector<std::string>& pageUrls, int* i
 }
 
 std::string NormaliseUrl(const std::string& url) {
-  std::string normalised = LowerName(url);
-  ReplaceAll(&normalised, "%20", " ");
-  if (!normalised.empty() && normalised.back() == '/') normalised.pop_back();
-  return normalised;
+  std::string path;
+  if (HasEBookScheme(url) && !Failed(UrlToPath(url, &path))) {
+    return DropTrailingSlash(LowerName(EBookUrl(path)));
+  }
+  return DropTrailingSlash(LowerName(PercentDecode(url)));
 }
 
 std::string MatchingKey(const std::string& normalisedUrl) {
@@ -73,8 +77,8 @@ std::string MatchingKey(const std::string& normalisedUrl) {
 int FindPageIndex(const std::vector<std::string>& pageUrls, const std::string& key) {
   for (size_t i = 0; i < pageUrls.size(); ++i) {
     // The list keeps names as the book spells them and file URLs escaped;
-    // both sides go through the same normalisation so that they can meet.
-    std::string entry = NormaliseUrl(pageUrls[i]);
+    // both come to the form of the normalised key so that they can meet.
+    std::string entry = NormaliseEntry(pageUrls[i]);
     if (entry.empty()) continue;
     // A hit must end where the key's path ends: "a.htm" is not "a.html".
     for (size_t at = key.find(entry); at != std::string::npos; at = key.find(entry, at + 1)) {

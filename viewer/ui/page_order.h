@@ -22,7 +22,8 @@ inline constexpr char kSupportPage[] = "e-book:///ebookhelp/support.html";
 inline constexpr char kBannerPage[] = "e-book:///ebookhelp/ad1.html";
 inline constexpr char kBannerFollowUpPage[] = "e-book:///ebookhelp/ad2.html";
 
-// One of the five help pages, compared exactly (page stepping skips them).
+// An entry of the help folder: its URL begins with kHelpUrlPrefix. Page
+// stepping skips them all, not only the five pages above.
 bool IsHelpPage(const std::string& url);
 
 // The page that the view opens first, or nothing (the view stays blank):
@@ -36,7 +37,11 @@ std::optional<int> StartPageIndex(size_t pageCount, bool startOnLastPage, int la
 std::optional<int> StepNext(const std::vector<std::string>& pageUrls, int* index);
 std::optional<int> StepPrevious(const std::vector<std::string>& pageUrls, int* index);
 
-// Lower case, every "%20" as a space, one trailing '/' dropped.
+// The form in which a URL meets the page URL list: percent escapes decoded
+// (WebKit escapes what the list spells plainly, "caf%C3%A9.html" for
+// "café.html"), lower case, one trailing '/' dropped. An e-book: URL is
+// written as the entry path it names (UrlToPath: '\' as '/', "." and ".."
+// resolved) after "e-book:///".
 std::string NormaliseUrl(const std::string& url);
 
 // The text that page URL list entries are looked for in: the normalised URL,
@@ -44,9 +49,10 @@ std::string NormaliseUrl(const std::string& url);
 // a file URL or a help page.
 std::string MatchingKey(const std::string& normalisedUrl);
 
-// The index of the first page URL list entry (normalised the same way) that
-// occurs in key and ends where the key's path ends (at its end, a '#' or a
-// '?'), or -1.
+// The index of the first page URL list entry that occurs in key and ends
+// where the key's path ends (at its end, a '#' or a '?'), or -1. Entries are
+// normalised like URLs, except that an e-book: entry holds the entry's name
+// as it is: a '%' in it is part of the name, not an escape.
 int FindPageIndex(const std::vector<std::string>& pageUrls, const std::string& key);
 
 // The kind of document url's path names (fragment and query left out).
