@@ -116,7 +116,7 @@ TEST_F(PageServingTest, PageNamedOutsideAsciiKeepsItsPlaceInTheOrder) {
     EXPECT_EQ(viewer->CurrentPage(), 1);
     ASSERT_TRUE(viewer->RunAndWait(kIdHome));
     // The search opens its pages by their page URL list entry.
-    webkit_web_view_load_uri(viewer->View(), viewer->app.pages.PageUrls()[1].c_str());
+    viewer->Frame().PageView().OpenForReader(viewer->app.pages.PageUrls()[1]);
     ASSERT_TRUE(viewer->WaitForLoads(6)) << viewer->lastFailure;
     EXPECT_EQ(viewer->CurrentPage(), 1);
     EXPECT_EQ(viewer->Exit(), 0);

@@ -15,8 +15,8 @@
 
 #include "common/gtk/shell_open.h"
 #include "tests/support/main_loop.h"
+#include "tests/viewer/recording_log.h"
 #include "viewer/app/viewer_program.h"
-#include "viewer/book/viewer_log.h"
 
 namespace qb::test {
 
@@ -74,24 +74,6 @@ class RecordingDesktop {
 
  private:
   ShellOpener previous_;
-};
-
-// Records what the viewer writes to its log for the life of a scope.
-class RecordingLog {
- public:
-  RecordingLog()
-      : handler_(g_log_set_handler(kViewerLogDomain, G_LOG_LEVEL_MASK, MessageCb, this)) {}
-  ~RecordingLog() { g_log_remove_handler(kViewerLogDomain, handler_); }
-  RecordingLog(const RecordingLog&) = delete;
-  RecordingLog& operator=(const RecordingLog&) = delete;
-
-  std::vector<std::string> messages;
-
- private:
-  static void MessageCb(const gchar*, GLogLevelFlags, const gchar* message, gpointer self) {
-    static_cast<RecordingLog*>(self)->messages.push_back(message);
-  }
-  guint handler_;
 };
 
 class RunningViewer {

@@ -63,7 +63,7 @@ void ViewerProgram::RunSearch() {
   // Every page loaded from now on highlights the text, until the next search.
   highlight.text = choice.searchText;
   highlight.active = true;
-  if (WebKitWebView* view = shown->View()) webkit_web_view_load_uri(view, choice.url.c_str());
+  shown->PageView().OpenForReader(choice.url);
 }
 
 gboolean ViewerProgram::CloseSoonCb(gpointer self) {

@@ -66,7 +66,7 @@ void CHtmlViewBanner::OnInitialUpdate() {
 }
 
 gboolean CHtmlViewBanner::TimerCb(gpointer self) {
-  static_cast<CHtmlViewBanner*>(self)->Refresh();
+  CatchAtEdge("banner: refresh", [&] { static_cast<CHtmlViewBanner*>(self)->Refresh(); });
   return G_SOURCE_CONTINUE;
 }
 
@@ -118,7 +118,7 @@ void CHtmlViewBanner::TitleCb(GObject* object, GAsyncResult* result, gpointer da
   }
   if (error != nullptr) g_error_free(error);
   gchar* title = value != nullptr ? jsc_value_to_string(value) : nullptr;
-  bool banner = title != nullptr && std::string(title) == kBannerMarker;
+  bool banner = title != nullptr && g_strcmp0(title, kBannerMarker) == 0;
   g_free(title);
   if (value != nullptr) g_object_unref(value);
   auto* self = static_cast<CHtmlViewBanner*>(data);

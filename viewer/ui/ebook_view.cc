@@ -70,11 +70,11 @@ void CEBookView::OnInitialUpdate() {
   int stored = Settings(app.registryKey).GetInt(kViewerOptionsSection, kLastPageViewed, 0);
   if (std::optional<int> start =
           StartPageIndex(pageUrls.size(), app.settings.startOnLastPage != 0, stored)) {
-    LoadForReader(pageUrls[static_cast<size_t>(*start)]);
+    OpenForReader(pageUrls[static_cast<size_t>(*start)]);
   }
 }
 
-void CEBookView::LoadForReader(const std::string& url) {
+void CEBookView::OpenForReader(const std::string& url) {
   if (view == nullptr) return;
   readerRequest = url;
   webkit_web_view_load_uri(view, url.c_str());
@@ -95,7 +95,7 @@ bool CEBookView::Available(int index) const {
 
 void CEBookView::OpenPage(int index) {
   if (view == nullptr || !Available(index)) return;
-  LoadForReader(app.pages.PageUrls()[static_cast<size_t>(index)]);
+  OpenForReader(app.pages.PageUrls()[static_cast<size_t>(index)]);
 }
 
 void CEBookView::Home() {
@@ -188,7 +188,7 @@ void CEBookView::NavigateWithoutHistory(const std::string& url) {
   const char* shown = webkit_web_view_get_uri(view);
   if (shown == nullptr || shown[0] == '\0') {
     // Nothing shown yet: nothing to take the place of.
-    LoadForReader(url);
+    OpenForReader(url);
     return;
   }
   readerRequest = url;
@@ -234,7 +234,7 @@ void CEBookView::ReplaceDoneCb(GObject* object, GAsyncResult* result, gpointer d
   // A page that runs no script (or is gone) cannot replace itself; the URL
   // is then opened the ordinary way.
   if (!cancelled) {
-    CatchAtEdge("page view: opening a page", [&] { request->view->LoadForReader(request->url); });
+    CatchAtEdge("page view: opening a page", [&] { request->view->OpenForReader(request->url); });
   }
 }
 
@@ -360,7 +360,7 @@ gboolean CEBookView::DecideNewWindow(WebKitNavigationPolicyDecision* decision) {
   bool byReader = webkit_navigation_action_is_user_gesture(action);
   if (IsViewScheme(requested)) {
     if (byReader) {
-      LoadForReader(requested);
+      OpenForReader(requested);
     } else {
       webkit_web_view_load_uri(view, requested);
     }

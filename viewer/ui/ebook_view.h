@@ -57,6 +57,10 @@ class CEBookView {
 
   // Opens url in place of the page shown, without a history entry.
   void NavigateWithoutHistory(const std::string& url);
+  // Opens url for the reader (the start page, a page-order command, a
+  // search's page): the navigation counts as the reader's own, as a click
+  // does, so a document it names may go to the desktop.
+  void OpenForReader(const std::string& url);
   // Marks every occurrence of text in the page shown.
   void HighlightText(const std::string& text);
 
@@ -78,9 +82,6 @@ class CEBookView {
   std::function<void()> runSearchDialog;
 
  private:
-  // Opens url for the reader (start page, page-order and help commands):
-  // the navigation that follows counts as the reader's own.
-  void LoadForReader(const std::string& url);
   // Whether uri is what the program last opened for the reader; that
   // request is then used up.
   bool TakeReaderRequest(const std::string& uri);
