@@ -205,7 +205,7 @@ TEST_F(PageServingTest, ScriptsCannotHandFilesToTheDesktopButTheReadersClickCan)
     }
 
     ASSERT_TRUE(viewer->RunAndWait(kIdHome));
-    viewer->Click("open");
+    ASSERT_TRUE(viewer->PointerClick("open"));
     ASSERT_TRUE(test::PumpUntil([&] { return !desktop_.opened.empty(); }));
     EXPECT_EQ(desktop_.opened, std::vector<std::string>{"file://" + file});
     desktop_.opened.clear();

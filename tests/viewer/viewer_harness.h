@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <webkit2/webkit2.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <memory>
@@ -146,6 +147,34 @@ class RunningViewer {
   // Clicks the link with the given id in the page.
   void Click(const std::string& id) {
     Evaluate("document.getElementById('" + id + "').click(); 'clicked'");
+  }
+  // Presses and releases the left mouse button over the middle of the
+  // element with the given id, as a reader's hand does: WebKit takes the
+  // click from the pointer, not from a script. False when the element is
+  // not in view.
+  bool PointerClick(const std::string& id) {
+    std::string at = Evaluate("var r = document.getElementById('" + id +
+                              "').getBoundingClientRect();"
+                              "Math.round(r.left + r.width / 2) + ' ' + "
+                              "Math.round(r.top + r.height / 2)");
+    int x = -1;
+    int y = -1;
+    if (std::sscanf(at.c_str(), "%d %d", &x, &y) != 2 || x < 0 || y < 0) return false;
+    GtkWidget* widget = GTK_WIDGET(View());
+    GdkDevice* pointer =
+        gdk_seat_get_pointer(gdk_display_get_default_seat(gtk_widget_get_display(widget)));
+    for (GdkEventType type : {GDK_BUTTON_PRESS, GDK_BUTTON_RELEASE}) {
+      GdkEvent* event = gdk_event_new(type);
+      event->button.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(widget)));
+      event->button.x = x;
+      event->button.y = y;
+      event->button.button = 1;
+      event->button.time = GDK_CURRENT_TIME;
+      gdk_event_set_device(event, pointer);
+      gtk_widget_event(widget, event);
+      gdk_event_free(event);
+    }
+    return true;
   }
 
   // Waits until `count` loads have finished since start-up.
