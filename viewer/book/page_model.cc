@@ -76,8 +76,9 @@ const PageRecord* PageModel::FindPage(const std::string& path) const {
   size_t query = key.find('?');
   std::lock_guard<std::mutex> lock(pageLock);
   auto found = pageMap.find(key);
-  if (found == pageMap.end() && query != std::string::npos)
+  if (found == pageMap.end() && query != std::string::npos) {
     found = pageMap.find(key.substr(0, query));
+  }
   return found == pageMap.end() ? nullptr : found->second;
 }
 

@@ -379,8 +379,9 @@ gboolean CEBookView::DecideResponse(WebKitResponsePolicyDecision* decision) {
   const char* requested =
       webkit_uri_request_get_uri(webkit_response_policy_decision_get_request(decision));
   if (requested == nullptr ||
-      !webkit_response_policy_decision_is_main_frame_main_resource(decision))
+      !webkit_response_policy_decision_is_main_frame_main_resource(decision)) {
     return TRUE;
+  }
   std::string uri = requested;
   auto withoutFragment = [](const std::string& url) { return url.substr(0, url.find('#')); };
   if (!lastNavigationByReader ||
