@@ -212,6 +212,25 @@ TEST_F(PageServingTest, ScriptsCannotHandFilesToTheDesktopButTheReadersClickCan)
   }
 }
 
+// Pages read the book's own files (data, templates) with fetch and
+// XMLHttpRequest, as they do on a web site.
+TEST_F(PageServingTest, PageReadsTheBooksOwnFilesWithFetchAndXmlHttpRequest) {
+  book_.Add("index.html", HtmlPage("Home", "<p>home</p>"));
+  book_.Add("data\\tides.json", "{\"high\": \"06:12\"}", 0);
+  auto viewer = Open(book_.Build());
+  ASSERT_TRUE(viewer->WaitForLoads(1)) << viewer->lastFailure;
+  EXPECT_EQ(viewer->Call("const r = await fetch('data/tides.json');"
+                         "return r.status + ' ' + (await r.json()).high;"),
+            "200 06:12");
+  EXPECT_EQ(viewer->Call("return await new Promise(done => {"
+                         "  const r = new XMLHttpRequest();"
+                         "  r.onload = () => done(r.responseText);"
+                         "  r.onerror = () => done('refused');"
+                         "  r.open('GET', 'data/tides.json'); r.send();"
+                         "});"),
+            "{\"high\": \"06:12\"}");
+}
+
 // Replacement pairs that make a page grow past every bound fail that page
 // alone, with a message in the log; the book goes on.
 TEST_F(PageServingTest, ReplacementThatGrowsWithoutBoundFailsThatPageOnly) {

@@ -16,6 +16,9 @@ namespace {
 
 constexpr char kUnknownType[] = "application/octet-stream";
 
+// The origin of every page served from the book ("e-book:///index.html").
+constexpr char kBookOrigin[] = "e-book://";
+
 // Keeps whether the request ended in success; the data itself is pulled
 // through Read once Start has returned.
 class ResultSink : public ProtocolSink {
@@ -70,8 +73,17 @@ void EBookSchemeHandler::RequestCb(WebKitURISchemeRequest* request, gpointer sel
         [](gpointer vector) { delete static_cast<std::vector<uint8_t>*>(vector); }, owned.get()));
     owned.release();  // the bytes own the vector now
     GObjectPtr<GInputStream> stream(g_memory_input_stream_new_from_bytes(data.get()));
-    webkit_uri_scheme_request_finish(request, stream.get(), static_cast<gint64>(size),
-                                     served->mime.c_str());
+    // A status and the book's own origin let the book's pages read its
+    // entries with fetch and XMLHttpRequest as well as show them; without
+    // them WebKit refuses such reads as failed cross-origin requests.
+    GObjectPtr<WebKitURISchemeResponse> response(
+        webkit_uri_scheme_response_new(stream.get(), static_cast<gint64>(size)));
+    webkit_uri_scheme_response_set_status(response.get(), 200, "OK");
+    webkit_uri_scheme_response_set_content_type(response.get(), served->mime.c_str());
+    SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+    soup_message_headers_append(headers, "Access-Control-Allow-Origin", kBookOrigin);
+    webkit_uri_scheme_response_set_http_headers(response.get(), headers);  // takes them
+    webkit_uri_scheme_request_finish_with_response(request, response.get());
     finished = true;
   });
   if (!finished) handler->Fail(request, uri);
