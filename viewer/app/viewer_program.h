@@ -75,6 +75,31 @@ class ViewerProgram : public ViewerShell {
   bool unattended = false;
 };
 
+// SIGTERM, SIGINT and SIGHUP (a desktop ending its session, a terminal's
+// Ctrl+C or hang-up) run the book's exit, which removes the temporary
+// folder, and then end the program by the same signal. Watched from
+// construction to destruction.
+class EndingSignals {
+ public:
+  EndingSignals(CEBookApp& app, ViewerShell& shell);
+  ~EndingSignals();
+  EndingSignals(const EndingSignals&) = delete;
+  EndingSignals& operator=(const EndingSignals&) = delete;
+
+ private:
+  struct Watch {
+    EndingSignals* owner = nullptr;
+    int signal = 0;
+    guint source = 0;
+  };
+  static constexpr size_t kCount = 3;
+  static gboolean SignalCb(gpointer data);
+
+  CEBookApp& app_;
+  ViewerShell& shell_;
+  Watch watches_[kCount];
+};
+
 // The program: what main() runs. Returns the exit status.
 int RunViewer(int argc, char** argv);
 
