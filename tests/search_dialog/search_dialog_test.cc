@@ -372,6 +372,17 @@ TEST_F(SearchDialogTest, TitlesInAnotherEncodingAreListedReadably) {
   EXPECT_EQ(context_->results.titles, Rows{"Caf\xe9 Menu"});
 }
 
+TEST_F(SearchDialogTest, CharacterReferencesAreListedAndSearchedAsTheBrowserShowsThem) {
+  builder_.Add("guide.html",
+               "<title>Index &#8212; Guide</title><p>caf&eacute; cr&#xE8;me &amp; tea</p>");
+  builder_.Add("menu.html", "<title>Menu &hellip; &copy 2024</title><p>caf&#233;</p>");
+  Start();
+  auto dialog = OpenDialog();
+  EXPECT_EQ(Search(*dialog, "caf\u00E9"), (Rows{"Index \u2014 Guide", "Menu \u2026 \u00A9 2024"}));
+  EXPECT_EQ(Search(*dialog, "cr\u00E8me & tea"), Rows{"Index \u2014 Guide"});
+  EXPECT_TRUE(prompt_.messages.empty());
+}
+
 TEST_F(SearchDialogTest, MessagesOfAGtkPromptAppearOverTheSearchDialog) {
   Start();
   GtkPrompt gtkPrompt;
