@@ -62,12 +62,15 @@ bool ViewerProgram::CreateMainWindow() {
 void ViewerProgram::RunSearch() {
   CMainFrame* shown = Frame();
   if (shown == nullptr) return;
-  SearchChoice choice;
-  if (!RunSearchDialog(shown->Window(), searchContext, &choice)) return;
-  // Every page loaded from now on highlights the text, until the next search.
-  highlight.text = choice.searchText;
-  highlight.active = true;
-  if (WebKitWebView* view = shown->View()) webkit_web_view_load_uri(view, choice.url.c_str());
+  RunSearchDialog(shown->Window(), searchContext, [this](const SearchChoice& choice) {
+    // Every page loaded from now on highlights the text of the result
+    // opened last, until the next search.
+    highlight.text = choice.searchText;
+    highlight.active = true;
+    if (CMainFrame* current = Frame()) {
+      webkit_web_view_load_uri(current->View(), choice.url.c_str());
+    }
+  });
 }
 
 gboolean ViewerProgram::CloseSoonCb(gpointer self) {

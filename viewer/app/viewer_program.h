@@ -56,8 +56,8 @@ class ViewerProgram : public ViewerShell {
 
  private:
   void WindowClosed();
-  // The Search command: the dialog, then the chosen page with its hits
-  // highlighted.
+  // The Search command: the dialog, with each result the reader opens
+  // shown behind it, its hits highlighted.
   void RunSearch();
   static gboolean CloseSoonCb(gpointer self);
 
