@@ -158,8 +158,8 @@ class EBookProject : public ProjectDefaults {
 
   // Not saved.
   int runWhenCreated = 0;
-  unsigned int sizeBefore = 0;  // filled by the compile routine
-  unsigned int sizeAfter = 0;
+  uint64_t sizeBefore = 0;  // filled by the compile routine
+  uint64_t sizeAfter = 0;
 
   // Transient wizard values kept with the project.
   int pendingAction = 0;  // 0 nothing, 1 new folder chosen, 3 project opened
