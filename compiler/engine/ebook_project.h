@@ -88,6 +88,7 @@ struct ProjectDefaults {
   int saveProject = 0;
   int newProject = 0;
   int outputEdited = 0;
+  int filesFromScan = 0;  // files were last set by ScanSourceFolder, not by Load
 };
 
 class EBookProject : public ProjectDefaults {

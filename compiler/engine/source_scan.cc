@@ -310,6 +310,7 @@ bool EBookProject::ScanSourceFolder(const std::string& folder) {
     MakeHomePage(home);
   }
   if (compilerSettings != nullptr) compilerSettings->lastSourceFolder = sourceFolder;
+  filesFromScan = 1;
   return true;
 }
 
