@@ -45,7 +45,8 @@ size_t FileByteSource::ReadAt(uint64_t offset, void* buffer, size_t count) {
 }
 
 size_t MemoryByteSource::ReadAt(uint64_t offset, void* buffer, size_t count) {
-  if (offset >= bytes_.size()) return 0;
+  // An empty read may come with no buffer at all (an empty section's bytes).
+  if (offset >= bytes_.size() || count == 0) return 0;
   size_t n = std::min<uint64_t>(count, bytes_.size() - offset);
   std::memcpy(buffer, bytes_.data() + offset, n);
   return n;

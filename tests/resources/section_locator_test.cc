@@ -42,6 +42,16 @@ TEST(PeSectionTest, SectionIsClampedToTheBytesTheFileHolds) {
   EXPECT_EQ(ReadSection(source, *location).size(), 100u);
 }
 
+TEST(PeSectionTest, AnEmptySectionReadsAsNoBytes) {
+  Bytes pe = test::MakePe32(Bytes());
+  MemoryByteSource source(pe);
+  auto location = FindPeSection(source, ".rsrc");
+  ASSERT_TRUE(location);
+  EXPECT_EQ(location->size, 0u);
+  EXPECT_TRUE(ReadSection(source, *location).empty());
+  EXPECT_EQ(source.ReadAt(0, nullptr, 0), 0u);
+}
+
 // Each row breaks one thing the PE path checks; none of them finds ".rsrc".
 TEST(PeSectionTest, ImagesThatAreNot32BitX86OrLackRsrcAreRefused) {
   struct Case {

@@ -133,18 +133,47 @@ class WizardTest : public ::testing::Test {
   ShellOpener previousOpener_;
 };
 
+// Whether a picture shows anything: an unpainted window is one colour.
+inline bool ShowsSomething(GdkPixbuf* picture) {
+  int channels = gdk_pixbuf_get_n_channels(picture);
+  const guchar* pixels = gdk_pixbuf_get_pixels(picture);
+  const guchar* first = pixels;
+  for (int y = 0; y < gdk_pixbuf_get_height(picture); y += 7) {
+    for (int x = 0; x < gdk_pixbuf_get_width(picture); x += 7) {
+      const guchar* p = pixels + y * gdk_pixbuf_get_rowstride(picture) + x * channels;
+      if (p[0] != first[0] || p[1] != first[1] || p[2] != first[2]) return true;
+    }
+  }
+  return false;
+}
+
 // Saves what the window shows under QB_SCREENSHOT_DIR for a person to look
-// at; false when the window could not be captured.
+// at, once the window has painted; false when it could not be captured.
 inline bool SaveScreenshot(GtkWidget* window, const std::string& name) {
   if (!PumpUntil([&] { return gtk_widget_get_mapped(window); })) return false;
-  // Let the window paint after it is mapped.
-  gint64 end = g_get_monotonic_time() + 300 * 1000;
-  while (g_get_monotonic_time() < end) {
-    if (!g_main_context_iteration(nullptr, FALSE)) g_usleep(1000);
+  GdkPixbuf* picture = nullptr;
+  for (int attempt = 0; attempt < 20 && picture == nullptr; ++attempt) {
+    // Wait for a paint that comes after everything asked of the window so far.
+    bool painted = false;
+    gulong handler =
+        g_signal_connect_after(window, "draw", G_CALLBACK(+[](GtkWidget*, cairo_t*, bool* done) {
+                                 *done = true;
+                                 return FALSE;
+                               }),
+                               &painted);
+    gtk_widget_queue_draw(window);
+    PumpUntil([&] { return painted; }, 5);
+    g_signal_handler_disconnect(window, handler);
+    gdk_display_sync(gtk_widget_get_display(window));
+    PumpPending();
+    GdkWindow* own = gtk_widget_get_window(window);
+    picture = gdk_pixbuf_get_from_window(own, 0, 0, gdk_window_get_width(own),
+                                         gdk_window_get_height(own));
+    if (picture != nullptr && !ShowsSomething(picture)) {
+      g_object_unref(picture);
+      picture = nullptr;
+    }
   }
-  GdkWindow* own = gtk_widget_get_window(window);
-  GdkPixbuf* picture =
-      gdk_pixbuf_get_from_window(own, 0, 0, gdk_window_get_width(own), gdk_window_get_height(own));
   if (picture == nullptr) return false;
   std::filesystem::create_directories(QB_SCREENSHOT_DIR);
   std::string path = std::string(QB_SCREENSHOT_DIR) + "/" + name;
