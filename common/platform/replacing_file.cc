@@ -128,7 +128,13 @@ void RemoveTempFilesOnTerminationSignals() {
   action.sa_handler = RemovePendingAndEnd;
   sigemptyset(&action.sa_mask);
   for (int sig : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&action.sa_mask, sig);
-  for (int sig : {SIGINT, SIGTERM, SIGHUP}) ::sigaction(sig, &action, nullptr);
+  for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
+    // A signal the program was started ignoring (nohup, a background job)
+    // stays ignored: it ends nothing, so there is nothing to remove.
+    struct sigaction current {};
+    if (::sigaction(sig, nullptr, &current) == 0 && current.sa_handler == SIG_IGN) continue;
+    ::sigaction(sig, &action, nullptr);
+  }
 }
 
 ReplacingFile::ReplacingFile(const std::string& target)

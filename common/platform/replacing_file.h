@@ -20,7 +20,8 @@ mode_t ModeOfFile(const std::string& path, mode_t fallback);
 
 // Makes SIGINT, SIGTERM and SIGHUP remove the temporary file of every
 // ReplacingFile still open before they end the process as they would have.
-// For programs that keep the default actions of these signals.
+// For programs that keep the default actions of these signals; one that
+// the process was started ignoring stays ignored.
 void RemoveTempFilesOnTerminationSignals();
 
 class ReplacingFile {

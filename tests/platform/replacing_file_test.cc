@@ -146,6 +146,24 @@ TEST(ReplacingFileTest, TerminationSignalsRemoveTheTemporaryFile) {
   }
 }
 
+// Started under nohup, a program keeps ignoring SIGHUP.
+TEST(ReplacingFileTest, IgnoredSignalStaysIgnored) {
+  test::TempDir dir;
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    signal(SIGHUP, SIG_IGN);
+    RemoveTempFilesOnTerminationSignals();
+    ReplacingFile replacing(dir.File("book"));
+    raise(SIGHUP);
+    _exit(access(replacing.TempPath().c_str(), F_OK) == 0 ? 3 : 4);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 3);  // went on, its file still there
+}
+
 TEST(ReplacingFileTest, FailedWriteKeepsTheOldFileAndLeavesNoTemporaryFile) {
   test::TempDir dir;
   test::WriteFileText(dir.File("book"), "old");
