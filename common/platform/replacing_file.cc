@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <pthread.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -53,6 +54,25 @@ extern "C" void RemovePendingAndEnd(int sig) {
   ::signal(sig, SIG_DFL);
   ::raise(sig);
 }
+
+// Holds back SIGINT, SIGTERM and SIGHUP for the life of a scope, so that a
+// temporary file never exists on disk without its slot, or the other way
+// round, when one of them comes.
+class TerminationSignalsHeld {
+ public:
+  TerminationSignalsHeld() {
+    sigset_t held;
+    sigemptyset(&held);
+    for (int sig : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&held, sig);
+    ::pthread_sigmask(SIG_BLOCK, &held, &previous_);
+  }
+  ~TerminationSignalsHeld() { ::pthread_sigmask(SIG_SETMASK, &previous_, nullptr); }
+  TerminationSignalsHeld(const TerminationSignalsHeld&) = delete;
+  TerminationSignalsHeld& operator=(const TerminationSignalsHeld&) = delete;
+
+ private:
+  sigset_t previous_;
+};
 
 std::string FolderOf(const std::string& path) {
   size_t slash = path.rfind('/');
@@ -150,6 +170,7 @@ ReplacingFile::ReplacingFile(const std::string& target)
   }
   RemoveLeftovers(folder, leaf);
   std::string name = folder + leaf + kTempInfix + std::to_string(::getpid()) + "-" + kTempRandom;
+  TerminationSignalsHeld held;
   int fd = ::mkstemp(name.data());
   if (fd < 0) throw FileException(given_target_, errno);
   ::close(fd);
@@ -159,6 +180,7 @@ ReplacingFile::ReplacingFile(const std::string& target)
 
 ReplacingFile::~ReplacingFile() {
   if (temp_path_.empty()) return;
+  TerminationSignalsHeld held;
   DropPending(temp_path_.c_str());
   ::unlink(temp_path_.c_str());
 }
