@@ -197,19 +197,14 @@ void ReportPath(const std::string& path, const std::string& reason) {
   std::fprintf(stderr, "%s: %s: %s\n", kProgram, ForTerminal(path).c_str(), reason.c_str());
 }
 
-// Whether path names a regular file (links followed); reports it when it
-// does not. Anything else could not be read to its end: a FIFO would wait
-// for a writer for ever.
-bool IsRegularFile(const std::string& path) {
+// Whether path names something other than a regular file (links
+// followed), which is then reported: it could not be read to its end, and a
+// FIFO would wait for a writer for ever. A path that names nothing is left
+// to the code that reads it, which says so in its own words.
+bool RefusedAsNotRegular(const std::string& path) {
   struct stat st;
-  if (::stat(path.c_str(), &st) != 0) {
-    ReportPath(path, std::strerror(errno));
-    return false;
-  }
-  if (!S_ISREG(st.st_mode)) {
-    ReportPath(path, "not a regular file");
-    return false;
-  }
+  if (::stat(path.c_str(), &st) != 0 || S_ISREG(st.st_mode)) return false;
+  ReportPath(path, "not a regular file");
   return true;
 }
 
@@ -245,7 +240,7 @@ bool PrepareProject(const Options& options, const CompilerSettings& settings,
     if (project->files.empty()) return false;
     project->ebookPath = DefaultOutputFor(folder);
   } else {
-    if (!IsRegularFile(options.input)) return false;
+    if (RefusedAsNotRegular(options.input)) return false;
     project->projectPath = options.input;
     if (!project->Load()) return false;
     project->sourceValid = 1;
@@ -267,18 +262,16 @@ bool PrepareProject(const Options& options, const CompilerSettings& settings,
     project->useSplash = 1;
     project->splashPath = options.splash;
   }
-  if (project->useIcon != 0 && !project->iconPath.empty() && !IsRegularFile(project->iconPath)) {
+  if (project->useIcon != 0 && !project->iconPath.empty() &&
+      RefusedAsNotRegular(project->iconPath)) {
     return false;
   }
-  if (project->useSplash != 0 && !project->splashPath.empty() &&
-      !IsRegularFile(project->splashPath)) {
-    return false;
-  }
-  return true;
+  return project->useSplash == 0 || project->splashPath.empty() ||
+         !RefusedAsNotRegular(project->splashPath);
 }
 
 int List(const Options& options) {
-  if (!IsRegularFile(options.list)) return 1;
+  if (RefusedAsNotRegular(options.list)) return 1;
   std::string error;
   ListingFormat format = options.json ? ListingFormat::kJson : ListingFormat::kText;
   if (!ListBook(options.list, stdout, &error, format)) {

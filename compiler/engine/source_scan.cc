@@ -60,8 +60,10 @@ struct WalkLevel {
   std::string from_anchor;     // the path from that anchor, "/" ended
 };
 
-// The readable entries of the open folder fd (which it closes), hidden ones
-// left out; false when the folder was walked before or cannot be read.
+// The regular files and folders in the open folder fd (which it closes),
+// readable or not; hidden ones are left out, and names holding "\" are
+// reported instead. False when the folder was walked before or cannot be
+// read.
 template <typename Reporter>
 bool ReadFolder(int fd, const std::string& relative, WalkedFolders* walked,
                 std::vector<FolderEntry>* entries, Reporter& report) {
