@@ -323,6 +323,9 @@ TEST_F(BuildToolTest, ControlCharactersInNamesAreEscaped) {
   test::WriteFileText(dir_.File("src/index.htm"), "<title>x</title>");
   test::WriteFileText(dir_.File("src/bad\x1b]0;owned\x07\x1b[2J.htm"), "x");
   test::WriteFileText(dir_.File("src/caf\xC3\xA9\t\x7f.htm"), "x");
+  test::WriteFileText(dir_.File("src/csi\xC2\x9b"
+                                "2J.htm"),
+                      "x");  // U+009B, a C1 control
   std::string book = dir_.File("book");
   auto run = Run({"-o", book, "-t", "Title\x1b[31m", dir_.File("src")});
   ASSERT_EQ(run.status, 0) << run.err;
@@ -330,12 +333,19 @@ TEST_F(BuildToolTest, ControlCharactersInNamesAreEscaped) {
       << run.err;
   EXPECT_NE(run.err.find("Compiling resources: caf\xC3\xA9\\t\\x7f.htm\n"), std::string::npos)
       << run.err;
+  EXPECT_NE(run.err.find("Compiling resources: csi\\u009b2J.htm\n"), std::string::npos) << run.err;
   auto list = Run({"--list", book});
   ASSERT_EQ(list.status, 0) << list.err;
   EXPECT_NE(list.out.find("Title: Title\\e[31m\n"), std::string::npos) << list.out;
   EXPECT_NE(list.out.find(" bad\\e]0;owned\\a\\e[2j.htm\n"), std::string::npos) << list.out;
-  for (const auto& text : {run.err, list.out}) {
+  auto json = Run({"--list", "--json", book});
+  ASSERT_EQ(json.status, 0) << json.err;
+  EXPECT_NE(json.out.find("\"bad\\u001b]0;owned\\u0007\\u001b[2j.htm\""), std::string::npos)
+      << json.out;
+  EXPECT_NE(json.out.find("\"csi\\u009b2j.htm\""), std::string::npos) << json.out;
+  for (const auto& text : {run.err, list.out, json.out}) {
     EXPECT_EQ(text.find_first_of("\x1b\x07\x7f\t"), std::string::npos) << text;
+    EXPECT_EQ(text.find("\xC2\x9b"), std::string::npos) << text;
   }
 }
 
