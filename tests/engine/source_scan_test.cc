@@ -312,6 +312,37 @@ TEST_F(SourceScanTest, DeepFoldersAreWalkedWithinTheOpenFileLimit) {
   EXPECT_TRUE(prompt_.messages.empty());
 }
 
+// A folder the walk cannot open for want of descriptors is named in the
+// scan's warning, never dropped without a word. Each folder reached
+// through a link holds one while the walk is inside it.
+TEST_F(SourceScanTest, FolderLeftOutAtTheOpenFileLimitIsNamed) {
+  Touch("index.htm");
+  std::string link = dir_.File("x");
+  for (int level = 0; level < 8; ++level) {
+    std::string real = dir_.File(".store/r" + std::to_string(level));
+    std::filesystem::create_directories(real);
+    test::WriteFileText(real + "/page.htm", "x");
+    ASSERT_EQ(symlink(real.c_str(), link.c_str()), 0);
+    link = real + "/y";
+  }
+  int first_free = dup(0);
+  ASSERT_GE(first_free, 0);
+  close(first_free);
+  rlimit old_limit{};
+  ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &old_limit), 0);
+  rlimit low = old_limit;
+  low.rlim_cur = static_cast<rlim_t>(first_free) + 4;
+  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &low), 0);
+  Scan();
+  setrlimit(RLIMIT_NOFILE, &old_limit);
+  ASSERT_EQ(prompt_.messages.size(), 1u);
+  EXPECT_EQ(prompt_.messages[0].icon, PromptIcon::kWarning);
+  const std::string& text = prompt_.messages[0].text;
+  EXPECT_EQ(text.rfind("Left out of the file list:\nx/y/", 0), 0u) << text;
+  EXPECT_NE(text.find("y/ (Too many open files)"), std::string::npos) << text;
+  EXPECT_EQ(NameSet(project_.files).count("x\\page.htm"), 1u);
+}
+
 TEST_F(SourceScanTest, FolderWithoutPagesIsReportedButTheScanSucceeds) {
   struct Case {
     const char* name;
