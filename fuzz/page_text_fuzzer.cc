@@ -12,7 +12,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string_view html(reinterpret_cast<const char*>(data), size);
   std::string text = qb::ExtractPageText(html);
   std::optional<std::string> title = qb::ExtractPageTitle(html);
-  if (title && title->size() > size) __builtin_trap();
+  // A decoded reference takes at most 1.2 times its bytes ("&nGt;" gives
+  // six bytes of UTF-8), so a title never outgrows the page by more.
+  if (title && title->size() > size + size / 5) __builtin_trap();
   std::string lowered = qb::LowerText(text);
 
   // Words taken from the page itself must be found in its text, whole or

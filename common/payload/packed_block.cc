@@ -3,6 +3,7 @@
 #include <bzlib.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <limits>
 #include <new>
 
@@ -17,9 +18,69 @@ constexpr int kMaxPackAttempts = 4;
 // zlib cannot expand data by more than about 1032:1, so an unpacked size
 // beyond this bound can never be reached by a zlib stream of that length.
 constexpr uint64_t kZlibMaxRatio = 1032;
+// A bzip2 claim up to this many times its stream (plus the first capacity)
+// gets its whole buffer at once; a larger one is believed only as far as
+// the data goes. Text packs about 4:1, so real books stay well inside.
+constexpr size_t kBzip2PlausibleRatio = 64;
+constexpr size_t kBzip2FirstCapacity = size_t{64} << 10;
 
 void Fail(std::string* error, std::string text) {
   if (error != nullptr) *error = std::move(text);
+}
+
+// Grows out to size bytes; false, with out emptied and error set, when the
+// memory cannot be had.
+bool Reserve(std::vector<uint8_t>* out, size_t size, std::string* error) {
+  try {
+    out->resize(size);
+    return true;
+  } catch (const std::bad_alloc&) {
+    out->clear();
+    out->shrink_to_fit();
+    Fail(error, "cannot allocate " + std::to_string(size) + " bytes for a packed block");
+    return false;
+  }
+}
+
+enum class Unpacked { kWhole, kDamaged, kNoMemory };
+
+// bzip2 can expand a short stream far beyond its size (a run of one byte
+// costs almost nothing), so unpackedSize cannot be checked against the
+// stream beforehand as zlib's is. The buffer is made as large as the claim
+// only when the claim is plausible for the stream; otherwise it grows with
+// the data that actually arrives, up to unpackedSize plus the one byte that
+// tells a stream holding more than it claims. A damaged size then costs no
+// more memory than the stream's real contents.
+Unpacked UnpackBzip2(const uint8_t* stream, size_t stream_size, uint32_t unpacked,
+                     std::vector<uint8_t>* out, size_t* produced, std::string* error) {
+  *produced = 0;
+  if (stream_size > std::numeric_limits<unsigned int>::max()) return Unpacked::kDamaged;
+  const size_t limit = size_t{unpacked} + 1;
+  bz_stream bz{};
+  if (BZ2_bzDecompressInit(&bz, 0, 0) != BZ_OK) {
+    Fail(error, "cannot allocate bzip2's tables for a packed block");
+    return Unpacked::kNoMemory;
+  }
+  bz.next_in = const_cast<char*>(reinterpret_cast<const char*>(stream));
+  bz.avail_in = static_cast<unsigned int>(stream_size);
+  size_t capacity = std::min(limit, stream_size * kBzip2PlausibleRatio + kBzip2FirstCapacity);
+  int rc = BZ_OK;
+  for (;;) {
+    if (!Reserve(out, capacity, error)) {
+      BZ2_bzDecompressEnd(&bz);
+      return Unpacked::kNoMemory;
+    }
+    bz.next_out = reinterpret_cast<char*>(out->data() + *produced);
+    bz.avail_out = static_cast<unsigned int>(capacity - *produced);
+    rc = BZ2_bzDecompress(&bz);
+    *produced = capacity - bz.avail_out;
+    // More room only while the stream is sound and filled all there was; a
+    // stream that ends or fails, or a buffer already past the claim, stops.
+    if (rc != BZ_OK || bz.avail_out != 0 || capacity == limit) break;
+    capacity = std::min(limit, capacity * 2);
+  }
+  BZ2_bzDecompressEnd(&bz);
+  return rc == BZ_STREAM_END ? Unpacked::kWhole : Unpacked::kDamaged;
 }
 
 }  // namespace
@@ -93,24 +154,14 @@ bool DecompressEntry(const uint8_t* item, size_t item_size, std::vector<uint8_t>
                     std::to_string(stream_size) + "-byte stream can hold");
     return false;
   }
-  try {
-    out->resize(size_t{unpacked} + 1);
-  } catch (const std::bad_alloc&) {
-    out->clear();
-    out->shrink_to_fit();
-    Fail(error, "cannot allocate " + std::to_string(unpacked) + " bytes for a packed block");
-    return false;
-  }
   size_t produced;
   bool ok;
   if (method == kMethodBzip2) {
-    unsigned int dest_len = unpacked;
-    int rc = BZ2_bzBuffToBuffDecompress(reinterpret_cast<char*>(out->data()), &dest_len,
-                                        const_cast<char*>(reinterpret_cast<const char*>(stream)),
-                                        static_cast<unsigned int>(stream_size), 0, 0);
-    ok = rc == BZ_OK;
-    produced = dest_len;
+    Unpacked result = UnpackBzip2(stream, stream_size, unpacked, out, &produced, error);
+    if (result == Unpacked::kNoMemory) return false;
+    ok = result == Unpacked::kWhole;
   } else {
+    if (!Reserve(out, size_t{unpacked} + 1, error)) return false;
     uLongf dest_len = unpacked;
     int rc = uncompress(out->data(), &dest_len, stream, stream_size);
     ok = rc == Z_OK;
@@ -126,6 +177,7 @@ bool DecompressEntry(const uint8_t* item, size_t item_size, std::vector<uint8_t>
                    : "packed block does not unpack to " + std::to_string(unpacked) + " bytes");
     return false;
   }
+  out->resize(size_t{unpacked} + 1);
   (*out)[unpacked] = 0;
   return true;
 }

@@ -1,6 +1,10 @@
 // ReplacingFile: a new version of a file, written under a temporary name
 // beside the file it replaces and renamed over it only when complete, so a
 // failed write leaves the old file as it was.
+//
+// The temporary file is "<name>.qbtmp-<process id>-XXXXXX" in the target's
+// folder. A writer that was killed cannot remove its own, so every new
+// ReplacingFile removes those of its target whose process has ended.
 #pragma once
 
 #include <sys/types.h>
@@ -14,11 +18,19 @@ mode_t ModeForNewFile(mode_t mode_bits);
 // The permission bits of path, or fallback when it does not exist.
 mode_t ModeOfFile(const std::string& path, mode_t fallback);
 
+// Makes SIGINT, SIGTERM and SIGHUP remove the temporary file of every
+// ReplacingFile still open before they end the process as they would have.
+// For programs that keep the default actions of these signals; one that
+// the process was started ignoring stays ignored.
+void RemoveTempFilesOnTerminationSignals();
+
 class ReplacingFile {
  public:
   // Creates an empty temporary file beside the file that target finally
-  // names: links are followed, so the rename stays on one file system and a
-  // link to the file stays a link. Throws FileException under target's name.
+  // names: links are followed, also to a file that does not exist yet, so
+  // the rename stays on one file system and a link to the file stays a link.
+  // A target that is a directory (or empty) is refused before anything is
+  // written. Throws FileException under target's name.
   explicit ReplacingFile(const std::string& target);
   // Removes the temporary file unless it replaced the target.
   ~ReplacingFile();

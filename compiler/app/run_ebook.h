@@ -7,7 +7,8 @@
 namespace qb {
 
 // Returns true when the program started; otherwise shows
-// "Failed to run \"<path>\", Error: <code>" and returns false.
+// "Failed to run \"<path>\", Error: <code>", code being the system's
+// error number (errno), and returns false.
 bool RunEBook(const std::string& ebookPath);
 
 }  // namespace qb

@@ -9,6 +9,7 @@
 #include "common/payload/page_list.h"
 #include "common/payload/payload_format.h"
 #include "common/payload/update_store.h"
+#include "compiler/cli/terminal_text.h"
 
 namespace qb {
 
@@ -38,10 +39,17 @@ std::string JsonString(const std::string& text) {
         quoted += "\\t";
         break;
       default:
-        if (c < 0x20) {
+        if (c < 0x20 || c == 0x7f) {
           char escape[8];
           std::snprintf(escape, sizeof escape, "\\u%04x", c);
           quoted += escape;
+        } else if (c == 0xC2 && (static_cast<unsigned char>(p[1]) & 0xE0) == 0x80) {
+          // A C1 control (U+0080 to U+009F): escaped like the others, so a
+          // listing shown on a terminal cannot drive it.
+          char escape[8];
+          std::snprintf(escape, sizeof escape, "\\u%04x", static_cast<unsigned char>(p[1]));
+          quoted += escape;
+          ++p;
         } else {
           quoted += static_cast<char>(c);
         }
@@ -102,8 +110,8 @@ bool ListBook(const std::string& path, std::FILE* out, std::string* error, Listi
     return true;
   }
 
-  std::fprintf(out, "Title: %s\n", store.InfoText(kInfoTitle).c_str());
-  std::fprintf(out, "Built: %s\n", store.InfoText(kInfoBuildDate).c_str());
+  std::fprintf(out, "Title: %s\n", ForTerminal(store.InfoText(kInfoTitle)).c_str());
+  std::fprintf(out, "Built: %s\n", ForTerminal(store.InfoText(kInfoBuildDate)).c_str());
   std::fprintf(out, "%12s %12s  %-5s %s\n", "size", "packed", "flags", "name");
   uint64_t total_size = 0;
   uint64_t total_packed = 0;
@@ -116,14 +124,14 @@ bool ListBook(const std::string& path, std::FILE* out, std::string* error, Listi
         item != nullptr ? ReadPackedHeader(item->Data(), item->size) : std::nullopt;
     if (!header) {
       std::fprintf(out, "%12s %12s  %-5s %s (missing)\n", "-", "-", flags.c_str(),
-                   record.name.c_str());
+                   ForTerminal(record.name).c_str());
       continue;
     }
     uint32_t size = header->unpackedSize;
     total_size += size;
     total_packed += item->size;
     std::fprintf(out, "%12" PRIu32 " %12" PRIu32 "  %-5s %s\n", size, item->size, flags.c_str(),
-                 record.name.c_str());
+                 ForTerminal(record.name).c_str());
   }
   std::fprintf(out, "%12" PRIu64 " %12" PRIu64 "  %zu entries%s\n", total_size, total_packed,
                records.size(), complete ? "" : " (page list damaged)");

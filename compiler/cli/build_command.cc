@@ -4,14 +4,20 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cinttypes>
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <filesystem>
+#include <new>
 #include <string>
 
 #include "common/platform/prompt.h"
+#include "common/platform/replacing_file.h"
 #include "compiler/cli/book_listing.h"
 #include "compiler/cli/terminal_progress.h"
+#include "compiler/cli/terminal_text.h"
 #include "compiler/engine/compile.h"
 #include "compiler/engine/compiler_settings.h"
 #include "compiler/engine/ebook_project.h"
@@ -55,7 +61,8 @@ void PrintHelp() {
       "Options:\n"
       "  -o, --output PATH         e-book to write (default: the project's e-book path,\n"
       "                            or for a folder the folder's name in the current\n"
-      "                            directory)\n"
+      "                            directory; when that is the folder itself, its name\n"
+      "                            followed by \".ebook\")\n"
       "  -c, --compression METHOD  none, normal, medium or best\n"
       "  -t, --title TEXT          the e-book's title\n"
       "      --temp-folder         the reader extracts the book to a temporary folder\n"
@@ -71,7 +78,8 @@ void PrintHelp() {
       "\n"
       "Exit status: 0 when the e-book was built, 1 when the build failed, 2 for usage\n"
       "errors. Progress and messages go to standard error; standard output holds only\n"
-      "the listing, this help or the version.\n");
+      "the listing, this help or the version. A failed or interrupted build leaves an\n"
+      "earlier e-book at the output path as it was.\n");
 }
 
 int UsageError(const std::string& what) {
@@ -184,12 +192,44 @@ std::string WithoutTrailingSlash(std::string path) {
   return path;
 }
 
+// Reports path on standard error with the system's reason or ours.
+void ReportPath(const std::string& path, const std::string& reason) {
+  std::fprintf(stderr, "%s: %s: %s\n", kProgram, ForTerminal(path).c_str(), reason.c_str());
+}
+
+// Whether path names something other than a regular file (links
+// followed), which is then reported: it could not be read to its end, and a
+// FIFO would wait for a writer for ever. A path that names nothing is left
+// to the code that reads it, which says so in its own words.
+bool RefusedAsNotRegular(const std::string& path) {
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0 || S_ISREG(st.st_mode)) return false;
+  ReportPath(path, "not a regular file");
+  return true;
+}
+
+// The e-book a folder is built into by default: its name in the current
+// directory, unless that is the folder itself (the tool was run from the
+// folder's parent); then the name followed by kDefaultBookSuffix.
+constexpr char kDefaultBookSuffix[] = ".ebook";
+
+std::string DefaultOutputFor(const std::string& folder) {
+  std::string name = std::filesystem::path(folder).filename().string();
+  struct stat named;
+  struct stat source;
+  if (::stat(name.c_str(), &named) == 0 && ::stat(folder.c_str(), &source) == 0 &&
+      named.st_dev == source.st_dev && named.st_ino == source.st_ino) {
+    return name + kDefaultBookSuffix;
+  }
+  return name;
+}
+
 // Fills project from the input; returns false after reporting why not.
 bool PrepareProject(const Options& options, const CompilerSettings& settings,
                     EBookProject* project) {
   struct stat st;
   if (::stat(options.input.c_str(), &st) != 0) {
-    std::fprintf(stderr, "%s: %s: %s\n", kProgram, options.input.c_str(), std::strerror(errno));
+    ReportPath(options.input, std::strerror(errno));
     return false;
   }
   if (S_ISDIR(st.st_mode)) {
@@ -198,8 +238,9 @@ bool PrepareProject(const Options& options, const CompilerSettings& settings,
     project->sourceValid = 1;
     project->ScanSourceFolder(folder);
     if (project->files.empty()) return false;
-    project->ebookPath = std::filesystem::path(folder).filename().string();
+    project->ebookPath = DefaultOutputFor(folder);
   } else {
+    if (RefusedAsNotRegular(options.input)) return false;
     project->projectPath = options.input;
     if (!project->Load()) return false;
     project->sourceValid = 1;
@@ -207,7 +248,7 @@ bool PrepareProject(const Options& options, const CompilerSettings& settings,
   if (!options.output.empty()) project->ebookPath = options.output;
   if (project->ebookPath.empty()) {
     std::fprintf(stderr, "%s: %s names no e-book file; give one with --output\n", kProgram,
-                 options.input.c_str());
+                 ForTerminal(options.input).c_str());
     return false;
   }
   if (options.compression >= 0) project->compression = options.compression;
@@ -221,28 +262,28 @@ bool PrepareProject(const Options& options, const CompilerSettings& settings,
     project->useSplash = 1;
     project->splashPath = options.splash;
   }
-  return true;
+  if (project->useIcon != 0 && !project->iconPath.empty() &&
+      RefusedAsNotRegular(project->iconPath)) {
+    return false;
+  }
+  return project->useSplash == 0 || project->splashPath.empty() ||
+         !RefusedAsNotRegular(project->splashPath);
 }
 
-}  // namespace
-
-int RunBuildCommand(int argc, char** argv) {
-  Options options;
-  int status = Parse(argc, argv, &options);
-  if (status >= 0) return status;
-
-  ConsolePrompt console(kProgram);
-  ScopedPrompt prompt(&console);
-
-  if (options.listing) {
-    std::string error;
-    ListingFormat format = options.json ? ListingFormat::kJson : ListingFormat::kText;
-    if (!ListBook(options.list, stdout, &error, format)) {
-      std::fprintf(stderr, "%s: %s\n", kProgram, error.c_str());
-      return 1;
-    }
-    return 0;
+int List(const Options& options) {
+  if (RefusedAsNotRegular(options.list)) return 1;
+  std::string error;
+  ListingFormat format = options.json ? ListingFormat::kJson : ListingFormat::kText;
+  if (!ListBook(options.list, stdout, &error, format)) {
+    std::fprintf(stderr, "%s: %s\n", kProgram, ForTerminal(error).c_str());
+    return 1;
   }
+  return 0;
+}
+
+int Build(const Options& options) {
+  // An interrupted build takes its temporary file with it.
+  RemoveTempFilesOnTerminationSignals();
 
   CompilerSettings settings = CompilerSettings::Load(kCompilerProgramName);
   EBookProject project;
@@ -267,10 +308,31 @@ int RunBuildCommand(int argc, char** argv) {
   struct stat st;
   long long size = ::stat(project.ebookPath.c_str(), &st) == 0 ? st.st_size : 0;
   if (!options.quiet) {
-    std::fprintf(stderr, "Wrote %s (%lld bytes from %u bytes of source files)\n",
-                 AbsolutePath(project.ebookPath).c_str(), size, project.sizeBefore);
+    std::fprintf(stderr, "Wrote %s (%lld bytes from %" PRIu64 " bytes of source files)\n",
+                 ForTerminal(AbsolutePath(project.ebookPath)).c_str(), size, project.sizeBefore);
   }
   return 0;
+}
+
+}  // namespace
+
+int RunBuildCommand(int argc, char** argv) {
+  Options options;
+  int status = Parse(argc, argv, &options);
+  if (status >= 0) return status;
+
+  TerminalPrompt terminal(kProgram);
+  ScopedPrompt prompt(&terminal);
+  // Whatever fails reaches here as a message and status 1, after the
+  // unwinding has removed any temporary file.
+  try {
+    return options.listing ? List(options) : Build(options);
+  } catch (const std::bad_alloc&) {
+    std::fprintf(stderr, "%s: %s\n", kProgram, std::strerror(ENOMEM));
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "%s: %s\n", kProgram, ForTerminal(e.what()).c_str());
+  }
+  return 1;
 }
 
 }  // namespace qb

@@ -1,5 +1,7 @@
 #include "compiler/cli/terminal_progress.h"
 
+#include "compiler/cli/terminal_text.h"
+
 namespace qb {
 
 namespace {
@@ -19,7 +21,7 @@ void TerminalProgress::Step() {
 
 void TerminalProgress::ShowStatus() {
   if (!bar_) {
-    std::fprintf(out_, "%s\n", status_.c_str());
+    std::fprintf(out_, "%s\n", ForTerminal(status_).c_str());
     return;
   }
   int span = upper_ - lower_;
@@ -27,10 +29,16 @@ void TerminalProgress::ShowStatus() {
   int percent = span > 0 ? (position_ - lower_) * 100 / span : 100;
   std::string bar(static_cast<size_t>(done), '#');
   bar.resize(kBarWidth, ' ');
-  // Keep the line within a terminal's width: show the end of long names.
-  std::string status = status_;
-  if (status.size() > kStatusWidth)
-    status = "..." + status.substr(status.size() - kStatusWidth + 3);
+  // Keep the line within a terminal's width: show the end of long names,
+  // starting on a whole character.
+  std::string status = ForTerminal(status_);
+  if (status.size() > kStatusWidth) {
+    size_t start = status.size() - kStatusWidth + 3;
+    while (start < status.size() && (static_cast<unsigned char>(status[start]) & 0xC0) == 0x80) {
+      ++start;
+    }
+    status = "..." + status.substr(start);
+  }
   std::fprintf(out_, "\r[%s] %3d%% %-*s", bar.c_str(), percent, static_cast<int>(kStatusWidth),
                status.c_str());
   std::fflush(out_);

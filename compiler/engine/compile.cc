@@ -1,8 +1,13 @@
 #include "compiler/engine/compile.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <memory>
+#include <new>
 #include <vector>
 
 #include "common/payload/checksum.h"
@@ -24,6 +29,13 @@ namespace qb {
 namespace {
 
 constexpr size_t kMaxEntries = 65535;  // content ids are 16-bit
+
+// The directory stream around its items' data (docs/payload-format.md): the
+// root's id and count, two groups with their tags, types and counts, and
+// the longer tag of the first item, with room to spare.
+constexpr uint64_t kDirectoryFixedBytes = 64;
+// Each item's tag, id and size.
+constexpr uint64_t kItemBytes = 2 + 2 + 4;
 
 // One entry of the combined list: the project's files, then the help files.
 struct CompileEntry {
@@ -51,10 +63,6 @@ std::string TextFromTime(const char* format) {
   char buffer[64];
   std::strftime(buffer, sizeof buffer, format, &local);
   return buffer;
-}
-
-void SetText(CUpdateStore& store, uint16_t id, const std::string& text) {
-  store.SetItem(kInfoGroup, id, text.c_str(), static_cast<uint32_t>(text.size() + 1));
 }
 
 std::vector<uint8_t> ReadWholeFile(const std::string& path) {
@@ -101,7 +109,76 @@ bool IsCompiled(const CPieceElem& piece, const EBookProject& project) {
          (KindOfDocument(piece.name) != DocumentKind::kWord || project.extractFromMemory != 0);
 }
 
+const std::string kCannotSaveMessage = "Cannot save EBook file:\n";
+const std::string kTooLargeAdvice =
+    ", more than the " + std::to_string(kMaxEBookBytes) +
+    " bytes an EBook file can address. Leave files out or choose a stronger compression.";
+
+// Why the book cannot be written: the text after kCannotSaveMessage.
+struct BookTooLarge {
+  std::string why;
+};
+
+std::string FileTooLarge(const std::string& path, uint64_t size) {
+  return path + " has " + std::to_string(size) + " bytes" + kTooLargeAdvice;
+}
+
+// What can be known of the book's size before anything is read: no file
+// may pass 32 bits, and stored files take at least their own size. Files
+// that cannot be looked at are left to the read, which reports them.
+void CheckSizesBeforeWriting(const EBookProject& project, const CompileInputs& inputs) {
+  uint64_t bytes = 0;
+  uint64_t items = 0;
+  for (const auto& piece : project.files) {
+    if (!IsCompiled(*piece, project)) continue;
+    std::string path = JoinPath(project.sourceFolder, piece->name);
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0) continue;
+    uint64_t size = static_cast<uint64_t>(st.st_size);
+    if (size > kMaxEBookBytes) throw BookTooLarge{FileTooLarge(path, size)};
+    bytes += size + kPackedHeaderSize;
+    ++items;
+  }
+  uint64_t least = EBookSizeBound(inputs.stubSize, bytes, items);
+  if (project.compression == kCompressionNone && least > kMaxEBookBytes) {
+    throw BookTooLarge{"The EBook would take at least " + std::to_string(least) + " bytes" +
+                       kTooLargeAdvice};
+  }
+}
+
+// Sets the store's items while keeping the book within what a reader can
+// address; the store holds every item until the commit, so nothing of a
+// book that is too large is ever written.
+class SizedStore {
+ public:
+  SizedStore(CUpdateStore* store, uint64_t stubSize) : store_(store), stub_size_(stubSize) {}
+
+  void SetItem(uint16_t type, uint16_t id, const void* data, size_t size) {
+    bytes_ += size;
+    ++items_;
+    if (EBookSizeBound(stub_size_, bytes_, items_) > kMaxEBookBytes) {
+      throw BookTooLarge{"The EBook would take at least " + std::to_string(stub_size_ + bytes_) +
+                         " bytes" + kTooLargeAdvice};
+    }
+    store_->SetItem(type, id, data, static_cast<uint32_t>(size));
+  }
+
+ private:
+  CUpdateStore* store_;
+  uint64_t stub_size_;
+  uint64_t bytes_ = 0;
+  uint64_t items_ = 0;
+};
+
+void SetText(SizedStore& store, uint16_t id, const std::string& text) {
+  store.SetItem(kInfoGroup, id, text.c_str(), text.size() + 1);
+}
+
 }  // namespace
+
+uint64_t EBookSizeBound(uint64_t stubSize, uint64_t itemBytes, uint64_t itemCount) {
+  return stubSize + kDirectoryFixedBytes + kTrailerSize + itemBytes + itemCount * kItemBytes;
+}
 
 std::string PageListName(const std::string& payloadName) {
   std::string name = LowerName(payloadName);
@@ -120,6 +197,12 @@ bool Compile(EBookProject& project, const CompileInputs& inputs, BuildProgress& 
     ShowMessage("No files to include in EBook");
     return false;
   }
+  try {
+    CheckSizesBeforeWriting(project, inputs);
+  } catch (const BookTooLarge& e) {
+    ShowMessage(kCannotSaveMessage + e.why);
+    return false;
+  }
 
   // The e-book is written beside its target and replaces it only when
   // complete.
@@ -130,7 +213,7 @@ bool Compile(EBookProject& project, const CompileInputs& inputs, BuildProgress& 
     file.Write(inputs.stub, inputs.stubSize);
     file.Close();
   } catch (const FileException& e) {
-    ShowMessage("Cannot save EBook file:\n" + e.description());
+    ShowMessage(kCannotSaveMessage + e.description());
     return false;
   }
   uint32_t stubCrc = ComputeFileChecksum(pending->TempPath());
@@ -139,9 +222,12 @@ bool Compile(EBookProject& project, const CompileInputs& inputs, BuildProgress& 
 
   if (!PatchIcon(project.useIcon != 0, project.iconPath, pending->TempPath())) return false;
 
+  // The file being read or packed, for a report of a failed allocation.
+  std::string reading = project.ebookPath;
   try {
-    CUpdateStore store;
-    store.Open(pending->TempPath(), false);
+    CUpdateStore opened;
+    opened.Open(pending->TempPath(), false);
+    SizedStore store(&opened, inputs.stubSize);
     project.CollectHelpFiles(project.integrateHelp == 0, inputs.helpFolder);
 
     std::vector<CompileEntry> entries;
@@ -169,33 +255,37 @@ bool Compile(EBookProject& project, const CompileInputs& inputs, BuildProgress& 
       progress.ShowStatus();
       if (!IsCompiled(*entry.piece, project)) continue;
 
+      reading = entry.sourcePath;
       std::vector<uint8_t> bytes = ReadWholeFile(entry.sourcePath);
-      project.sizeBefore += static_cast<uint32_t>(bytes.size());
+      if (bytes.size() > kMaxEBookBytes) throw BookTooLarge{FileTooLarge(reading, bytes.size())};
+      project.sizeBefore += bytes.size();
       if (!Pack(bytes.data(), bytes.size(), project.compression, &block)) {
         ShowMessage("Cannot compress file " + entry.sourcePath);
         return false;
       }
-      store.SetItem(kContentGroup, static_cast<uint16_t>(p + 1), block.data(),
-                    static_cast<uint32_t>(block.size()));
+      store.SetItem(kContentGroup, static_cast<uint16_t>(p + 1), block.data(), block.size());
       AppendPageRecord({PageListName(entry.payloadName), static_cast<uint32_t>(p + 1),
                         static_cast<uint32_t>(entry.piece->inSequence), 0,
                         static_cast<uint32_t>(entry.piece->searchable)},
                        &pageList);
     }
-    store.SetItem(kInfoGroup, kInfoPageList, pageList.data(),
-                  static_cast<uint32_t>(pageList.size()));
+    reading = project.ebookPath;
+    store.SetItem(kInfoGroup, kInfoPageList, pageList.data(), pageList.size());
 
     if (project.useSplash != 0 && !project.splashPath.empty()) {
+      reading = project.splashPath;
       std::vector<uint8_t> splash = ReadWholeFile(project.splashPath);
+      if (splash.size() > kMaxEBookBytes) throw BookTooLarge{FileTooLarge(reading, splash.size())};
       if (!Pack(splash.data(), splash.size(), project.compression, &block)) {
         ShowMessage("Cannot compress file " + project.splashPath);
         return false;
       }
-      store.SetItem(kInfoGroup, kInfoSplash, block.data(), static_cast<uint32_t>(block.size()));
+      store.SetItem(kInfoGroup, kInfoSplash, block.data(), block.size());
+      reading = project.ebookPath;
     }
 
     auto record = SettingsFrom(project, LocalFileTimeNow(), stubCrc).Encode();
-    store.SetItem(kInfoGroup, kInfoSettings, record.data(), static_cast<uint32_t>(record.size()));
+    store.SetItem(kInfoGroup, kInfoSettings, record.data(), record.size());
     SetText(store, kInfoReserved4, "");
     SetText(store, kInfoReserved5, "");
     SetText(store, kInfoTitle, project.title);
@@ -207,12 +297,20 @@ bool Compile(EBookProject& project, const CompileInputs& inputs, BuildProgress& 
     SetText(store, kInfoReserved16, "");
     SetText(store, kInfoBuildDate, TextFromTime("%Y-%m-%d"));
     SetText(store, kInfoMarker, "EBOOK");
-    store.Commit();
-    store.Close();
+    opened.Commit();
+    opened.Close();
     pending->Replace(ModeForNewFile(0777));
   } catch (const FileException& e) {
     ShowMessage("Cannot read file " + pending->ReportedName(e.file_name()) + "\n" +
                 e.description());
+    return false;
+  } catch (const BookTooLarge& e) {
+    ShowMessage(kCannotSaveMessage + e.why);
+    return false;
+  } catch (const std::bad_alloc&) {
+    // Every file is held whole in memory, with its packed block and every
+    // earlier block; a book too large for the memory stops here.
+    ShowMessage("Cannot read file " + reading + "\n" + std::strerror(ENOMEM));
     return false;
   }
   return true;

@@ -24,6 +24,16 @@ struct CompileInputs {
 // the current Prompt; returns false then.
 bool Compile(EBookProject& project, const CompileInputs& inputs, BuildProgress& progress);
 
+// The largest e-book a reader opens: it takes the file's length, and so
+// every offset into it, as a 32-bit number.
+constexpr uint64_t kMaxEBookBytes = 0xFFFFFFFF;
+
+// At least the size of an e-book made of the stub and itemCount payload
+// items holding itemBytes bytes in all: each item's tag, id and size, the
+// directory's fixed parts and the trailer come on top. Exceeds the true
+// size by less than 64 bytes; never wraps for sizes below 2^63.
+uint64_t EBookSizeBound(uint64_t stubSize, uint64_t itemBytes, uint64_t itemCount);
+
 // The payload name of a project entry in the page list: "/" between folders,
 // lower case.
 std::string PageListName(const std::string& payloadName);

@@ -88,6 +88,7 @@ struct ProjectDefaults {
   int saveProject = 0;
   int newProject = 0;
   int outputEdited = 0;
+  int filesFromScan = 0;  // files were last set by ScanSourceFolder, not by Load
 };
 
 class EBookProject : public ProjectDefaults {
@@ -120,14 +121,19 @@ class EBookProject : public ProjectDefaults {
   // ---- the scan (source_scan.cc) ----
 
   // Makes folder the sourceFolder and brings files in line with it: entries
-  // still on disk keep their flags and order, vanished ones are dropped, new
-  // files are appended, and a default page (or the first page) becomes the
-  // home page. Records the folder as the settings' lastSourceFolder. Always
-  // returns true.
+  // still on disk keep their flags and order (and take its spelling),
+  // vanished ones are dropped, new files are appended, and a default page
+  // (or the first page) becomes the home page. Shows WalkFolder's warnings
+  // as one message. Records the folder as the settings' lastSourceFolder.
+  // Always returns true.
   bool ScanSourceFolder(const std::string& folder);
   // The recursive part of the scan: marks the entries found under folder
-  // (sourceFolder or a folder inside it) and appends new ones.
-  void WalkFolder(const std::string& folder);
+  // (sourceFolder or a folder inside it), gives an entry found only in
+  // another case the spelling on disk, and appends new files. Returns a
+  // warning for the author, or nothing: the files and folders left out that
+  // would otherwise go missing without a word (a name holding "\", which
+  // entry names cannot hold; a folder the system would not open).
+  std::string WalkFolder(const std::string& folder);
   // Moves entry index to position 0; the entries before it move down one
   // place in their order. An index past the end changes nothing.
   void MakeHomePage(size_t index);
@@ -153,8 +159,8 @@ class EBookProject : public ProjectDefaults {
 
   // Not saved.
   int runWhenCreated = 0;
-  unsigned int sizeBefore = 0;  // filled by the compile routine
-  unsigned int sizeAfter = 0;
+  uint64_t sizeBefore = 0;  // filled by the compile routine
+  uint64_t sizeAfter = 0;
 
   // Transient wizard values kept with the project.
   int pendingAction = 0;  // 0 nothing, 1 new folder chosen, 3 project opened

@@ -76,7 +76,15 @@ void CContentPage::OnSetActive() {
     project.projectPath.clear();
     project.pendingAction = 0;
   } else if (project.pendingAction == 3) {
-    PressRescan();
+    // A loaded list is brought in line with the folder; one that a
+    // replacement folder's scan has just built is shown as it is, so the
+    // scan's warnings come once.
+    if (project.filesFromScan != 0) {
+      FillRows();
+      ShowFolder();
+    } else {
+      PressRescan();
+    }
     project.newProject = 0;
     project.pendingAction = 0;
   }

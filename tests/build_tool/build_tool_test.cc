@@ -1,8 +1,16 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <zlib.h>
 
+#include <chrono>
 #include <filesystem>
+#include <functional>
+#include <random>
+#include <thread>
 
 #include "common/payload/update_store.h"
 #include "common/platform/prompt.h"
@@ -24,6 +32,46 @@ class BuildToolTest : public ::testing::Test {
     env.push_back("XDG_CONFIG_HOME=" + dir_.File("config"));
     env.push_back("TMPDIR=" + dir_.path());
     return test::RunProgram(args, env, dir_.path());
+  }
+
+  // Runs the tool under the shell with shell_setup done first (a ulimit).
+  test::ProgramRun RunUnder(const std::string& shell_setup, std::vector<std::string> args) {
+    std::string command = shell_setup + "; exec \"$0\" \"$@\"";
+    args.insert(args.begin(), {"/bin/sh", "-c", command, QB_BUILD_TOOL});
+    return test::RunProgram(
+        args, {"XDG_CONFIG_HOME=" + dir_.File("config"), "TMPDIR=" + dir_.path()}, dir_.path());
+  }
+
+  // Starts the tool without waiting for it; its output is dropped.
+  pid_t Start(const std::vector<std::string>& args) {
+    std::vector<std::string> strings = {QB_BUILD_TOOL};
+    strings.insert(strings.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (auto& a : strings) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    std::string config = "XDG_CONFIG_HOME=" + dir_.File("config");
+    std::string tmp = "TMPDIR=" + dir_.path();
+    char* envp[] = {config.data(), tmp.data(), nullptr};
+    pid_t child = fork();
+    if (child == 0) {
+      int null = open("/dev/null", O_WRONLY);
+      dup2(null, 1);
+      dup2(null, 2);
+      if (chdir(dir_.path().c_str()) != 0) _exit(126);
+      execve(argv[0], argv.data(), envp);
+      _exit(127);
+    }
+    return child;
+  }
+
+  // The names in the test's folder that hold text.
+  std::vector<std::string> NamesHolding(const std::string& text) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir_.path())) {
+      std::string name = entry.path().filename().string();
+      if (name.find(text) != std::string::npos) names.push_back(name);
+    }
+    return names;
   }
 
   // Whether a display is there to start e-books on.
@@ -164,11 +212,173 @@ TEST_F(BuildToolTest, FailuresExitWithTheirStatusAndSayWhy) {
   }
 }
 
+// Run from the folder's parent, the default e-book name would be the
+// folder itself: the book gets the folder's name with ".ebook" instead.
+TEST_F(BuildToolTest, DefaultOutputIsNeverTheSourceFolder) {
+  test::WriteFileText(dir_.File("book/index.htm"), "<title>x</title>");
+  for (const char* input : {"book", "book/", "./book"}) {
+    SCOPED_TRACE(input);
+    auto run = Run({"-q", input});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    EXPECT_TRUE(fs::is_directory(dir_.File("book")));
+    CUpdateStore store;
+    ASSERT_TRUE(store.Open(dir_.File("book.ebook"), true));
+    EXPECT_NE(store.Find(349, 1), nullptr);
+  }
+}
+
+// A target that can never be a file stops the build before anything is
+// packed.
+TEST_F(BuildToolTest, OutputThatIsAFolderFailsBeforePacking) {
+  test::WriteFileText(dir_.File("src/index.htm"), "<title>x</title>");
+  fs::create_directories(dir_.File("out"));
+  auto run = Run({"-o", dir_.File("out"), dir_.File("src")});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "quillbind-build: Cannot save EBook file:\nIs a directory\n");
+  EXPECT_TRUE(fs::is_empty(dir_.File("out")));
+}
+
+TEST_F(BuildToolTest, NamesHoldingABackslashAreNamedInAWarning) {
+  test::WriteFileText(dir_.File("src/index.htm"), "<title>x</title>");
+  test::WriteFileText(dir_.File("src/sub/odd\\name.htm"), "odd");
+  auto run = Run({"-q", "-o", dir_.File("book"), dir_.File("src")});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err.rfind("quillbind-build: Left out of the file list:\nsub/odd\\name.htm (", 0),
+            0u)
+      << run.err;
+}
+
+// With the address space cut below what one source file needs, the build
+// fails with a message and leaves nothing behind.
+TEST_F(BuildToolTest, RunningOutOfMemoryFailsWithAMessage) {
+  test::WriteFileText(dir_.File("src/index.htm"), "<title>x</title>");
+  std::string big = dir_.File("src/big.bin");
+  test::WriteFileText(big, "");
+  ASSERT_EQ(truncate(big.c_str(), 300 << 20), 0);  // sparse: no disk space taken
+  auto run = RunUnder("ulimit -v 200000", {"-q", "-o", dir_.File("book"), dir_.File("src")});
+  EXPECT_EQ(run.status, 1) << run.err;
+  EXPECT_EQ(run.err, "quillbind-build: Cannot read file " + big + "\nCannot allocate memory\n");
+  EXPECT_EQ(NamesHolding(".qbtmp-"), std::vector<std::string>{});
+  EXPECT_FALSE(fs::exists(dir_.File("book")));
+}
+
+// A source folder that takes a few seconds to pack: incompressible bytes,
+// packed as hard as the tool can.
+void WriteSlowSource(const std::string& folder) {
+  test::WriteFileText(folder + "/index.htm", "<title>x</title>");
+  std::mt19937 random(7);
+  test::Bytes noise(24 << 20);
+  for (auto& b : noise) b = static_cast<uint8_t>(random());
+  test::WriteFileBytes(folder + "/noise.jpg", noise);
+}
+
+// Waits until the build has made its temporary file.
+bool TemporaryFileAppears(const std::function<bool()>& seen) {
+  for (int i = 0; i < 20000 && !seen(); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  return seen();
+}
+
+// SIGINT, SIGTERM and SIGHUP end a build as they would, and take its
+// temporary file with it; the book that was there stays as it was.
+TEST_F(BuildToolTest, InterruptedBuildLeavesTheOldBookAndNoTemporaryFile) {
+  WriteSlowSource(dir_.File("src"));
+  test::WriteFileText(dir_.File("book"), "the book that was here");
+  for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(strsignal(sig));
+    pid_t build = Start({"-q", "-c", "best", "-o", dir_.File("book"), dir_.File("src")});
+    ASSERT_GT(build, 0);
+    bool appeared = TemporaryFileAppears([&] { return !NamesHolding(".qbtmp-").empty(); });
+    kill(build, sig);
+    int status = 0;
+    ASSERT_EQ(waitpid(build, &status, 0), build);
+    ASSERT_TRUE(appeared);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the build ended before the signal came";
+    EXPECT_EQ(WTERMSIG(status), sig);
+    EXPECT_EQ(NamesHolding(".qbtmp-"), std::vector<std::string>{});
+    EXPECT_EQ(test::ReadFileBytes(dir_.File("book")), test::StringBytes("the book that was here"));
+  }
+}
+
+// A killed build cannot tidy up; the next build of the same target does.
+TEST_F(BuildToolTest, NextBuildRemovesWhatAKilledBuildLeft) {
+  WriteSlowSource(dir_.File("src"));
+  test::WriteFileText(dir_.File("small/index.htm"), "<title>x</title>");
+  pid_t build = Start({"-q", "-c", "best", "-o", dir_.File("book"), dir_.File("src")});
+  ASSERT_GT(build, 0);
+  bool appeared = TemporaryFileAppears([&] { return !NamesHolding(".qbtmp-").empty(); });
+  kill(build, SIGKILL);
+  waitpid(build, nullptr, 0);
+  ASSERT_TRUE(appeared);
+  ASSERT_EQ(NamesHolding(".qbtmp-").size(), 1u);
+  auto run = Run({"-q", "-o", dir_.File("book"), dir_.File("small")});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(NamesHolding(".qbtmp-"), std::vector<std::string>{});
+}
+
+// Names reach the terminal with their control characters escaped, so a
+// file name cannot retitle or clear the terminal; other UTF-8 stays as it is.
+TEST_F(BuildToolTest, ControlCharactersInNamesAreEscaped) {
+  test::WriteFileText(dir_.File("src/index.htm"), "<title>x</title>");
+  test::WriteFileText(dir_.File("src/bad\x1b]0;owned\x07\x1b[2J.htm"), "x");
+  test::WriteFileText(dir_.File("src/caf\xC3\xA9\t\x7f.htm"), "x");
+  test::WriteFileText(dir_.File("src/csi\xC2\x9b"
+                                "2J.htm"),
+                      "x");  // U+009B, a C1 control
+  std::string book = dir_.File("book");
+  auto run = Run({"-o", book, "-t", "Title\x1b[31m", dir_.File("src")});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.err.find("Compiling resources: bad\\e]0;owned\\a\\e[2J.htm\n"), std::string::npos)
+      << run.err;
+  EXPECT_NE(run.err.find("Compiling resources: caf\xC3\xA9\\t\\x7f.htm\n"), std::string::npos)
+      << run.err;
+  EXPECT_NE(run.err.find("Compiling resources: csi\\u009b2J.htm\n"), std::string::npos) << run.err;
+  auto list = Run({"--list", book});
+  ASSERT_EQ(list.status, 0) << list.err;
+  EXPECT_NE(list.out.find("Title: Title\\e[31m\n"), std::string::npos) << list.out;
+  EXPECT_NE(list.out.find(" bad\\e]0;owned\\a\\e[2j.htm\n"), std::string::npos) << list.out;
+  auto json = Run({"--list", "--json", book});
+  ASSERT_EQ(json.status, 0) << json.err;
+  EXPECT_NE(json.out.find("\"bad\\u001b]0;owned\\u0007\\u001b[2j.htm\""), std::string::npos)
+      << json.out;
+  EXPECT_NE(json.out.find("\"csi\\u009b2j.htm\""), std::string::npos) << json.out;
+  for (const auto& text : {run.err, list.out, json.out}) {
+    EXPECT_EQ(text.find_first_of("\x1b\x07\x7f\t"), std::string::npos) << text;
+    EXPECT_EQ(text.find("\xC2\x9b"), std::string::npos) << text;
+  }
+}
+
+// Only a regular file can be read to its end: a FIFO given as an icon,
+// splash picture, book to list or project is refused instead of waiting
+// for a writer that never comes.
+TEST_F(BuildToolTest, FilesThatAreNotRegularAreRefused) {
+  test::WriteFileText(dir_.File("src/index.htm"), "<title>x</title>");
+  std::string fifo = dir_.File("fifo");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const std::vector<std::string> cases[] = {
+      {"-o", dir_.File("book"), "--icon", fifo, dir_.File("src")},
+      {"-o", dir_.File("book"), "--splash", fifo, dir_.File("src")},
+      {"--list", fifo},
+      {"-o", dir_.File("book"), fifo},
+  };
+  for (const auto& args : cases) {
+    SCOPED_TRACE(args[args.size() - 2]);
+    std::vector<std::string> timed = {"/usr/bin/timeout", "10", QB_BUILD_TOOL};
+    timed.insert(timed.end(), args.begin(), args.end());
+    auto run = test::RunProgram(timed, {"XDG_CONFIG_HOME=" + dir_.File("config")}, dir_.path());
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "quillbind-build: " + fifo + ": not a regular file\n");
+    EXPECT_FALSE(fs::exists(dir_.File("book")));
+  }
+}
+
 TEST_F(BuildToolTest, HelpAndVersionGoToStandardOutput) {
   auto help = Run({"--help"});
   EXPECT_EQ(help.status, 0);
   EXPECT_EQ(help.err, "");
   EXPECT_NE(help.out.find("--list BOOK"), std::string::npos);
+  EXPECT_NE(help.out.find("followed by \".ebook\""), std::string::npos) << help.out;
   EXPECT_NE(help.out.find("Exit status"), std::string::npos);
   auto version = Run({"-V"});
   EXPECT_EQ(version.status, 0);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 
@@ -14,6 +15,7 @@
 #include "common/platform/prompt.h"
 #include "compiler/engine/ebook_project.h"
 #include "tests/support/test_files.h"
+#include "tests/support/unprivileged.h"
 
 namespace qb {
 namespace {
@@ -251,6 +253,106 @@ TEST_F(CompileTest, UnwritableTargetIsReported) {
   EXPECT_FALSE(Run());
   ASSERT_EQ(prompt_.messages.size(), 1u);
   EXPECT_EQ(prompt_.messages[0].text, "Cannot save EBook file:\nNo such file or directory");
+}
+
+// A target that can never become a file is refused at once: nothing is
+// packed, and nothing is left behind.
+TEST_F(CompileTest, TargetThatCannotBeAFileStopsBeforeAnythingIsPacked) {
+  AddFile("index.htm", "home");
+  struct Case {
+    std::string target;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {source_, "Is a directory"},
+      {"", "No such file or directory"},
+      {dir_.File("no/such/folder/book"), "No such file or directory"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.target);
+    prompt_.messages.clear();
+    progress_.shown.clear();
+    project_.ebookPath = c.target;
+    EXPECT_FALSE(Run());
+    ASSERT_EQ(prompt_.messages.size(), 1u);
+    EXPECT_EQ(prompt_.messages[0].text, std::string("Cannot save EBook file:\n") + c.reason);
+    EXPECT_TRUE(progress_.shown.empty());
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_.path()),
+                            std::filesystem::directory_iterator()),
+              2);  // source and ebookhelp only
+  }
+}
+
+// A file the compiler cannot read stops the compile with its name, as it
+// is found by the scan, instead of a book that lacks it.
+TEST_F(CompileTest, UnreadableSourceFileStopsTheCompile) {
+  test::WriteFileText(source_ + "/index.htm", "home");
+  test::WriteFileText(source_ + "/secret.htm", "secret");
+  ASSERT_EQ(chmod(dir_.path().c_str(), 0777), 0);
+  ASSERT_EQ(chmod((source_ + "/secret.htm").c_str(), 0), 0);
+  auto result = test::RunUnprivileged([&] {
+    {
+      ScopedPrompt scope(&prompt_);
+      project_.ScanSourceFolder(source_);
+    }
+    return !Run() && prompt_.messages.size() == 1 &&
+           prompt_.messages[0].text ==
+               "Cannot read file " + source_ + "/secret.htm\nPermission denied" &&
+           !std::filesystem::exists(project_.ebookPath);
+  });
+  EXPECT_EQ(result, test::Unprivileged::kPassed) << "built, or a different message";
+}
+
+// The reader takes an e-book's length as a 32-bit number, so no offset into
+// a larger file can be addressed.
+TEST(EBookSizeTest, BoundCoversStubItemsAndDirectory) {
+  EXPECT_EQ(kMaxEBookBytes, 0xFFFFFFFFu);
+  uint64_t small = EBookSizeBound(300000, 1000, 3);
+  EXPECT_GE(small, 300000u + 1000u + 3u * 8u + 6u);
+  EXPECT_LE(small, 300000u + 1000u + 3u * 8u + 128u);
+  // Sizes add up in 64 bits: nothing wraps at 4 GiB.
+  EXPECT_GT(EBookSizeBound(300000, 4294700000u, 2), kMaxEBookBytes);
+  EXPECT_GT(EBookSizeBound(0, uint64_t{1} << 40, 1), uint64_t{1} << 40);
+}
+
+// Sparse files make sources of several gigabytes without the disk space:
+// the compile refuses them from their sizes, before it reads them.
+TEST_F(CompileTest, BookLargerThanAReaderCanAddressIsRefusedBeforeAnythingIsWritten) {
+  struct Case {
+    const char* name;
+    int compression;
+    std::vector<uint64_t> sizes;
+  };
+  const Case cases[] = {
+      {"one file beyond 32 bits, whatever the compression", kCompressionBest, {uint64_t{1} << 32}},
+      {"stored files that add up beyond 32 bits", kCompressionNone, {2200000000u, 2200000000u}},
+  };
+  test::WriteFileText(project_.ebookPath, "the book that was here");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::TempDir source;
+    project_.files.clear();
+    project_.sourceFolder = source.path();
+    project_.compression = c.compression;
+    for (size_t i = 0; i < c.sizes.size(); ++i) {
+      std::string name = "big" + std::to_string(i) + ".bmp";
+      test::WriteFileText(source.File(name), "");
+      ASSERT_EQ(truncate(source.File(name).c_str(), static_cast<off_t>(c.sizes[i])), 0);
+      project_.files.push_back(std::make_unique<CPieceElem>(name));
+    }
+    prompt_.messages.clear();
+    progress_.shown.clear();
+    EXPECT_FALSE(Run());
+    ASSERT_EQ(prompt_.messages.size(), 1u);
+    EXPECT_EQ(prompt_.messages[0].text.rfind("Cannot save EBook file:\n", 0), 0u);
+    EXPECT_NE(prompt_.messages[0].text.find("4294967295 bytes"), std::string::npos)
+        << prompt_.messages[0].text;
+    EXPECT_TRUE(progress_.shown.empty());
+    EXPECT_EQ(test::ReadFileBytes(project_.ebookPath), test::StringBytes("the book that was here"));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_.path()),
+                            std::filesystem::directory_iterator()),
+              3);  // source, ebookhelp and the old book
+  }
 }
 
 TEST_F(CompileTest, SplashPictureFollowsThePageList) {

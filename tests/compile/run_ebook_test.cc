@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <thread>
@@ -30,18 +31,31 @@ TEST(RunEBookTest, StartsTheBookAsAProgram) {
   EXPECT_TRUE(std::filesystem::exists(mark));
 }
 
-TEST(RunEBookTest, FailureIsReportedWithThePathAndCode) {
+// The code is the system's error number, as errno names it.
+TEST(RunEBookTest, FailureIsReportedWithThePathAndTheSystemsErrorNumber) {
   test::TempDir dir;
-  std::string book = dir.File("not-a-program");
-  test::WriteFileText(book, "plain text");  // not executable
-  ScriptedPrompt prompt;
-  ScopedPrompt scope(&prompt);
-  EXPECT_FALSE(RunEBook(book));
-  ASSERT_EQ(prompt.messages.size(), 1u);
-  EXPECT_EQ(prompt.messages[0].text.rfind("Failed to run \"" + book + "\", Error: ", 0), 0u)
-      << prompt.messages[0].text;
-  EXPECT_EQ(prompt.messages[0].caption, "Quillbind");
-  EXPECT_EQ(prompt.messages[0].icon, PromptIcon::kWarning);
+  test::WriteFileText(dir.File("not-a-program"), "plain text");  // not executable
+  std::filesystem::create_directories(dir.File("folder"));
+  struct Case {
+    std::string path;
+    int error;
+  };
+  const Case cases[] = {
+      {dir.File("not-a-program"), EACCES},
+      {dir.File("folder"), EACCES},
+      {dir.File("missing"), ENOENT},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    ScriptedPrompt prompt;
+    ScopedPrompt scope(&prompt);
+    EXPECT_FALSE(RunEBook(c.path));
+    ASSERT_EQ(prompt.messages.size(), 1u);
+    EXPECT_EQ(prompt.messages[0].text,
+              "Failed to run \"" + c.path + "\", Error: " + std::to_string(c.error));
+    EXPECT_EQ(prompt.messages[0].caption, "Quillbind");
+    EXPECT_EQ(prompt.messages[0].icon, PromptIcon::kWarning);
+  }
 }
 
 }  // namespace

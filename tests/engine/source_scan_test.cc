@@ -1,6 +1,8 @@
 // The scan of a source folder into the file list, the home-page choice and
 // the collection of help files.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -14,6 +16,7 @@
 #include "compiler/engine/ebook_project.h"
 #include "compiler/engine/entry_name.h"
 #include "tests/support/test_files.h"
+#include "tests/support/unprivileged.h"
 
 namespace qb {
 namespace {
@@ -177,34 +180,29 @@ TEST_F(SourceScanTest, LinksAreFollowedButNeverWalkedInALoop) {
             (std::set<std::string>{"index.htm", "sub\\page.htm", "alias.htm"}));
 }
 
-TEST_F(SourceScanTest, UnreadableFolderAndFileAreSkippedSilently) {
+// An unreadable file stays in the list, so that the compile names it
+// instead of building a book without it; a folder that cannot be listed
+// has nothing to offer and is left out.
+TEST_F(SourceScanTest, UnreadableFileStaysWithItsFlagsAndUnreadableFolderIsLeftOut) {
   Touch("index.htm");
   Touch("locked/page.htm");
   Touch("secret.htm");
+  Preset({"index.htm", "secret.htm"});
+  project_.files[1]->inSequence = 0;
+  project_.files[1]->searchable = 0;
   ASSERT_EQ(chmod(dir_.path().c_str(), 0755), 0);
   ASSERT_EQ(chmod(dir_.File("locked").c_str(), 0), 0);
   ASSERT_EQ(chmod(dir_.File("secret.htm").c_str(), 0), 0);
-  auto scan_finds_only_the_readable_page = [&] {
+  Touch("later.htm");
+  ASSERT_EQ(chmod(dir_.File("later.htm").c_str(), 0), 0);
+  auto result = test::RunUnprivileged([&] {
     Scan();
-    return NamesOf(project_.files) == std::vector<std::string>{"index.htm"} &&
+    return FlagsOf(project_.files) == std::vector<Flags>{{"index.htm", 1, 0, 1},
+                                                         {"secret.htm", 0, 0, 1},
+                                                         {"later.htm", 1, 1, 1}} &&
            prompt_.messages.empty();
-  };
-  if (geteuid() != 0) {
-    EXPECT_TRUE(scan_finds_only_the_readable_page());
-  } else {
-    // Root reads everything, so the scan runs in a child that has dropped
-    // to an unprivileged user.
-    pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-      if (setgid(65534) != 0 || setuid(65534) != 0) _exit(2);
-      _exit(scan_finds_only_the_readable_page() ? 0 : 1);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: wrong entries or a message, 2: could not drop root";
-  }
+  });
+  EXPECT_EQ(result, test::Unprivileged::kPassed) << "wrong entries or a message";
   chmod(dir_.File("locked").c_str(), 0755);
 }
 
@@ -218,21 +216,131 @@ TEST_F(SourceScanTest, RescanKeepsFlagsDropsVanishedFilesAndAppendsNewOnes) {
   project_.files[2]->searchable = 1;
   Scan();
   EXPECT_EQ(FlagsOf(project_.files),
-            (std::vector<Flags>{{"index.htm", 1, 0, 1}, {"b.htm", 0, 0, 0}, {"C.GIF", 1, 1, 1}}));
+            (std::vector<Flags>{{"index.htm", 1, 0, 1}, {"b.htm", 0, 0, 0}, {"c.gif", 1, 1, 1}}));
   Touch("new.htm");
   Touch("new.dat");
   std::filesystem::remove(dir_.File("index.htm"));
   Scan();
   std::vector<Flags> flags = FlagsOf(project_.files);
   ASSERT_EQ(flags.size(), 4u);
-  // b.htm is no page in the sequence, so C.GIF (a page by its extension)
+  // b.htm is no page in the sequence, so c.gif (a page by its extension)
   // becomes the home page.
-  EXPECT_EQ(flags[0], (Flags{"C.GIF", 1, 1, 1}));
+  EXPECT_EQ(flags[0], (Flags{"c.gif", 1, 1, 1}));
   EXPECT_EQ(flags[1], (Flags{"b.htm", 0, 0, 0}));
   std::sort(flags.begin() + 2, flags.end(),
             [](const Flags& a, const Flags& b) { return a.name < b.name; });
   EXPECT_EQ(flags[2], (Flags{"new.dat", 0, 0, 1}));
   EXPECT_EQ(flags[3], (Flags{"new.htm", 1, 1, 1}));
+}
+
+// A file renamed to another case is the same entry: it keeps the author's
+// flags and takes the spelling that can be opened. A spelling that is on
+// disk as it stands is kept.
+TEST_F(SourceScanTest, RescanTakesTheSpellingFoundOnDisk) {
+  Touch("intro.htm");
+  Touch("sub/pic.gif");
+  Touch("page.htm");
+  Touch("Page.htm");
+  Preset({"Intro.HTM", "SUB\\Pic.GIF", "page.htm"});
+  project_.files[0]->searchable = 0;
+  project_.files[1]->included = 0;
+  Scan();
+  EXPECT_EQ(FlagsOf(project_.files),
+            (std::vector<Flags>{
+                {"intro.htm", 1, 0, 1}, {"sub\\pic.gif", 1, 0, 0}, {"page.htm", 1, 0, 1}}));
+}
+
+// "\\" separates folders in entry names, so a file or folder whose own
+// name holds one cannot be stored. It is left out, and one warning names
+// every such name as it is on disk.
+TEST_F(SourceScanTest, NamesHoldingABackslashAreLeftOutWithOneWarning) {
+  Touch("index.htm");
+  Touch("odd\\name.htm");
+  Touch("x/y.html");
+  Touch("x\\y.html");
+  Touch("back\\slash/in.htm");
+  Scan();
+  EXPECT_EQ(NameSet(project_.files), (std::set<std::string>{"index.htm", "x\\y.html"}));
+  ASSERT_EQ(prompt_.messages.size(), 1u);
+  const std::string text = prompt_.messages[0].text;
+  EXPECT_EQ(prompt_.messages[0].icon, PromptIcon::kWarning);
+  EXPECT_EQ(text.rfind("Left out of the file list:", 0), 0u) << text;
+  for (const char* name : {"\nodd\\name.htm", "\nx\\y.html", "\nback\\slash/"}) {
+    EXPECT_NE(text.find(name), std::string::npos) << name << " in " << text;
+  }
+  EXPECT_EQ(text.find("x/y.html"), std::string::npos) << text;
+
+  // Every scan warns again, once.
+  Scan();
+  ASSERT_EQ(prompt_.messages.size(), 2u);
+  EXPECT_EQ(prompt_.messages[1].text, text);
+}
+
+// Makes folder/d/d/.../d/leaf, depth folders down, one level at a time:
+// the whole path is longer than the system takes in one call.
+void MakeDeepFile(const std::string& folder, int depth, const char* leaf) {
+  int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+  for (int level = 0; level < depth && fd >= 0; ++level) {
+    mkdirat(fd, "d", 0755);
+    int inner = openat(fd, "d", O_RDONLY | O_DIRECTORY);
+    close(fd);
+    fd = inner;
+  }
+  ASSERT_GE(fd, 0);
+  int file = openat(fd, leaf, O_WRONLY | O_CREAT, 0644);
+  close(fd);
+  ASSERT_GE(file, 0);
+  close(file);
+}
+
+// The walk holds no descriptor per level: a folder deeper than the process
+// may have files open is walked whole.
+TEST_F(SourceScanTest, DeepFoldersAreWalkedWithinTheOpenFileLimit) {
+  constexpr int kDepth = 1100;
+  Touch("index.htm");
+  MakeDeepFile(dir_.path(), kDepth, "page.htm");
+  rlimit old_limit{};
+  ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &old_limit), 0);
+  rlimit low = old_limit;
+  low.rlim_cur = 64;
+  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &low), 0);
+  Scan();
+  setrlimit(RLIMIT_NOFILE, &old_limit);
+  std::string entry;
+  for (int level = 0; level < kDepth; ++level) entry += "d\\";
+  EXPECT_EQ(NameSet(project_.files), (std::set<std::string>{"index.htm", entry + "page.htm"}));
+  EXPECT_TRUE(prompt_.messages.empty());
+}
+
+// A folder the walk cannot open for want of descriptors is named in the
+// scan's warning, never dropped without a word. Each folder reached
+// through a link holds one while the walk is inside it.
+TEST_F(SourceScanTest, FolderLeftOutAtTheOpenFileLimitIsNamed) {
+  Touch("index.htm");
+  std::string link = dir_.File("x");
+  for (int level = 0; level < 8; ++level) {
+    std::string real = dir_.File(".store/r" + std::to_string(level));
+    std::filesystem::create_directories(real);
+    test::WriteFileText(real + "/page.htm", "x");
+    ASSERT_EQ(symlink(real.c_str(), link.c_str()), 0);
+    link = real + "/y";
+  }
+  int first_free = dup(0);
+  ASSERT_GE(first_free, 0);
+  close(first_free);
+  rlimit old_limit{};
+  ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &old_limit), 0);
+  rlimit low = old_limit;
+  low.rlim_cur = static_cast<rlim_t>(first_free) + 4;
+  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &low), 0);
+  Scan();
+  setrlimit(RLIMIT_NOFILE, &old_limit);
+  ASSERT_EQ(prompt_.messages.size(), 1u);
+  EXPECT_EQ(prompt_.messages[0].icon, PromptIcon::kWarning);
+  const std::string& text = prompt_.messages[0].text;
+  EXPECT_EQ(text.rfind("Left out of the file list:\nx/y/", 0), 0u) << text;
+  EXPECT_NE(text.find("y/ (Too many open files)"), std::string::npos) << text;
+  EXPECT_EQ(NameSet(project_.files).count("x\\page.htm"), 1u);
 }
 
 TEST_F(SourceScanTest, FolderWithoutPagesIsReportedButTheScanSucceeds) {

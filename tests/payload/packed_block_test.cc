@@ -4,6 +4,12 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <functional>
 #include <random>
 
 #include "common/payload/payload_format.h"
@@ -153,18 +159,66 @@ TEST(DecompressEntryTest, DamagedBlocksFailWithoutServingBytes) {
   }
 }
 
-TEST(DecompressEntryTest, HugeBzip2SizeFailsCleanly) {
-  // 4 GiB claimed by a tiny bzip2 stream: either the allocation is refused
-  // or the stream falls short; both are a clean failure.
-  Bytes input = TextOf(200000);
+// Runs work in a child process and answers its peak resident memory in
+// bytes, or 0 when the child did not end with status 0.
+size_t PeakMemoryOf(const std::function<bool()>& work) {
+  pid_t child = fork();
+  if (child == 0) _exit(work() ? 0 : 1);
+  int status = 0;
+  struct rusage usage {};
+  if (child < 0 || wait4(child, &status, 0, &usage) != child) return 0;
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return 0;
+  return static_cast<size_t>(usage.ru_maxrss) * 1024;
+}
+
+TEST(DecompressEntryTest, ClaimedSizesBeyondTheDataCostOnlyTheData) {
+  // Real bzip2 blocks of 200,000 bytes whose size field was changed: the
+  // viewer must find them damaged without ever holding the claimed size.
+  Bytes text = TextOf(200000);
+  Bytes noise = NoiseOf(200000);
+  struct Case {
+    const char* name;
+    const Bytes& input;
+    uint32_t claimed;
+  } cases[] = {
+      {"text claiming 4 GiB", text, 0xFFFFFFFF},
+      {"text claiming 1 GiB", text, 1u << 30},
+      {"noise claiming 4 GiB", noise, 0xFFFFFFFF},
+  };
+  constexpr size_t kBound = size_t{256} << 20;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Bytes block;
+    ASSERT_TRUE(Pack(c.input.data(), c.input.size(), kCompressionBest, &block));
+    ASSERT_EQ(block[4], kMethodBzip2);
+    for (int i = 0; i < 4; ++i) block[i] = static_cast<uint8_t>(c.claimed >> (8 * i));
+    size_t peak = PeakMemoryOf([&] {
+      Bytes out{1, 2, 3};
+      std::string error;
+      bool ok = DecompressEntry(block.data(), block.size(), &out, &error);
+      return !ok && out.empty() &&
+             error == "packed block unpacks to 200000 bytes, not " + std::to_string(c.claimed);
+    });
+    EXPECT_GT(peak, 0u) << "the block was not reported as damaged";
+    EXPECT_LT(peak, kBound);
+  }
+}
+
+TEST(DecompressEntryTest, Bzip2BlocksFarBeyondTheUsualRatioStillUnpack) {
+  // 8 MB of one byte packs into a few hundred bytes: an honest claim far
+  // past the ratio that gets its buffer at once is believed as the data
+  // arrives.
+  Bytes input(8u << 20, 'a');
+  input.back() = 'z';
   Bytes block;
   ASSERT_TRUE(Pack(input.data(), input.size(), kCompressionBest, &block));
-  block[0] = block[1] = block[2] = block[3] = 0xFF;
+  ASSERT_LT(block.size(), 1000u);
   Bytes out;
   std::string error;
-  EXPECT_FALSE(DecompressEntry(block.data(), block.size(), &out, &error));
-  EXPECT_TRUE(out.empty());
-  EXPECT_FALSE(error.empty());
+  ASSERT_TRUE(DecompressEntry(block.data(), block.size(), &out, &error)) << error;
+  ASSERT_EQ(out.size(), input.size() + 1);
+  EXPECT_TRUE(std::equal(input.begin(), input.end(), out.begin()));
+  EXPECT_EQ(out.back(), 0);
 }
 
 }  // namespace

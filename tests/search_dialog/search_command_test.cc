@@ -184,5 +184,66 @@ TEST_F(SearchCommandTest, ChosenResultOpensWithEveryHitMarkedAndTheTextIsRemembe
   again.Exit();
 }
 
+// The marked words of the page shown, as the highlight left them.
+std::string MarkedWords(test::RunningViewer& viewer) {
+  std::string marked;
+  test::PumpUntil(
+      [&] {
+        marked = viewer.Evaluate(
+            "Array.from(document.getElementsByTagName('font')).filter(function (f) {"
+            "  return f.getAttribute('color') == 'white' &&"
+            "         f.style.backgroundColor == 'darkblue'; }).map(function (f) {"
+            "  return f.textContent; }).join(',')");
+        return !marked.empty();
+      },
+      10);
+  return marked;
+}
+
+TEST_F(SearchCommandTest, ResultsOpenOneAfterAnotherWhileTheDialogStaysOpen) {
+  test::RunningViewer viewer(book_);
+  ASSERT_TRUE(viewer.Start());
+  ASSERT_TRUE(viewer.WaitForLoads(1)) << viewer.lastFailure;
+  int loads = viewer.finished;
+
+  auto search = [](const char* text) {
+    return [text](GtkWidget* dialog) {
+      gtk_entry_set_text(GTK_ENTRY(FindNamed(dialog, "search_entry")), text);
+      gtk_button_clicked(GTK_BUTTON(FindNamed(dialog, "search_button")));
+    };
+  };
+  auto openFirst = [](GtkWidget* dialog) {
+    GtkTreeView* view = GTK_TREE_VIEW(FindNamed(dialog, "results_view"));
+    GtkTreePath* first = gtk_tree_path_new_first();
+    gtk_tree_view_row_activated(view, first, gtk_tree_view_get_column(view, 0));
+    gtk_tree_path_free(first);
+  };
+  std::string firstUri;
+  std::string firstMarks;
+  DialogDriver driver({
+      {[](GtkWidget*) { return true; }, search("lantern")},
+      {[](GtkWidget* dialog) { return ResultCount(dialog) > 0; }, openFirst},
+      // The page opens behind the dialog, which is still there for the next
+      // result.
+      {[&](GtkWidget*) { return viewer.finished > loads; },
+       [&](GtkWidget* dialog) {
+         firstUri = viewer.Uri();
+         firstMarks = MarkedWords(viewer);
+         search("north")(dialog);
+       }},
+      {[](GtkWidget* dialog) { return ResultCount(dialog) == 1; }, openFirst},
+      {[&](GtkWidget*) { return viewer.finished > loads + 1; }, [](GtkWidget*) {}},
+  });
+  viewer.Frame().Execute(kIdSearch);  // returns when the dialog has closed
+  EXPECT_TRUE(driver.Done());
+  EXPECT_EQ(firstUri, "e-book:///tides.html");
+  EXPECT_EQ(firstMarks, "Lantern,lantern,LANTERN");
+  // The highlight follows the result opened last.
+  EXPECT_EQ(viewer.Uri(), "e-book:///stars.html");
+  EXPECT_EQ(MarkedWords(viewer), "North");
+  EXPECT_TRUE(prompt_.messages.empty());
+  viewer.Exit();
+}
+
 }  // namespace
 }  // namespace qb

@@ -170,7 +170,7 @@ TEST_P(SearchDialogModeTest, ListsMatchingTitlesInPageOrderForEachQueryAndCheckB
   EXPECT_EQ(context_->TextCache().Pages(), kReadablePages);
 }
 
-TEST_P(SearchDialogModeTest, DoubleClickOpensTheResultWithItsAddressAndTheTypedText) {
+TEST_P(SearchDialogModeTest, DoubleClicksOpenResultsInTurnWithTheirAddressesAndTheTypedText) {
   Start(GetParam());
   struct Case {
     const char* text;
@@ -179,22 +179,30 @@ TEST_P(SearchDialogModeTest, DoubleClickOpensTheResultWithItsAddressAndTheTypedT
   } cases[] = {{"Cat Dog", "Loud Page", "chapter3/loud.html"},
                {"(cat or dog) keeper", "Home", "index.html"},
                {"questions", "FAQ", "ebookhelp/faq.html"}};
+  // One dialog for all of them: it stays open after each result.
+  auto dialog = OpenDialog();
+  std::vector<SearchChoice> opened;
+  dialog->onOpen = [&opened](const SearchChoice& choice) { opened.push_back(choice); };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
-    auto dialog = OpenDialog();
     Rows rows = Search(*dialog, c.text);
     auto row = std::find(rows.begin(), rows.end(), c.title);
     ASSERT_NE(row, rows.end());
+    size_t before = opened.size();
     test::ClickRow(dialog->ResultsView(), static_cast<int>(row - rows.begin()), 2);
-    ASSERT_TRUE(dialog->Finished());
-    EXPECT_EQ(dialog->Dialog(), nullptr);  // closed
-    ASSERT_TRUE(dialog->Choice().has_value());
-    EXPECT_EQ(dialog->Choice()->key, KeyOf(c.page));
+    ASSERT_EQ(opened.size(), before + 1);
+    EXPECT_FALSE(dialog->Finished());
+    EXPECT_TRUE(gtk_widget_get_visible(GTK_WIDGET(dialog->Dialog())));
+    EXPECT_EQ(dialog->ResultTitles(), rows);  // the list stays for the next one
+    const SearchChoice& choice = opened.back();
+    EXPECT_EQ(choice.key, KeyOf(c.page));
     // Extracted pages open from their files; help pages and every page in
     // memory mode through the e-book: scheme.
     std::string url = KeyOf(c.page) == c.page ? EBookUrl(c.page) : KeyOf(c.page);
-    EXPECT_EQ(dialog->Choice()->url, url);
-    EXPECT_EQ(dialog->Choice()->searchText, c.text);
+    EXPECT_EQ(choice.url, url);
+    EXPECT_EQ(choice.searchText, c.text);
+    ASSERT_TRUE(dialog->Choice().has_value());
+    EXPECT_EQ(dialog->Choice()->key, choice.key);
   }
 }
 
@@ -254,8 +262,8 @@ TEST_F(SearchDialogTest, EnterInTheSearchFieldSearchesAndEnterOnAResultOpensIt) 
   gtk_tree_path_free(path);
   gtk_widget_grab_focus(GTK_WIDGET(dialog->ResultsView()));
   test::PressKey(GTK_WINDOW(dialog->Dialog()), GDK_KEY_Return);
-  ASSERT_TRUE(test::PumpUntil([&] { return dialog->Finished(); }));
-  ASSERT_TRUE(dialog->Choice().has_value());
+  ASSERT_TRUE(test::PumpUntil([&] { return dialog->Choice().has_value(); }));
+  EXPECT_FALSE(dialog->Finished());
   EXPECT_EQ(dialog->Choice()->key, "untitled.html");
   EXPECT_EQ(dialog->Choice()->url, "e-book:///untitled.html");
   EXPECT_EQ(dialog->Choice()->searchText, "dog");
@@ -372,6 +380,17 @@ TEST_F(SearchDialogTest, TitlesInAnotherEncodingAreListedReadably) {
   EXPECT_EQ(context_->results.titles, Rows{"Caf\xe9 Menu"});
 }
 
+TEST_F(SearchDialogTest, CharacterReferencesAreListedAndSearchedAsTheBrowserShowsThem) {
+  builder_.Add("guide.html",
+               "<title>Index &#8212; Guide</title><p>caf&eacute; cr&#xE8;me &amp; tea</p>");
+  builder_.Add("menu.html", "<title>Menu &hellip; &copy 2024</title><p>caf&#233;</p>");
+  Start();
+  auto dialog = OpenDialog();
+  EXPECT_EQ(Search(*dialog, "caf\u00E9"), (Rows{"Index \u2014 Guide", "Menu \u2026 \u00A9 2024"}));
+  EXPECT_EQ(Search(*dialog, "cr\u00E8me & tea"), Rows{"Index \u2014 Guide"});
+  EXPECT_TRUE(prompt_.messages.empty());
+}
+
 TEST_F(SearchDialogTest, MessagesOfAGtkPromptAppearOverTheSearchDialog) {
   Start();
   GtkPrompt gtkPrompt;
@@ -421,7 +440,7 @@ GtkButton* FindButton(GtkWidget* widget, const std::string& label) {
   return button != nullptr ? GTK_BUTTON(button) : nullptr;
 }
 
-TEST_F(SearchDialogTest, RunSearchDialogBlocksUntilAResultIsOpenedOrTheDialogIsCancelled) {
+TEST_F(SearchDialogTest, RunSearchDialogOpensResultsUntilTheDialogIsClosed) {
   Start();
   GtkWidget* mainWindow = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   gtk_widget_show(mainWindow);
@@ -429,7 +448,7 @@ TEST_F(SearchDialogTest, RunSearchDialogBlocksUntilAResultIsOpenedOrTheDialogIsC
   // What the reader does while the dialog runs; the last step closes it.
   struct Reader {
     const char* text;
-    bool open;  // double-click the second row, else press Cancel
+    bool open;  // double-click the second row before Cancel
     int ticks = 0;
     bool acted = false;
     GtkWindow* parent = nullptr;
@@ -450,9 +469,8 @@ TEST_F(SearchDialogTest, RunSearchDialogBlocksUntilAResultIsOpenedOrTheDialogIsC
         GtkTreePath* path = gtk_tree_path_new_from_indices(1, -1);
         gtk_tree_view_row_activated(view, path, gtk_tree_view_get_column(view, 0));
         gtk_tree_path_free(path);
-      } else {
-        gtk_button_clicked(FindButton(dialog, "Cancel"));
       }
+      gtk_button_clicked(FindButton(dialog, "Cancel"));
       return G_SOURCE_REMOVE;
     }
     // Never block the test for good: after 10 s the dialog goes.
@@ -461,22 +479,23 @@ TEST_F(SearchDialogTest, RunSearchDialogBlocksUntilAResultIsOpenedOrTheDialogIsC
     return G_SOURCE_REMOVE;
   };
 
+  std::vector<SearchChoice> opened;
+  auto open = [&opened](const SearchChoice& choice) { opened.push_back(choice); };
   Reader opens{"dog", true};
   g_timeout_add(20, act, &opens);
-  SearchChoice choice;
-  ASSERT_TRUE(RunSearchDialog(GTK_WINDOW(mainWindow), *context_, &choice));
+  ASSERT_TRUE(RunSearchDialog(GTK_WINDOW(mainWindow), *context_, open));
   EXPECT_TRUE(opens.acted);
   EXPECT_EQ(opens.parent, GTK_WINDOW(mainWindow));
-  EXPECT_EQ(choice.key, "chapter3/loud.html");
-  EXPECT_EQ(choice.url, "e-book:///chapter3/loud.html");
-  EXPECT_EQ(choice.searchText, "dog");
+  ASSERT_EQ(opened.size(), 1u);
+  EXPECT_EQ(opened[0].key, "chapter3/loud.html");
+  EXPECT_EQ(opened[0].url, "e-book:///chapter3/loud.html");
+  EXPECT_EQ(opened[0].searchText, "dog");
 
   Reader cancels{"cat", false};
   g_timeout_add(20, act, &cancels);
-  SearchChoice untouched;
-  EXPECT_FALSE(RunSearchDialog(GTK_WINDOW(mainWindow), *context_, &untouched));
+  EXPECT_FALSE(RunSearchDialog(GTK_WINDOW(mainWindow), *context_, open));
   EXPECT_TRUE(cancels.acted);
-  EXPECT_TRUE(untouched.key.empty());
+  EXPECT_EQ(opened.size(), 1u);
   EXPECT_EQ(context_->results.titles.size(), 5u);
   gtk_widget_destroy(mainWindow);
 }

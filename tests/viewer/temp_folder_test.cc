@@ -122,23 +122,6 @@ TEST_F(TempFolderTest, CleanupRemovesEverythingTheViewerWrote) {
   EXPECT_TRUE(sandbox_.TmpEntries().empty());
 }
 
-TEST_F(TempFolderTest, CleanupLeavesForeignFilesAndTheirFolders) {
-  CTempFolder folder;
-  ASSERT_TRUE(Extract(folder, "chapter1/intro.html", "c"));
-  ASSERT_TRUE(Extract(folder, "chapter2/deep/page.html", "p"));
-  ASSERT_TRUE(Extract(folder, "index.html", "i"));
-  std::string root = folder.FolderPath();
-  test::WriteFileText(root + "chapter1/notes.txt", "mine");
-  test::WriteFileText(root + "reader.txt", "mine too");
-  folder.Cleanup();
-
-  EXPECT_FALSE(fs::exists(root + "chapter1/intro.html"));
-  EXPECT_FALSE(fs::exists(root + "index.html"));
-  EXPECT_FALSE(fs::exists(root + "chapter2"));
-  EXPECT_EQ(test::ReadFileBytes(root + "chapter1/notes.txt"), test::StringBytes("mine"));
-  EXPECT_EQ(test::ReadFileBytes(root + "reader.txt"), test::StringBytes("mine too"));
-}
-
 class ExtractForShellTest : public TempFolderTest {
  protected:
   void SetUp() override {

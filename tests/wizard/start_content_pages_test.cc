@@ -2,6 +2,7 @@
 // project from a folder, opening a saved project with each failing check,
 // the list's Move Up and Move Down rules and the File Properties dialog.
 #include <algorithm>
+#include <functional>
 
 #include "compiler/wizard/content_page.h"
 #include "compiler/wizard/file_properties_dialog.h"
@@ -168,6 +169,48 @@ TEST_F(StartPageTest, ASourceFolderThatIsGoneIsOfferedForReplacement) {
     chooser.answers.clear();
   }
   EXPECT_EQ(app.project.sourceFolder, File("moved"));
+}
+
+// A folder holding a name that a project cannot store warns once for each
+// scan, whichever way the author comes to the list.
+TEST_F(StartPageTest, NamesLeftOutAreReportedOncePerScan) {
+  std::string folder = MakeFolder("book", {"index.html", "odd\\name.html"});
+  std::string other = MakeFolder("other", {"index.html"});
+  std::string opened = MakeProjectFile("book.ebp", folder);
+  std::string moved = MakeProjectFile("moved.ebp", other);
+  std::filesystem::remove_all(other);
+  auto warnings = [&] {
+    return std::count_if(prompt.messages.begin(), prompt.messages.end(), [](const auto& m) {
+      return m.text ==
+             "Left out of the file list:\nodd\\name.html (\"\\\" in a name cannot be "
+             "stored in a project)";
+    });
+  };
+  struct Case {
+    const char* name;
+    std::function<void()> reach_the_list;
+  };
+  const Case cases[] = {
+      {"a new project", [&] { NewProjectFrom(folder); }},
+      {"an opened project", [&] { OpenExisting(opened); }},
+      {"an opened project whose folder is gone",
+       [&] {
+         prompt.answers.push_back(PromptAnswer::kOk);
+         chooser.answers.push_back(folder);
+         OpenExisting(moved);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    sheet.reset();
+    Start();
+    prompt.messages.clear();
+    c.reach_the_list();
+    ASSERT_EQ(sheet->ActiveIndex(), kContentPageIndex);
+    EXPECT_EQ(warnings(), 1);
+    static_cast<CContentPage&>(sheet->Page(kContentPageIndex)).PressRescan();
+    EXPECT_EQ(warnings(), 2);
+  }
 }
 
 TEST_F(StartPageTest, BrowseFillsThePathAndKeepsTheOldOne) {

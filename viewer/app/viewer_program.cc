@@ -1,5 +1,9 @@
 #include "viewer/app/viewer_program.h"
 
+#include <glib-unix.h>
+#include <unistd.h>
+
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 
@@ -58,12 +62,13 @@ bool ViewerProgram::CreateMainWindow() {
 void ViewerProgram::RunSearch() {
   CMainFrame* shown = Frame();
   if (shown == nullptr) return;
-  SearchChoice choice;
-  if (!RunSearchDialog(shown->Window(), searchContext, &choice)) return;
-  // Every page loaded from now on highlights the text, until the next search.
-  highlight.text = choice.searchText;
-  highlight.active = true;
-  shown->PageView().OpenForReader(choice.url);
+  RunSearchDialog(shown->Window(), searchContext, [this](const SearchChoice& choice) {
+    // Every page loaded from now on highlights the text of the result
+    // opened last, until the next search.
+    highlight.text = choice.searchText;
+    highlight.active = true;
+    if (CMainFrame* current = Frame()) current->PageView().OpenForReader(choice.url);
+  });
 }
 
 gboolean ViewerProgram::CloseSoonCb(gpointer self) {
@@ -124,6 +129,36 @@ void ViewerProgram::Run() {
   loop = nullptr;
 }
 
+EndingSignals::EndingSignals(CEBookApp& app, ViewerShell& shell) : app_(app), shell_(shell) {
+  const int signals[] = {SIGTERM, SIGINT, SIGHUP};
+  for (size_t i = 0; i < kCount; ++i) {
+    watches_[i].owner = this;
+    watches_[i].signal = signals[i];
+    watches_[i].source = g_unix_signal_add(signals[i], SignalCb, &watches_[i]);
+  }
+}
+
+EndingSignals::~EndingSignals() {
+  for (Watch& watch : watches_) {
+    if (watch.source != 0) g_source_remove(watch.source);
+  }
+}
+
+gboolean EndingSignals::SignalCb(gpointer data) {
+  auto* watch = static_cast<Watch*>(data);
+  // GLib runs this from the main loop, wherever it is iterated (the main
+  // window's loop, a message box's, the search dialog's, or start-up's),
+  // so the exit may do what it likes. It runs here and now rather than
+  // after the loops unwind, since a nested loop (a message box waiting
+  // for an answer) would hold it back.
+  watch->owner->app_.ExitInstance(watch->owner->shell_);
+  // The program then ends by the signal, as it would have without this
+  // handler, so whoever sent it sees it.
+  std::signal(watch->signal, SIG_DFL);
+  std::raise(watch->signal);
+  _exit(128 + watch->signal);
+}
+
 int RunViewer(int argc, char** argv) {
   if (!gtk_init_check(&argc, &argv)) {
     std::fprintf(stderr, "ebook: cannot open the display\n");
@@ -138,6 +173,8 @@ int RunViewer(int argc, char** argv) {
 
   CEBookApp app;
   ViewerProgram program(app);
+  // Before anything is extracted, so that nothing is left behind.
+  EndingSignals endingSignals(app, program);
   if (!reportLoad) program.SetPrompt(&gtkPrompt);
   program.SetUnattended(reportLoad);
   if (!app.InitInstance(program)) {

@@ -56,8 +56,8 @@ class ViewerProgram : public ViewerShell {
 
  private:
   void WindowClosed();
-  // The Search command: the dialog, then the chosen page with its hits
-  // highlighted.
+  // The Search command: the dialog, with each result the reader opens
+  // shown behind it, its hits highlighted.
   void RunSearch();
   static gboolean CloseSoonCb(gpointer self);
 
@@ -73,6 +73,31 @@ class ViewerProgram : public ViewerShell {
   GMainLoop* loop = nullptr;  // set while Run() runs
   guint closeSource = 0;
   bool unattended = false;
+};
+
+// SIGTERM, SIGINT and SIGHUP (a desktop ending its session, a terminal's
+// Ctrl+C or hang-up) run the book's exit, which removes the temporary
+// folder, and then end the program by the same signal. Watched from
+// construction to destruction.
+class EndingSignals {
+ public:
+  EndingSignals(CEBookApp& app, ViewerShell& shell);
+  ~EndingSignals();
+  EndingSignals(const EndingSignals&) = delete;
+  EndingSignals& operator=(const EndingSignals&) = delete;
+
+ private:
+  struct Watch {
+    EndingSignals* owner = nullptr;
+    int signal = 0;
+    guint source = 0;
+  };
+  static constexpr size_t kCount = 3;
+  static gboolean SignalCb(gpointer data);
+
+  CEBookApp& app_;
+  ViewerShell& shell_;
+  Watch watches_[kCount];
 };
 
 // The program: what main() runs. Returns the exit status.

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "viewer/search/html_references.h"
 #include "viewer/search/matchers.h"
 
 namespace qb {
@@ -11,19 +12,14 @@ namespace {
 constexpr std::string_view kCommentOpen = "<!--";
 constexpr std::string_view kCommentClose = "-->";
 
-struct Entity {
+// Three names keep the plain text that the search has always given them,
+// so that queries for "(TM)" or words joined by a no-break space still
+// find their pages. Every other reference reads as the browser shows it.
+struct PlainName {
   std::string_view name;
   std::string_view text;
 };
-
-// Each entity is replaced in one left-to-right pass, in this order. No two
-// entities overlap, and no replacement but the last one's holds "&", so one
-// pass that tries all of them at each "&" gives the same text as seven
-// passes; the "&" that "&amp;" leaves, decoded last, is not looked at again.
-constexpr Entity kEntities[] = {
-    {"&lt;", "<"},    {"&gt;", ">"},    {"&nbsp;", " "}, {"&trade;", "(TM)"},
-    {"&reg;", "(R)"}, {"&quot;", "\""}, {"&amp;", "&"},
-};
+constexpr PlainName kPlainNames[] = {{"nbsp", " "}, {"trade", "(TM)"}, {"reg", "(R)"}};
 
 // Comments go first, before tags are looked at, so a comment inside an
 // attribute value is removed too. Each comment becomes one space; the search
@@ -98,28 +94,30 @@ std::string RemoveTags(const std::string& text) {
   return out;
 }
 
-std::string ReplaceEntities(const std::string& text) {
+// One pass from left to right: the text a reference gives is never read
+// again, so "&amp;lt;" gives "&lt;".
+std::string DecodeReferences(std::string_view text) {
   std::string out;
   out.reserve(text.size());
   size_t pos = 0;
   for (;;) {
     size_t amp = text.find('&', pos);
-    if (amp == std::string::npos) break;
+    if (amp == std::string_view::npos) break;
     out.append(text, pos, amp - pos);
-    pos = amp + 1;
-    std::string_view rest = std::string_view(text).substr(amp);
-    bool replaced = false;
-    for (const Entity& entity : kEntities) {
-      if (rest.compare(0, entity.name.size(), entity.name) == 0) {
-        out.append(entity.text);
-        pos = amp + entity.name.size();
-        replaced = true;
-        break;
-      }
+    CharacterReference reference = MatchCharacterReference(text.substr(amp));
+    if (reference.length == 0) {
+      out.push_back('&');
+      pos = amp + 1;
+      continue;
     }
-    if (!replaced) out.push_back('&');
+    std::string_view decoded = reference.text;
+    for (const PlainName& plain : kPlainNames) {
+      if (reference.name == plain.name) decoded = plain.text;
+    }
+    out.append(decoded);
+    pos = amp + reference.length;
   }
-  out.append(text, pos, std::string::npos);
+  out.append(text, pos, std::string_view::npos);
   return out;
 }
 
@@ -145,7 +143,7 @@ size_t FindAsciiNoCase(std::string_view text, std::string_view needle) {
 }  // namespace
 
 std::string ExtractPageText(std::string_view html) {
-  return ReplaceEntities(RemoveTags(RemoveComments(html)));
+  return DecodeReferences(RemoveTags(RemoveComments(html)));
 }
 
 std::optional<std::string> ExtractPageTitle(std::string_view html) {
@@ -155,7 +153,7 @@ std::optional<std::string> ExtractPageTitle(std::string_view html) {
   if (open == std::string_view::npos || close == std::string_view::npos) return std::nullopt;
   size_t start = open + kOpen.size();
   if (close < start) return std::string();
-  return std::string(html.substr(start, close - start));
+  return DecodeReferences(html.substr(start, close - start));
 }
 
 }  // namespace qb

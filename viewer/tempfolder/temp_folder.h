@@ -1,13 +1,15 @@
 // CTempFolder: the e-book's private folder under the user's temporary
 // directory. It is named when the viewer starts, created (mode 0700) on first
-// use, filled with decompressed entries under their e-book paths, and emptied
-// of what the viewer wrote when it exits.
+// use, filled with decompressed entries under their e-book paths, and removed
+// with everything in it when the viewer exits.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
+#include <random>
 #include <string>
 
 namespace qb {
@@ -23,14 +25,16 @@ std::string SystemTempDirectory();
 
 class CTempFolder {
  public:
-  // Seeds the C random generator with the current time and picks a name.
+  // Picks a name with digits from the kernel's random generator.
   CTempFolder();
-  // The same with a given seed, so that two folders can be made to meet.
+  // Draws the names from a generator with the given seed instead, so that
+  // two folders can be made to meet.
   explicit CTempFolder(unsigned seed);
   CTempFolder(const CTempFolder&) = delete;
   CTempFolder& operator=(const CTempFolder&) = delete;
 
-  // Creates the folder; a name that is taken is replaced by a new one. On any
+  // Creates the folder; a name that is taken is replaced by a new one (after
+  // many taken names, one with eight digits instead of four). On any
   // other failure shows "Cannot create temp directory for EBook" with the
   // error, asks the main window to close (closeMainWindow) and returns false.
   bool CreateFolder();
@@ -40,9 +44,8 @@ class CTempFolder {
   // Writes length bytes of data as the file name. Returns false, writing
   // nothing, when the name is unsafe or the file cannot be written.
   bool ExtractEntry(const std::string& name, size_t length, const uint8_t* data);
-  // Deletes every file the viewer wrote, then each folder that this leaves
-  // empty, then the folder itself when it is empty. Files that the viewer
-  // did not write stay, and so do the folders that hold them.
+  // Removes the folder with everything in it, whoever wrote it, at any
+  // depth; links inside are removed, never followed.
   void Cleanup();
 
   // file:// URL of an entry inside the folder (escaped as URLs require).
@@ -59,9 +62,12 @@ class CTempFolder {
   std::function<void()> closeMainWindow;
 
  private:
-  void PickName();
-  void RemoveEmptyFolders(const std::string& name);
+  void Init();
+  uint32_t RandomNumber();
+  // wide: eight hexadecimal digits instead of four.
+  void PickName(bool wide);
 
+  std::optional<std::mt19937> seeded;
   std::string systemTempPath;
   std::string folderPath;
   bool created = false;

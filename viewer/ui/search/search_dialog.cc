@@ -177,7 +177,9 @@ bool SearchDialog::OpenResult(int row) {
   opened.url = context.PageUrl(opened.key);
   opened.searchText = searchText;
   choice = std::move(opened);
-  gtk_dialog_response(dialog, GTK_RESPONSE_ACCEPT);
+  // The dialog stays: the reader may open the next result from the same
+  // list, and the page behind shows each one with its hits highlighted.
+  if (onOpen) onOpen(*choice);
   return true;
 }
 
@@ -217,8 +219,7 @@ void SearchDialog::ShowResults(const SearchResults& results) {
   }
 }
 
-void SearchDialog::Finish(int response) {
-  if (response != GTK_RESPONSE_ACCEPT) choice.reset();
+void SearchDialog::Finish() {
   finished = true;
   gtk_widget_destroy(GTK_WIDGET(dialog));
 }
@@ -235,8 +236,8 @@ void SearchDialog::RowActivatedCb(GtkTreeView* /*view*/, GtkTreePath* path,
   if (indices != nullptr) self->OpenResult(indices[0]);
 }
 
-void SearchDialog::ResponseCb(GtkDialog* /*dialog*/, int response, SearchDialog* self) {
-  if (!self->finished) self->Finish(response);
+void SearchDialog::ResponseCb(GtkDialog* /*dialog*/, int /*response*/, SearchDialog* self) {
+  if (!self->finished) self->Finish();
 }
 
 void SearchDialog::DestroyCb(GtkWidget* /*widget*/, SearchDialog* self) {
@@ -254,11 +255,11 @@ void SearchDialog::DestroyCb(GtkWidget* /*widget*/, SearchDialog* self) {
   self->resultsStore = nullptr;
 }
 
-bool RunSearchDialog(GtkWindow* parent, SearchDialogContext& context, SearchChoice* choice) {
+bool RunSearchDialog(GtkWindow* parent, SearchDialogContext& context,
+                     const OpenResultFunction& open) {
   SearchDialog dialog(parent, context);
-  if (!dialog.Run()) return false;
-  if (choice != nullptr) *choice = *dialog.Choice();
-  return true;
+  dialog.onOpen = open;
+  return dialog.Run();
 }
 
 }  // namespace qb

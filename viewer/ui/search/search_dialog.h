@@ -2,21 +2,23 @@
 // check boxes "Match whole words only" and "Match case", the results list,
 // Search (the default button) and Cancel. Search runs the search over the
 // book and lists the titles of the matching pages in page-list order; a
-// double-click on a title (or Enter on the selected one) closes the dialog
-// and hands the page and the search text back to the caller.
+// double-click on a title (or Enter on the selected one) hands the page and
+// the search text to the caller's open function, and the dialog stays open
+// so that the reader can open one result after another. Cancel, Escape or
+// the close box end it.
 //
 // How the viewer's Search command uses it: the viewer makes one
 // SearchDialogContext after start-up and keeps it for its whole run (it holds
 // the page text cache and the last results). The command clears the
 // application's highlight flag, then calls
 //
-//   SearchChoice choice;
-//   if (RunSearchDialog(mainWindow, searchContext, &choice)) {
+//   RunSearchDialog(mainWindow, searchContext, [](const SearchChoice& choice) {
 //     // highlight text = choice.searchText, highlight flag set,
 //     // then the page view navigates to choice.url
-//   }
+//   });
 //
-// and every HTML page loaded afterwards highlights choice.searchText.
+// and every HTML page loaded afterwards highlights the text of the result
+// opened last.
 // Messages ("The search item was not found.", the parser's message for a
 // query that does not parse) go to CurrentPrompt(); a GtkPrompt shows them
 // over the search dialog.
@@ -24,6 +26,7 @@
 
 #include <gtk/gtk.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -46,6 +49,9 @@ struct SearchChoice {
   std::string searchText;
 };
 
+// Opens a result in the page view.
+using OpenResultFunction = std::function<void(const SearchChoice& choice)>;
+
 class SearchDialog {
  public:
   // Builds the dialog over parent (may be null), loads the history from the
@@ -60,13 +66,16 @@ class SearchDialog {
   // watches Finished().
   void Show();
   // Shows the dialog modally and returns once it is finished: true when a
-  // result was opened (see Choice()).
+  // result was opened meanwhile (the last one is Choice()).
   bool Run();
 
-  // The dialog has ended: a result was opened, or it was cancelled or
-  // closed. The window is gone by then.
+  // Called with each result the reader opens; the dialog stays open.
+  OpenResultFunction onOpen;
+
+  // The dialog has ended: it was cancelled or closed. The window is gone by
+  // then.
   bool Finished() const { return finished; }
-  // The opened result; empty after Cancel.
+  // The result opened last; empty while none has been.
   const std::optional<SearchChoice>& Choice() const { return choice; }
 
   // What is on screen.
@@ -95,15 +104,15 @@ class SearchDialog {
 
   // The search run that the Search button starts.
   void Search();
-  // Opens the result in the given row (double-click or Enter on it). False
-  // when there is no such row.
+  // Opens the result in the given row (double-click or Enter on it) through
+  // onOpen. False when there is no such row.
   bool OpenResult(int row);
   void SetWaitCursor(bool wait);
   void ShowResults(const SearchResults& results);
   // Why nothing was listed: the parser's message for a query that does not
   // parse, else "The search item was not found.".
   std::string NothingFoundMessage() const;
-  void Finish(int response);
+  void Finish();
 
   SearchDialogContext& context;
   GtkDialog* dialog = nullptr;
@@ -126,8 +135,9 @@ class SearchDialog {
   std::optional<SearchChoice> choice;
 };
 
-// Runs the search dialog modally over parent. True when the reader opened a
-// result, which is then in *choice; false after Cancel or closing.
-bool RunSearchDialog(GtkWindow* parent, SearchDialogContext& context, SearchChoice* choice);
+// Runs the search dialog modally over parent until the reader closes it,
+// calling open with each result the reader opens. True when one was.
+bool RunSearchDialog(GtkWindow* parent, SearchDialogContext& context,
+                     const OpenResultFunction& open);
 
 }  // namespace qb
