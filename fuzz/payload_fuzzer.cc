@@ -28,7 +28,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (dir == nullptr) continue;
     for (const auto& item : dir->children) {
       for (uint32_t i = 0; i < item->size; ++i) sum += item->Data()[i];
-      if (store.Find(dir->id, item->id) == nullptr) __builtin_trap();
+      // Lookups answer from the first group and first item of an id.
+      if (store.Root().FindChild(dir->id) == dir) {
+        const qb::CUpdateElem* found = store.Find(dir->id, item->id);
+        if (found == nullptr || found->id != item->id) __builtin_trap();
+      }
     }
   }
   for (uint16_t id = qb::kInfoTitle; id <= qb::kInfoAboutText; ++id)
