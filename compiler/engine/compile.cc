@@ -286,16 +286,17 @@ bool Compile(EBookProject& project, const CompileInputs& inputs, BuildProgress& 
         jobs.push_back({entry.sourcePath, ExpectedSize(entry.sourcePath)});
       }
     }
+    const uint32_t compiledCount = static_cast<uint32_t>(jobs.size());
     const int compression = project.compression;
     PackPool pool(
-        jobs,
+        std::move(jobs),
         [compression](const PackJob& job, PackedFile* result) {
           PackSourceFile(job, compression, result);
         },
         inputs.packThreads != 0 ? inputs.packThreads : CoresToPackOn(), inputs.packBudget);
 
     PayloadWriter payload(book, 2);
-    payload.BeginGroup(kContentGroup, static_cast<uint32_t>(jobs.size()));
+    payload.BeginGroup(kContentGroup, compiledCount);
     progress.SetRange(0, static_cast<int>(entries.size()));
     std::vector<uint8_t> pageList;
     size_t job = 0;
