@@ -7,7 +7,8 @@
 #                               that a crash found and fixed stays fixed;
 #   scripts/fuzz.sh --corpus    rewrites the seed corpora in fuzz/corpus/ from
 #                               an e-book of the sample book (needs build/).
-# FUZZ_TARGETS="query page_text" limits the run to some targets. Findings land
+# FUZZ_TARGETS="query page_text" limits the run to some targets; FUZZ_FLAGS adds
+# libFuzzer options (e.g. "-max_len=512"). Findings land
 # in build-fuzz/findings/; new inputs in build-fuzz/corpus/.
 set -eu
 cd "$(dirname "$0")/.."
@@ -60,7 +61,7 @@ for t in $targets; do
   log="$out/fuzz-$t.log"
   if "$out/fuzz/${t}_fuzzer" "$out/corpus/$t" "fuzz/corpus/$t" $dict \
       -max_total_time="$mode" -timeout=25 -rss_limit_mb=2048 -print_final_stats=1 \
-      -artifact_prefix="$out/findings/$t-" >"$log" 2>&1; then
+      -artifact_prefix="$out/findings/$t-" ${FUZZ_FLAGS:-} >"$log" 2>&1; then
     result="no findings"
   else
     result="FINDING (see $log and $out/findings/)"
