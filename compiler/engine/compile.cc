@@ -258,7 +258,7 @@ bool Compile(EBookProject& project, const CompileInputs& inputs, BuildProgress& 
   // The file being read or packed, for a report of a failed allocation.
   std::string reading = project.ebookPath;
   try {
-    File book(pending->TempPath(), File::kModeReadWrite);
+    File book(pending->TempPath(), File::kModeReadWrite | File::kShareExclusive);
     BookSize size(inputs.stubSize);
     project.CollectHelpFiles(project.integrateHelp == 0, inputs.helpFolder);
 
