@@ -66,6 +66,7 @@ const std::string& SourceFolder() {
 
 struct CommandRun {
   double seconds = 0;
+  double cpu_seconds = 0;  // user and system time, the command's processes together
   long peak_kb = 0;
   bool ok = false;
 };
@@ -85,6 +86,8 @@ CommandRun RunCommand(const std::string& command) {
   run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   run.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
   run.peak_kb = usage.ru_maxrss;
+  auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
+  run.cpu_seconds = seconds(usage.ru_utime) + seconds(usage.ru_stime);
   return run;
 }
 
@@ -106,6 +109,8 @@ void BM_MethodAgainstAnchor(benchmark::State& state, const char* method, const c
   std::string anchor = "tar -cf - -C " + SourceFolder() + " . | " + compressor + " > " + archive;
   std::vector<double> method_ms;
   std::vector<double> anchor_ms;
+  std::vector<double> method_cpu_ms;
+  std::vector<double> anchor_cpu_ms;
   long peak_kb = 0;
   for (auto _ : state) {
     CommandRun theirs = RunCommand(anchor);
@@ -115,6 +120,8 @@ void BM_MethodAgainstAnchor(benchmark::State& state, const char* method, const c
     state.SetIterationTime(ours.seconds);
     method_ms.push_back(ours.seconds * 1000);
     anchor_ms.push_back(theirs.seconds * 1000);
+    method_cpu_ms.push_back(ours.cpu_seconds * 1000);
+    anchor_cpu_ms.push_back(theirs.cpu_seconds * 1000);
     peak_kb = std::max(peak_kb, ours.peak_kb);
   }
   if (method_ms.empty()) return;
@@ -123,6 +130,10 @@ void BM_MethodAgainstAnchor(benchmark::State& state, const char* method, const c
   state.counters["method_ms"] = ours;
   state.counters["anchor_ms"] = theirs;
   state.counters["ratio"] = ours / theirs;
+  // Processor time tells a busy machine from a slow program: the method's
+  // wall time can only approach its processor time over the cores it gets.
+  state.counters["method_cpu_ms"] = Median(method_cpu_ms);
+  state.counters["anchor_cpu_ms"] = Median(anchor_cpu_ms);
   state.counters["peak_MB"] = static_cast<double>(peak_kb) / 1024.0;
   state.counters["book_MB"] = static_cast<double>(fs::file_size(book)) / 1e6;
   state.counters["anchor_MB"] = static_cast<double>(fs::file_size(archive)) / 1e6;
