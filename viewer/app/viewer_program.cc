@@ -20,6 +20,11 @@ ViewerProgram::ViewerProgram(CEBookApp& app) : app(app) {}
 
 ViewerProgram::~ViewerProgram() {
   if (closeSource != 0) g_source_remove(closeSource);
+  searchContext.StopFill();
+  if (Frame() != nullptr && frame->View() != nullptr) {
+    g_signal_handlers_disconnect_by_func(frame->View(), reinterpret_cast<gpointer>(FirstLoadCb),
+                                         this);
+  }
   app.tempFolder.closeMainWindow = nullptr;
   frame.reset();
   splash.reset();
@@ -55,6 +60,9 @@ bool ViewerProgram::CreateMainWindow() {
   };
   if (prompt != nullptr) prompt->SetParent(frame->Window());
   frame->PageView().runSearchDialog = [this] { RunSearch(); };
+  // The search's text cache is filled only once the first page is shown,
+  // so that the fill never competes with it.
+  g_signal_connect(frame->View(), "load-changed", G_CALLBACK(FirstLoadCb), this);
   frame->OnInitialUpdate();
   return true;
 }
@@ -71,6 +79,12 @@ void ViewerProgram::RunSearch() {
   });
 }
 
+void ViewerProgram::FirstLoadCb(WebKitWebView* view, WebKitLoadEvent event, ViewerProgram* self) {
+  if (event != WEBKIT_LOAD_FINISHED) return;
+  g_signal_handlers_disconnect_by_func(view, reinterpret_cast<gpointer>(FirstLoadCb), self);
+  self->searchContext.StartFill();
+}
+
 gboolean ViewerProgram::CloseSoonCb(gpointer self) {
   auto* program = static_cast<ViewerProgram*>(self);
   program->closeSource = 0;
@@ -79,6 +93,7 @@ gboolean ViewerProgram::CloseSoonCb(gpointer self) {
 }
 
 void ViewerProgram::WindowClosed() {
+  searchContext.StopFill();
   if (prompt != nullptr) prompt->SetParent(nullptr);
   if (loop != nullptr) g_main_loop_quit(loop);
 }
