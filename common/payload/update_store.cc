@@ -62,6 +62,19 @@ void CUpdateStore::MapFile() {
   close(fd);
 }
 
+void CUpdateStore::ReleaseItemPages(const CUpdateElem& item) const {
+  if (map_ == nullptr || item.data != nullptr || item.mapped == nullptr) return;
+  uintptr_t page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+  uintptr_t begin = reinterpret_cast<uintptr_t>(item.mapped);
+  uintptr_t end = begin + item.size;
+  // Only the pages wholly inside the item: the ones at its ends may serve
+  // its neighbours too.
+  begin = (begin + page - 1) & ~(page - 1);
+  end &= ~(page - 1);
+  // The map is read-only and private, so dropping its pages loses nothing.
+  if (begin < end) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_DONTNEED);
+}
+
 bool CUpdateStore::Open(const std::string& path, bool read_only) {
   file_name_ = path;
   ClearTree();

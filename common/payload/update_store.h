@@ -67,6 +67,12 @@ class CUpdateStore {
   uint32_t PayloadBase() const { return file_.payloadBase; }
   // The whole file as mapped by a read-only open, which the items' bytes
   // point into; null when the items hold copies of their own.
+  // Lets the system take back the memory that an item's mapped bytes hold
+  // in this process once they have been used (unpacked): they stay in the
+  // file's cache and are mapped in again when read next. Readers that go
+  // through every item (a search) thus do not keep the whole book resident.
+  // Nothing happens for an item that holds a copy.
+  void ReleaseItemPages(const CUpdateElem& item) const;
   const uint8_t* MappedBytes() const { return map_; }
   uint64_t MappedSize() const { return map_size_; }
 

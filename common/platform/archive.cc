@@ -174,10 +174,13 @@ void Archive::ReadFromMap(const uint8_t* file_bytes, uint64_t size) {
 }
 
 size_t Archive::ReadSource(void* out, size_t count) {
-  if (map_ == nullptr) return file_.Read(out, count);
-  std::memcpy(out, map_ + map_pos_, count);
-  map_pos_ += count;
-  return count;
+  // The stream's own bytes come from the file even when it is mapped: read
+  // through the map, each object's few bytes would bring the pages around
+  // them into the process (the kernel maps neighbours on every fault), and
+  // a directory of large items would make the whole map resident.
+  size_t got = file_.Read(out, count);
+  map_pos_ += got;
+  return got;
 }
 
 const uint8_t* Archive::ReadInPlace(size_t count) {
@@ -194,6 +197,7 @@ const uint8_t* Archive::ReadInPlace(size_t count) {
   consumed_ += end_;
   pos_ = end_ = 0;
   uint64_t rest = count - buffered;
+  file_.Seek(static_cast<int64_t>(rest), File::kCurrent);
   map_pos_ += rest;
   file_left_ -= rest;
   consumed_ += rest;

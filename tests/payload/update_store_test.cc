@@ -119,6 +119,12 @@ TEST_F(UpdateStoreTest, ReadOnlyItemsAreTheFilesBytesInPlace) {
     EXPECT_EQ(Bytes(file.begin() + offset, file.begin() + offset + item->size), want.expected);
     EXPECT_EQ(Bytes(item->Data(), item->Data() + item->size), want.expected);
   }
+  // Items whose pages were given back read the same when used again.
+  for (const auto& want : items) {
+    const CUpdateElem* item = reader.Find(want.type, want.id);
+    reader.ReleaseItemPages(*item);
+    EXPECT_EQ(Bytes(item->Data(), item->Data() + item->size), want.expected);
+  }
   // Replacing an item of a mapped store copies the new bytes; the map
   // itself is never written.
   reader.SetItem(kContentGroup, 1, "other", 5);

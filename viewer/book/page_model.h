@@ -67,6 +67,9 @@ class PageModel {
 
   // The content item (349, low 16 bits of entryId), or null.
   const CUpdateElem* ContentItem(const PageRecord& record) const;
+  // Called once an item has been unpacked: its packed bytes need not stay
+  // resident (CUpdateStore::ReleaseItemPages).
+  void Unpacked(const CUpdateElem& item) const { store.ReleaseItemPages(item); }
 
   bool ExtractFromMemory() const { return extractFromMemory; }
   const std::vector<std::string>& PageUrls() const { return pageUrls; }
