@@ -1,8 +1,10 @@
 #include "viewer/book/page_model.h"
 
+#include <glib.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 
 #include "common/platform/prompt.h"
 #include "tests/viewer/book_builder.h"
@@ -207,6 +209,99 @@ TEST_F(PageModelTest, TemporaryFolderModeReportsEachDamagedEntryOnce) {
   EXPECT_EQ(prompt_.messages[0].text, "Error occured during uncompressing file");
   EXPECT_EQ(prompt_.messages[0].caption, "ERROR");
   EXPECT_EQ(prompt_.messages[0].buttons, PromptButtons::kOk);
+  EXPECT_EQ(pages_.MapSize(), 1u);
+  EXPECT_FALSE(std::filesystem::exists(folder_.FolderPath() + "bad.html"));
+}
+
+// Runs GLib's default main context until done holds, for a few seconds at
+// most.
+bool IterateUntil(const std::function<bool()>& done) {
+  gint64 end = g_get_monotonic_time() + 20 * G_USEC_PER_SEC;
+  while (!done() && g_get_monotonic_time() < end) g_main_context_iteration(nullptr, FALSE);
+  return done();
+}
+
+// A book of many files over nested folders, some sharing a folder, with a
+// help entry that stays in memory.
+void AddManyFiles(BookBuilder* builder) {
+  for (int i = 0; i < 300; ++i) {
+    std::string name = i % 3 == 0
+                           ? "page" + std::to_string(i) + ".html"
+                           : "part" + std::to_string(i % 7) + "/sub" + std::to_string(i % 2) +
+                                 "/page" + std::to_string(i) + ".html";
+    builder->Add(name, "<p>page " + std::to_string(i) + "</p>" + std::string(i * 37, 'x'));
+  }
+  builder->Add("ebookhelp/faq.html", "<p>faq</p>");
+}
+
+// In the background, the workers write every entry while the caller goes
+// on; the entries join the map, and WhenExtracted runs, on the main loop
+// once all are on disk. Either way every file holds its entry's bytes.
+TEST_F(PageModelTest, WorkersWriteEveryEntryInTheBackgroundOrBeforeReturning) {
+  AddManyFiles(&builder_);
+  builder_.WriteTo(&store_);
+  for (bool background : {true, false}) {
+    SCOPED_TRACE(background ? "background" : "before returning");
+    CTempFolder folder;
+    PageModel pages{store_, find_, replace_};
+    ASSERT_TRUE(pages.BuildPageMap(true, &folder, background));
+    bool told = false;
+    pages.WhenExtracted([&told] { told = true; });
+    if (background) {
+      // Only the help entry is in the map until the main loop finishes.
+      EXPECT_TRUE(pages.Extracting());
+      EXPECT_FALSE(told);
+      EXPECT_EQ(pages.MapSize(), 1u);
+      ASSERT_TRUE(IterateUntil([&] { return told; }));
+    }
+    EXPECT_TRUE(told);
+    EXPECT_FALSE(pages.Extracting());
+    EXPECT_EQ(pages.MapSize(), builder_.files.size());
+    EXPECT_EQ(pages.PageUrls().size(), builder_.files.size());
+    for (const BookBuilder::File& file : builder_.files) {
+      if (IsHelpEntry(file.name)) continue;
+      EXPECT_EQ(test::ReadFileBytes(folder.FolderPath() + file.name), file.content) << file.name;
+      EXPECT_TRUE(folder.IsExtracted(file.name)) << file.name;
+      EXPECT_NE(pages.FindPage(folder.FileUrl(file.name)), nullptr) << file.name;
+    }
+    EXPECT_TRUE(prompt_.messages.empty());
+    folder.Cleanup();
+  }
+  EXPECT_TRUE(sandbox_.TmpEntries().empty());
+}
+
+// Exit while the workers write: they stop, nothing joins the map, nothing
+// is reported, WhenExtracted never runs, and the cleanup leaves no folder.
+TEST_F(PageModelTest, ExitDuringTheExtractionStopsItAndLeavesNoFolder) {
+  AddManyFiles(&builder_);
+  builder_.WriteTo(&store_);
+  ASSERT_TRUE(pages_.BuildPageMap(true, &folder_, /*inBackground=*/true));
+  bool told = false;
+  pages_.WhenExtracted([&told] { told = true; });
+  ASSERT_TRUE(pages_.Extracting());
+  pages_.Clear();
+  folder_.Cleanup();
+  EXPECT_FALSE(pages_.Extracting());
+  for (int i = 0; i < 50; ++i) g_main_context_iteration(nullptr, FALSE);
+  EXPECT_FALSE(told);
+  EXPECT_EQ(pages_.MapSize(), 0u);
+  EXPECT_TRUE(prompt_.messages.empty());
+  EXPECT_TRUE(sandbox_.TmpEntries().empty());
+}
+
+// A damaged entry found by a worker is reported on the main loop, once, and
+// stays out of the map, as it does without workers.
+TEST_F(PageModelTest, BackgroundExtractionReportsEachDamagedEntryOnce) {
+  builder_.Add("good.html", "g");
+  builder_.Add("bad.html", "b");
+  builder_.WriteTo(&store_);
+  const uint8_t junk[] = {1, 0, 0, 0, 0, 0xFF, 0xFF};
+  store_.SetItem(kContentGroup, 2, junk, sizeof junk);
+  ASSERT_TRUE(pages_.BuildPageMap(true, &folder_, /*inBackground=*/true));
+  EXPECT_TRUE(prompt_.messages.empty());
+  ASSERT_TRUE(IterateUntil([&] { return !pages_.Extracting(); }));
+  ASSERT_EQ(prompt_.messages.size(), 1u);
+  EXPECT_EQ(prompt_.messages[0].text, "Error occured during uncompressing file");
   EXPECT_EQ(pages_.MapSize(), 1u);
   EXPECT_FALSE(std::filesystem::exists(folder_.FolderPath() + "bad.html"));
 }

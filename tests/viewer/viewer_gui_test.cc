@@ -144,6 +144,47 @@ TEST_F(ViewerGuiTest, TemporaryFolderModeShowsTheSamePageFromAFileUrl) {
   EXPECT_TRUE(sandbox_.TmpEntries().empty());
 }
 
+// As the program runs a book: the window is up while the workers still
+// write the folder, and the start page opens from its file once they are
+// done, the same page as before.
+TEST_F(ViewerGuiTest, TemporaryFolderFilledInTheBackgroundOpensTheStartPageOnceWritten) {
+  builder_.settings.extractFromMemory = 1;
+  test::RunningViewer viewer(MakeBook());
+  viewer.app.extractInBackground = true;
+  ASSERT_TRUE(viewer.Start());
+  ASSERT_TRUE(viewer.app.pages.Extracting());
+  EXPECT_TRUE(gtk_widget_get_visible(GTK_WIDGET(viewer.program.Frame()->Window())));
+  EXPECT_EQ(viewer.Uri(), "");
+
+  ASSERT_TRUE(viewer.WaitForLoads(1)) << viewer.lastFailure;
+  EXPECT_FALSE(viewer.app.pages.Extracting());
+  std::string folder = viewer.app.tempFolder.FolderPath();
+  EXPECT_EQ(viewer.Uri(), "file://" + folder + "index.html");
+  EXPECT_EQ(viewer.TitleOnceItIs("Start Page"), "Start Page");
+  EXPECT_EQ(viewer.Evaluate(kResourcesScript), kResourcesLoaded);
+  for (const test::BookBuilder::File& file : builder_.files) {
+    if (IsHelpEntry(file.name)) continue;
+    EXPECT_EQ(test::ReadFileBytes(folder + file.name), file.content) << file.name;
+  }
+  EXPECT_EQ(viewer.Exit(), 0);
+  EXPECT_TRUE(sandbox_.TmpEntries().empty());
+}
+
+// The reader closes the window before the folder is full: the workers stop,
+// the exit removes the folder, and no page was opened.
+TEST_F(ViewerGuiTest, ClosingTheWindowDuringTheExtractionLeavesNoFolder) {
+  builder_.settings.extractFromMemory = 1;
+  test::RunningViewer viewer(MakeBook());
+  viewer.app.extractInBackground = true;
+  ASSERT_TRUE(viewer.Start());
+  ASSERT_TRUE(viewer.app.pages.Extracting());
+  EXPECT_EQ(viewer.Exit(), 0);
+  EXPECT_FALSE(viewer.app.pages.Extracting());
+  test::PumpFor(200);
+  EXPECT_EQ(viewer.finished, 0);
+  EXPECT_TRUE(sandbox_.TmpEntries().empty());
+}
+
 TEST_F(ViewerGuiTest, ViewerWithoutPayloadAsksAndShowsAnEmptyBook) {
   fs::copy_file(QB_EBOOK_BINARY, book_);
   test::RunningViewer viewer(book_);

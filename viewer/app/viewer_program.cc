@@ -20,6 +20,8 @@ ViewerProgram::ViewerProgram(CEBookApp& app) : app(app) {}
 
 ViewerProgram::~ViewerProgram() {
   if (closeSource != 0) g_source_remove(closeSource);
+  // Its end would open the start page in a frame that is going.
+  app.pages.StopExtraction();
   searchContext.StopFill();
   if (Frame() != nullptr && frame->View() != nullptr) {
     g_signal_handlers_disconnect_by_func(frame->View(), reinterpret_cast<gpointer>(FirstLoadCb),
@@ -63,7 +65,11 @@ bool ViewerProgram::CreateMainWindow() {
   // The search's text cache is filled only once the first page is shown,
   // so that the fill never competes with it.
   g_signal_connect(frame->View(), "load-changed", G_CALLBACK(FirstLoadCb), this);
-  frame->OnInitialUpdate();
+  // In temporary-folder mode the pages may still be on their way to the
+  // folder: the start page opens once they are there.
+  app.pages.WhenExtracted([this] {
+    if (Frame() != nullptr) frame->OnInitialUpdate();
+  });
   return true;
 }
 
@@ -187,6 +193,8 @@ int RunViewer(int argc, char** argv) {
   ScopedPrompt scopedPrompt(reportLoad ? static_cast<Prompt*>(&consolePrompt) : &gtkPrompt);
 
   CEBookApp app;
+  // The window and WebKit start while a temporary folder fills.
+  app.extractInBackground = true;
   ViewerProgram program(app);
   // Before anything is extracted, so that nothing is left behind.
   EndingSignals endingSignals(app, program);

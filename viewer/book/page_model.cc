@@ -2,6 +2,9 @@
 
 #include <glib.h>
 
+#include <algorithm>
+#include <unordered_set>
+
 #include "common/payload/packed_block.h"
 #include "common/payload/payload_format.h"
 #include "common/platform/prompt.h"
@@ -26,15 +29,112 @@ bool JoinsPageOrder(const PageRecord& record) {
 
 }  // namespace
 
+// One temporary-folder extraction: the entries to write, in page-list
+// order, shared out among the workers by the next index.
+struct PageModel::Extraction {
+  struct Job {
+    const PageRecord* record;
+    std::string url;
+    // Only the first record of a name writes its file, as a name is written
+    // once per run.
+    bool writes = true;
+    bool unpacked = false;  // set by the worker that took the job
+  };
+  CTempFolder* folder = nullptr;
+  std::vector<Job> jobs;
+  std::atomic<size_t> next{0};
+  std::atomic<bool> stop{false};
+  std::atomic<size_t> running{0};
+  std::vector<std::thread> workers;
+  std::vector<std::function<void()>> whenDone;
+  guint finishSource = 0;
+  std::mutex sourceLock;  // finishSource, set by the last worker
+};
+
 PageModel::PageModel(const CUpdateStore& store, const std::vector<std::string>& findStrings,
                      const std::vector<std::string>& replaceStrings)
     : store(store), findStrings(findStrings), replaceStrings(replaceStrings) {}
 
-bool PageModel::BuildPageMap(bool extract, CTempFolder* tempFolder) {
+PageModel::~PageModel() { StopExtraction(); }
+
+void PageModel::RunExtraction(Extraction* run) {
+  for (size_t index = run->next++; index < run->jobs.size() && !run->stop; index = run->next++) {
+    Extraction::Job& job = run->jobs[index];
+    const CUpdateElem* item = ContentItem(*job.record);
+    std::vector<uint8_t> data;
+    job.unpacked = item != nullptr && DecompressEntry(item->Data(), item->size, &data);
+    if (item != nullptr) Unpacked(*item);
+    if (!job.unpacked || !job.writes) continue;
+    const std::string& name = job.record->name;
+    if (!run->folder->IsExtracted(name)) {
+      run->folder->MakeSubfolders(name);
+      run->folder->ExtractEntry(name, data.size() - 1, data.data());
+    }
+  }
+  // The last worker out hands the rest to the main loop.
+  if (--run->running == 0) {
+    std::lock_guard<std::mutex> lock(run->sourceLock);
+    if (!run->stop) run->finishSource = g_idle_add(FinishedCb, this);
+  }
+}
+
+int PageModel::FinishedCb(void* self) {
+  auto* model = static_cast<PageModel*>(self);
+  {
+    std::lock_guard<std::mutex> lock(model->extraction_->sourceLock);
+    model->extraction_->finishSource = 0;
+  }
+  model->FinishExtraction();
+  return G_SOURCE_REMOVE;
+}
+
+void PageModel::FinishExtraction() {
+  if (extraction_ == nullptr) return;
+  for (std::thread& worker : extraction_->workers) worker.join();
+  std::unique_ptr<Extraction> run = std::move(extraction_);
+  {
+    std::lock_guard<std::mutex> lock(run->sourceLock);
+    if (run->finishSource != 0) g_source_remove(run->finishSource);
+    run->finishSource = 0;
+  }
+  for (const Extraction::Job& job : run->jobs) {
+    if (!job.unpacked) {
+      CurrentPrompt().Ask("Error occured during uncompressing file", "ERROR", PromptButtons::kOk,
+                          PromptIcon::kNone);
+      continue;
+    }
+    std::lock_guard<std::mutex> lock(pageLock);
+    pageMap[LowerName(job.url)] = job.record;
+  }
+  for (std::function<void()>& done : run->whenDone) done();
+}
+
+void PageModel::StopExtraction() {
+  if (extraction_ == nullptr) return;
+  std::unique_ptr<Extraction> run = std::move(extraction_);
+  run->stop = true;
+  for (std::thread& worker : run->workers) worker.join();
+  // No worker is left to set it.
+  if (run->finishSource != 0) g_source_remove(run->finishSource);
+}
+
+void PageModel::WhenExtracted(std::function<void()> done) {
+  if (extraction_ != nullptr) {
+    extraction_->whenDone.push_back(std::move(done));
+  } else if (done) {
+    done();
+  }
+}
+
+bool PageModel::BuildPageMap(bool extract, CTempFolder* tempFolder, bool inBackground) {
   Clear();
   extractFromMemory = extract && tempFolder != nullptr;
   const CUpdateElem* list = store.Find(kInfoGroup, kInfoPageList);
   if (list == nullptr) return true;
+
+  auto run = std::make_unique<Extraction>();
+  run->folder = tempFolder;
+  std::unordered_set<std::string> names;
 
   // A record that overruns the item ends the walk; the records before it
   // stay.
@@ -55,19 +155,20 @@ bool PageModel::BuildPageMap(bool extract, CTempFolder* tempFolder) {
     if (!tempFolder->CreateFolder()) return false;
     std::string url = tempFolder->FileUrl(name);
     if (JoinsPageOrder(*record)) pageUrls.push_back(url);
-    const CUpdateElem* item = ContentItem(*record);
-    std::vector<uint8_t> data;
-    if (item == nullptr || !DecompressEntry(item->Data(), item->size, &data)) {
-      CurrentPrompt().Ask("Error occured during uncompressing file", "ERROR", PromptButtons::kOk,
-                          PromptIcon::kNone);
-      continue;
-    }
-    if (!tempFolder->IsExtracted(name)) {
-      tempFolder->MakeSubfolders(name);
-      tempFolder->ExtractEntry(name, data.size() - 1, data.data());
-    }
-    pageMap[LowerName(url)] = record;
+    Extraction::Job job{record, std::move(url)};
+    job.writes = names.insert(name).second;
+    run->jobs.push_back(std::move(job));
   }
+  if (run->jobs.empty()) return true;
+
+  size_t cores = std::max(1u, std::thread::hardware_concurrency());
+  size_t count = std::min(cores, run->jobs.size());
+  run->running = count;
+  extraction_ = std::move(run);
+  for (size_t i = 0; i < count; ++i) {
+    extraction_->workers.emplace_back(&PageModel::RunExtraction, this, extraction_.get());
+  }
+  if (!inBackground) FinishExtraction();
   return true;
 }
 
@@ -83,6 +184,7 @@ const PageRecord* PageModel::FindPage(const std::string& path) const {
 }
 
 void PageModel::Clear() {
+  StopExtraction();
   std::lock_guard<std::mutex> lock(pageLock);
   pageMap.clear();
   pageUrls.clear();
