@@ -148,20 +148,24 @@ bool Run(const std::vector<std::string>& args, const Books& books, bool checkRep
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 1, report.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  std::string errors = books.dir + "/errors.txt";
+  posix_spawn_file_actions_addopen(&actions, 2, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   pid_t pid = 0;
   int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), env);
   posix_spawn_file_actions_destroy(&actions);
   g_strfreev(env);
   if (spawned != 0) return false;
   int status = 0;
-  if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-    return false;
-  }
-  if (!checkReport) return true;
+  bool ended = waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
   std::ifstream in(report);
   std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  return text.find("title=Page 0\n") != std::string::npos;
+  if (ended && (!checkReport || text.find("title=Page 0\n") != std::string::npos)) return true;
+  // What the program said, for the reader of the failure.
+  std::ifstream said(errors);
+  std::string messages((std::istreambuf_iterator<char>(said)), std::istreambuf_iterator<char>());
+  std::fprintf(stderr, "%s: status %d\n%s%s\n", args[0].c_str(), status, text.c_str(),
+               messages.c_str());
+  return false;
 }
 
 void RunBenchmark(benchmark::State& state, const std::vector<std::string>& args) {

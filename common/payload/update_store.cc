@@ -75,6 +75,12 @@ void CUpdateStore::ReleaseItemPages(const CUpdateElem& item) const {
   if (begin < end) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_DONTNEED);
 }
 
+void CUpdateStore::ReleaseMappedPages() const {
+  if (map_ != nullptr) {
+    madvise(const_cast<uint8_t*>(map_), static_cast<size_t>(map_size_), MADV_DONTNEED);
+  }
+}
+
 bool CUpdateStore::Open(const std::string& path, bool read_only) {
   file_name_ = path;
   ClearTree();

@@ -73,6 +73,8 @@ class CUpdateStore {
   // through every item (a search) thus do not keep the whole book resident.
   // Nothing happens for an item that holds a copy.
   void ReleaseItemPages(const CUpdateElem& item) const;
+  // The same for every item at once: one call after a pass over all.
+  void ReleaseMappedPages() const;
   const uint8_t* MappedBytes() const { return map_; }
   uint64_t MappedSize() const { return map_size_; }
 

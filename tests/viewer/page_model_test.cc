@@ -229,14 +229,15 @@ void AddManyFiles(BookBuilder* builder) {
                            ? "page" + std::to_string(i) + ".html"
                            : "part" + std::to_string(i % 7) + "/sub" + std::to_string(i % 2) +
                                  "/page" + std::to_string(i) + ".html";
-    builder->Add(name, "<p>page " + std::to_string(i) + "</p>" + std::string(i * 37, 'x'));
+    builder->Add(name, "<p>page " + std::to_string(i) + "</p>" + std::string(i * 37, 'x'),
+                 /*inSequence=*/i % 5 != 0);
   }
   builder->Add("ebookhelp/faq.html", "<p>faq</p>");
 }
 
 // In the background, the workers write every entry while the caller goes
-// on; the entries join the map, and WhenExtracted runs, on the main loop
-// once all are on disk. Either way every file holds its entry's bytes.
+// on; WhenExtracted runs on the main loop once all are on disk. Either way
+// every file holds its entry's bytes and every entry is in the map.
 TEST_F(PageModelTest, WorkersWriteEveryEntryInTheBackgroundOrBeforeReturning) {
   AddManyFiles(&builder_);
   builder_.WriteTo(&store_);
@@ -248,16 +249,14 @@ TEST_F(PageModelTest, WorkersWriteEveryEntryInTheBackgroundOrBeforeReturning) {
     bool told = false;
     pages.WhenExtracted([&told] { told = true; });
     if (background) {
-      // Only the help entry is in the map until the main loop finishes.
       EXPECT_TRUE(pages.Extracting());
       EXPECT_FALSE(told);
-      EXPECT_EQ(pages.MapSize(), 1u);
       ASSERT_TRUE(IterateUntil([&] { return told; }));
     }
     EXPECT_TRUE(told);
     EXPECT_FALSE(pages.Extracting());
     EXPECT_EQ(pages.MapSize(), builder_.files.size());
-    EXPECT_EQ(pages.PageUrls().size(), builder_.files.size());
+    EXPECT_EQ(pages.PageUrls().size(), 241u);  // the sequence, and the help page
     for (const BookBuilder::File& file : builder_.files) {
       if (IsHelpEntry(file.name)) continue;
       EXPECT_EQ(test::ReadFileBytes(folder.FolderPath() + file.name), file.content) << file.name;
@@ -268,6 +267,26 @@ TEST_F(PageModelTest, WorkersWriteEveryEntryInTheBackgroundOrBeforeReturning) {
     folder.Cleanup();
   }
   EXPECT_TRUE(sandbox_.TmpEntries().empty());
+}
+
+// While the workers write, a page is ready to show once its own file and
+// every file outside the page sequence are on disk; a URL outside the
+// folder always is.
+TEST_F(PageModelTest, APageIsReadyToShowOnceItAndTheFilesBesideItAreWritten) {
+  AddManyFiles(&builder_);
+  builder_.WriteTo(&store_);
+  ASSERT_TRUE(pages_.BuildPageMap(true, &folder_, /*inBackground=*/true));
+  EXPECT_TRUE(pages_.ReadyToShow("e-book:///ebookhelp/faq.html"));
+  const std::string last = "part5/sub1/page299.html";
+  ASSERT_TRUE(IterateUntil([&] { return pages_.ReadyToShow(folder_.FileUrl(last) + "#top"); }));
+  EXPECT_EQ(test::ReadFileBytes(folder_.FolderPath() + last), builder_.files[299].content);
+  EXPECT_NE(pages_.FindPage(folder_.FileUrl(last)), nullptr);
+  for (const BookBuilder::File& file : builder_.files) {
+    if (file.inSequence != 0 || IsHelpEntry(file.name)) continue;
+    EXPECT_EQ(test::ReadFileBytes(folder_.FolderPath() + file.name), file.content) << file.name;
+  }
+  pages_.FinishExtraction();
+  EXPECT_TRUE(pages_.ReadyToShow(folder_.FileUrl("anything.html")));
 }
 
 // Exit while the workers write: they stop, nothing joins the map, nothing

@@ -145,8 +145,8 @@ TEST_F(ViewerGuiTest, TemporaryFolderModeShowsTheSamePageFromAFileUrl) {
 }
 
 // As the program runs a book: the window is up while the workers still
-// write the folder, and the start page opens from its file once they are
-// done, the same page as before.
+// write the folder, and the start page opens from its file once it is
+// written, the same page as before.
 TEST_F(ViewerGuiTest, TemporaryFolderFilledInTheBackgroundOpensTheStartPageOnceWritten) {
   builder_.settings.extractFromMemory = 1;
   test::RunningViewer viewer(MakeBook());
@@ -154,10 +154,9 @@ TEST_F(ViewerGuiTest, TemporaryFolderFilledInTheBackgroundOpensTheStartPageOnceW
   ASSERT_TRUE(viewer.Start());
   ASSERT_TRUE(viewer.app.pages.Extracting());
   EXPECT_TRUE(gtk_widget_get_visible(GTK_WIDGET(viewer.program.Frame()->Window())));
-  EXPECT_EQ(viewer.Uri(), "");
 
   ASSERT_TRUE(viewer.WaitForLoads(1)) << viewer.lastFailure;
-  EXPECT_FALSE(viewer.app.pages.Extracting());
+  ASSERT_TRUE(test::PumpUntil([&] { return !viewer.app.pages.Extracting(); }));
   std::string folder = viewer.app.tempFolder.FolderPath();
   EXPECT_EQ(viewer.Uri(), "file://" + folder + "index.html");
   EXPECT_EQ(viewer.TitleOnceItIs("Start Page"), "Start Page");

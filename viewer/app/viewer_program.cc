@@ -66,16 +66,21 @@ bool ViewerProgram::CreateMainWindow() {
   // so that the fill never competes with it.
   g_signal_connect(frame->View(), "load-changed", G_CALLBACK(FirstLoadCb), this);
   // In temporary-folder mode the pages may still be on their way to the
-  // folder: the start page opens once they are there.
-  app.pages.WhenExtracted([this] {
-    if (Frame() != nullptr) frame->OnInitialUpdate();
-  });
+  // folder: the page view's process starts now, and the page view holds the
+  // start page back until its file is there.
+  if (app.pages.Extracting() && !app.pages.PageUrls().empty()) {
+    frame->PageView().StartPageProcess(app.pages.PageUrls().front());
+  }
+  frame->OnInitialUpdate();
   return true;
 }
 
 void ViewerProgram::RunSearch() {
   CMainFrame* shown = Frame();
   if (shown == nullptr) return;
+  // A search goes through the whole book: the rest of a temporary folder
+  // is written first.
+  app.pages.FinishExtraction();
   RunSearchDialog(shown->Window(), searchContext, [this](const SearchChoice& choice) {
     // Every page loaded from now on highlights the text of the result
     // opened last, until the next search.
@@ -88,7 +93,8 @@ void ViewerProgram::RunSearch() {
 void ViewerProgram::FirstLoadCb(WebKitWebView* view, WebKitLoadEvent event, ViewerProgram* self) {
   if (event != WEBKIT_LOAD_FINISHED) return;
   g_signal_handlers_disconnect_by_func(view, reinterpret_cast<gpointer>(FirstLoadCb), self);
-  self->searchContext.StartFill();
+  // The fill reads the pages from the folder once they are all there.
+  self->app.pages.WhenExtracted([self] { self->searchContext.StartFill(); });
 }
 
 gboolean ViewerProgram::CloseSoonCb(gpointer self) {

@@ -1,6 +1,8 @@
 #include "viewer/book/page_model.h"
 
 #include <glib.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <unordered_set>
@@ -18,6 +20,9 @@ bool IsHelpEntry(const std::string& path) { return path.find("ebookhelp") != std
 
 namespace {
 
+// The extraction's workers' nice value.
+constexpr int kWorkerNice = 10;
+
 bool JoinsPageOrder(const PageRecord& record) {
   if (record.inSequence == 0) return false;
   const std::string& name = record.name;
@@ -29,8 +34,11 @@ bool JoinsPageOrder(const PageRecord& record) {
 
 }  // namespace
 
-// One temporary-folder extraction: the entries to write, in page-list
-// order, shared out among the workers by the next index.
+// One temporary-folder extraction: the entries to write, shared out among
+// the workers by the next index. The files outside the page sequence (style
+// sheets, pictures, scripts: what pages need to show) come first, then the
+// pages in page-list order, so the start page can open long before the last
+// page is written.
 struct PageModel::Extraction {
   struct Job {
     const PageRecord* record;
@@ -42,6 +50,12 @@ struct PageModel::Extraction {
   };
   CTempFolder* folder = nullptr;
   std::vector<Job> jobs;
+  // Per job: its file is written (or failed); set by its worker.
+  std::unique_ptr<std::atomic<bool>[]> done;
+  // Jobs outside the page sequence not yet done.
+  std::atomic<size_t> resourcesLeft{0};
+  // The job of each lowered file URL.
+  std::unordered_map<std::string, size_t> jobOfUrl;
   std::atomic<size_t> next{0};
   std::atomic<bool> stop{false};
   std::atomic<size_t> running{0};
@@ -58,21 +72,33 @@ PageModel::PageModel(const CUpdateStore& store, const std::vector<std::string>& 
 PageModel::~PageModel() { StopExtraction(); }
 
 void PageModel::RunExtraction(Extraction* run) {
+  // Below the window, WebKit and the page being shown: the reader waits for
+  // those, while most of the folder is written for later.
+  setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), kWorkerNice);
   for (size_t index = run->next++; index < run->jobs.size() && !run->stop; index = run->next++) {
     Extraction::Job& job = run->jobs[index];
     const CUpdateElem* item = ContentItem(*job.record);
     std::vector<uint8_t> data;
     job.unpacked = item != nullptr && DecompressEntry(item->Data(), item->size, &data);
-    if (item != nullptr) Unpacked(*item);
-    if (!job.unpacked || !job.writes) continue;
     const std::string& name = job.record->name;
-    if (!run->folder->IsExtracted(name)) {
+    if (job.unpacked && job.writes && !run->folder->IsExtracted(name)) {
       run->folder->MakeSubfolders(name);
       run->folder->ExtractEntry(name, data.size() - 1, data.data());
     }
+    if (job.unpacked) {
+      // Found from now on; the end of the extraction enters every record
+      // again in page-list order, so the last of a name wins as before.
+      std::lock_guard<std::mutex> lock(pageLock);
+      pageMap[LowerName(job.url)] = job.record;
+    }
+    run->done[index] = true;
+    if (job.record->inSequence == 0) --run->resourcesLeft;
   }
-  // The last worker out hands the rest to the main loop.
+  // The last worker out gives back the pages of the map they went through
+  // (one call, rather than one per item from every worker), and hands the
+  // rest to the main loop.
   if (--run->running == 0) {
+    store.ReleaseMappedPages();
     std::lock_guard<std::mutex> lock(run->sourceLock);
     if (!run->stop) run->finishSource = g_idle_add(FinishedCb, this);
   }
@@ -118,6 +144,18 @@ void PageModel::StopExtraction() {
   if (run->finishSource != 0) g_source_remove(run->finishSource);
 }
 
+bool PageModel::ReadyToShow(const std::string& url) const {
+  if (extraction_ == nullptr) return true;
+  const Extraction& run = *extraction_;
+  if (!g_str_has_prefix(url.c_str(), "file:")) return true;
+  if (run.resourcesLeft > 0) return false;
+  std::string key = LowerName(url.substr(0, url.find_first_of("?#")));
+  auto found = run.jobOfUrl.find(key);
+  // A file of the folder that is no entry of its own waits for them all.
+  if (found == run.jobOfUrl.end()) return false;
+  return run.done[found->second];
+}
+
 void PageModel::WhenExtracted(std::function<void()> done) {
   if (extraction_ != nullptr) {
     extraction_->whenDone.push_back(std::move(done));
@@ -160,6 +198,14 @@ bool PageModel::BuildPageMap(bool extract, CTempFolder* tempFolder, bool inBackg
     run->jobs.push_back(std::move(job));
   }
   if (run->jobs.empty()) return true;
+  std::stable_partition(run->jobs.begin(), run->jobs.end(),
+                        [](const Extraction::Job& job) { return job.record->inSequence == 0; });
+  run->done.reset(new std::atomic<bool>[run->jobs.size()]);
+  for (size_t i = 0; i < run->jobs.size(); ++i) {
+    run->done[i] = false;
+    if (run->jobs[i].record->inSequence == 0) ++run->resourcesLeft;
+    run->jobOfUrl.emplace(LowerName(run->jobs[i].url), i);
+  }
 
   size_t cores = std::max(1u, std::thread::hardware_concurrency());
   size_t count = std::min(cores, run->jobs.size());

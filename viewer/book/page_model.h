@@ -57,7 +57,8 @@ class PageModel {
 
   // Reads the page list once at start-up. With extractFromMemory every
   // non-help entry is also written to tempFolder, by worker threads (one
-  // per core); an entry joins the map once it is on disk. Returns false
+  // per core), the entries outside the page sequence first; an entry joins
+  // the map once it is on disk. Returns false
   // only when the temporary folder cannot be created (it has said so
   // already).
   //
@@ -68,6 +69,10 @@ class PageModel {
   bool BuildPageMap(bool extractFromMemory, CTempFolder* tempFolder, bool inBackground = false);
   // Whether a background extraction is still running.
   bool Extracting() const { return extraction_ != nullptr; }
+  // Whether the page at url can be shown: always, but while an extraction
+  // runs, a file URL into the folder only once its entry and every entry
+  // outside the page sequence (what pages load beside them) are written.
+  bool ReadyToShow(const std::string& url) const;
   // Runs done on the main loop once the extraction has finished (its
   // entries in the map, its failures reported), or at once when none runs.
   void WhenExtracted(std::function<void()> done);
