@@ -1,6 +1,6 @@
 // Writes the fuzz targets' seed corpora from real files: an e-book built
-// from the sample book, the sample book's pages, our icon, and project files
-// of every version the loader reads.
+// from the sample book, our icon, and project files of every version the
+// loader reads. The page-text target also reads the sample book's folder.
 //
 // Usage: make_corpus EBOOK SOURCE_TREE CORPUS_FOLDER
 //   EBOOK        an e-book built from examples/sample-book
@@ -150,10 +150,10 @@ int main(int argc, char** argv) {
     seed.insert(seed.end(), text.begin(), text.end());
     WriteSeed(corpus / "query", "query-" + std::to_string(i), seed);
   }
-  for (const auto& entry : fs::recursive_directory_iterator(tree / "examples/sample-book")) {
-    if (entry.path().extension() == ".html") {
-      WriteSeed(corpus / "page_text", entry.path().filename().string(), ReadAll(entry.path()));
-    }
-  }
+  // The sample book's pages themselves are read from examples/ by fuzz.sh.
+  WriteSeed(corpus / "page_text", "references.html",
+            Text("<html><head><TITLE>Index &#8212; Guide &amp; more</TITLE></head>"
+                 "<body><!-- note --><p class=\"a\">caf&eacute; &#x2014; &nbsp;&lt;tag&gt;"
+                 "<script>var x = \"<b>\";</script>&trade;&reg;&quot;&notit;</p></body></html>"));
   return 0;
 }

@@ -5,9 +5,11 @@
 #                               printing executions and coverage per target;
 #   scripts/fuzz.sh --replay    runs each target once over its seed corpus, so
 #                               that a crash found and fixed stays fixed;
-#   scripts/fuzz.sh --corpus    rewrites the seed corpora in fuzz/corpus/ from
-#                               an e-book of the sample book (needs build/).
-# FUZZ_TARGETS="query page_text" limits the run to some targets. Findings land
+#   scripts/fuzz.sh --corpus    writes the seeds in fuzz/corpus/ again from an
+#                               e-book of the sample book (needs build/); the
+#                               inputs that once failed stay.
+# FUZZ_TARGETS="query page_text" limits the run to some targets; FUZZ_FLAGS adds
+# libFuzzer options (e.g. "-max_len=512"). Findings land
 # in build-fuzz/findings/; new inputs in build-fuzz/corpus/.
 set -eu
 cd "$(dirname "$0")/.."
@@ -28,17 +30,23 @@ export ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=1:allocator_may_return_null=
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-}:print_stacktrace=1:halt_on_error=1"
 export XDG_CONFIG_HOME="$PWD/$out/config"
 
+# Seeds kept elsewhere in the tree: the sample book's pages, as they are.
+extra_seeds() {
+  case "$1" in
+    page_text) echo examples/sample-book ;;
+  esac
+}
+
 case "$mode" in
   --corpus)
     ./build/bin/quillbind-build -q -o "$out/sample-ebook" examples/sample-book
-    rm -rf fuzz/corpus
     "$out/fuzz/make_corpus" "$out/sample-ebook" . fuzz/corpus
     find fuzz/corpus -type f | sort
     exit 0
     ;;
   --replay)
     for t in $targets; do
-      "$out/fuzz/${t}_fuzzer" -runs=0 "fuzz/corpus/$t" 2>"$out/replay-$t.log" ||
+      "$out/fuzz/${t}_fuzzer" -runs=0 "fuzz/corpus/$t" $(extra_seeds "$t") 2>"$out/replay-$t.log" ||
         { cat "$out/replay-$t.log"; echo "fuzz replay: $t failed" >&2; exit 1; }
       echo "fuzz replay: $t: $(ls "fuzz/corpus/$t" | wc -l) inputs, no findings"
     done
@@ -58,9 +66,9 @@ for t in $targets; do
     query) dict="-dict=fuzz/query.dict" ;;
   esac
   log="$out/fuzz-$t.log"
-  if "$out/fuzz/${t}_fuzzer" "$out/corpus/$t" "fuzz/corpus/$t" $dict \
+  if "$out/fuzz/${t}_fuzzer" "$out/corpus/$t" "fuzz/corpus/$t" $(extra_seeds "$t") $dict \
       -max_total_time="$mode" -timeout=25 -rss_limit_mb=2048 -print_final_stats=1 \
-      -artifact_prefix="$out/findings/$t-" >"$log" 2>&1; then
+      -artifact_prefix="$out/findings/$t-" ${FUZZ_FLAGS:-} >"$log" 2>&1; then
     result="no findings"
   else
     result="FINDING (see $log and $out/findings/)"

@@ -6,7 +6,8 @@ set -eu
 PACKAGES="build-essential cmake pkg-config libgtest-dev libbenchmark-dev zlib1g-dev libbz2-dev
 libgtk-3-dev libwebkit2gtk-4.1-dev xvfb xauth binutils python3
 dpkg-dev desktop-file-utils appstream libxml2-utils shared-mime-info libglib2.0-bin
-librsvg2-bin mandoc groff man-db"
+librsvg2-bin mandoc groff man-db
+clang libclang-rt-14-dev"
 
 missing=""
 for p in $PACKAGES; do

@@ -6,12 +6,16 @@
 
 #include "common/gtk/gtk_file_chooser.h"
 #include "common/gtk/gtk_prompt.h"
+#include "common/platform/replacing_file.h"
 #include "compiler/app/compiler_app.h"
 #include "compiler/wizard/wizard_sheet.h"
 
 int main(int argc, char** argv) {
   gtk_init(&argc, &argv);
   g_set_application_name(qb::kCompilerCaption);
+  // A logout in the middle of a build takes the e-book's or the project's
+  // temporary file with it; the file being replaced stays as it was.
+  qb::RemoveTempFilesOnTerminationSignals();
 
   qb::GtkPrompt prompt;
   qb::ScopedPrompt scoped_prompt(&prompt);

@@ -123,26 +123,41 @@ void CContentPage::CreateColumns() {
     gtk_tree_view_append_column(List(), column);
   }
   gtk_tree_view_set_fixed_height_mode(List(), TRUE);
-  GtkAllocation allocation;
-  gtk_widget_get_allocation(WidgetNamed("list_window"), &allocation);
-  ListAllocatedCb(WidgetNamed("list_window"), &allocation, this);
+  FitColumns(gtk_widget_get_allocated_width(WidgetNamed("list_window")));
+}
+
+CContentPage::~CContentPage() {
+  if (fitSource_ != 0) g_source_remove(fitSource_);
 }
 
 void CContentPage::ListAllocatedCb(GtkWidget*, GdkRectangle* allocation, CContentPage* self) {
   if (!self->columnsCreated_) return;
+  self->pendingWidth_ = allocation->width;
+  if (self->fitSource_ != 0) return;
+  self->fitSource_ = g_idle_add(
+      [](gpointer data) -> gboolean {
+        auto* page = static_cast<CContentPage*>(data);
+        page->fitSource_ = 0;
+        page->FitColumns(page->pendingWidth_);
+        return G_SOURCE_REMOVE;
+      },
+      self);
+}
+
+void CContentPage::FitColumns(int listWidth) {
   // Included 4/20 of the list's width and Searchable 5/20, but never
   // narrower than their headings; File takes the rest.
-  int width = std::max(allocation->width - 4, 200);
+  int width = std::max(listWidth - 4, 200);
   int widths[kColumnCount] = {0, width * 4 / 20, width * 5 / 20 - 9};
   for (int i = kIncludedColumn; i < kColumnCount; ++i) {
-    GtkWidget* header = gtk_tree_view_column_get_button(gtk_tree_view_get_column(self->List(), i));
+    GtkWidget* header = gtk_tree_view_column_get_button(gtk_tree_view_get_column(List(), i));
     int natural = 0;
     gtk_widget_get_preferred_width(header, nullptr, &natural);
     widths[i] = std::max(widths[i], natural);
   }
   widths[kNameColumn] = std::max(width - widths[kIncludedColumn] - widths[kSearchableColumn], 80);
   for (int i = 0; i < kColumnCount; ++i) {
-    GtkTreeViewColumn* column = gtk_tree_view_get_column(self->List(), i);
+    GtkTreeViewColumn* column = gtk_tree_view_get_column(List(), i);
     if (gtk_tree_view_column_get_fixed_width(column) != widths[i]) {
       gtk_tree_view_column_set_fixed_width(column, widths[i]);
     }

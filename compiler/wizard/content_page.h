@@ -17,6 +17,7 @@ class CFilePropertiesDlg;
 class CContentPage : public CWizardPage {
  public:
   explicit CContentPage(CWizardSheet& sheet);
+  ~CContentPage() override;
 
   void OnInitDialog() override;
   void OnSetActive() override;
@@ -48,6 +49,8 @@ class CContentPage : public CWizardPage {
   static void RowActivatedCb(GtkTreeView* view, GtkTreePath* path, GtkTreeViewColumn* column,
                              CContentPage* self);
   static void ListAllocatedCb(GtkWidget* widget, GdkRectangle* allocation, CContentPage* self);
+  // Sets the columns' widths for the list's width.
+  void FitColumns(int listWidth);
   static void CommandCb(GtkButton* button, CContentPage* self);
 
   void CreateColumns();
@@ -63,6 +66,10 @@ class CContentPage : public CWizardPage {
   GtkListStore* store_ = nullptr;  // owned by the list
   std::string folderShown_;
   bool columnsCreated_ = false;
+  // The list's width whose column widths wait for the next idle moment: a
+  // width set while the list is being laid out would not be laid out again.
+  int pendingWidth_ = 0;
+  guint fitSource_ = 0;
 };
 
 }  // namespace qb

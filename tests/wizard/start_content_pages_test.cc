@@ -73,6 +73,13 @@ TEST_F(WizardTest, ContentPageWithTheSampleBook) {
   EXPECT_EQ(content.Rows()[0][0], "index.html");
   content.SelectRows({1, 2});
   EXPECT_TRUE(SaveScreenshot(GTK_WIDGET(sheet->Window()), "wizard_content_page.png"));
+  // Once laid out, the names take the width the flag columns leave: more
+  // than both of them together.
+  GtkTreeView* list = GTK_TREE_VIEW(content.Object("file_list"));
+  auto width = [&](int column) {
+    return gtk_tree_view_column_get_width(gtk_tree_view_get_column(list, column));
+  };
+  EXPECT_GT(width(0), width(1) + width(2));
 }
 
 TEST_F(StartPageTest, CancelledFolderBrowserStaysWithTheProjectUnchanged) {

@@ -8,12 +8,15 @@
 #include <gtk/gtk.h>
 
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "common/gtk/shell_open.h"
+#include "common/gtk/widget_tree.h"
 #include "common/platform/file_chooser.h"
 #include "common/platform/prompt.h"
 #include "compiler/app/compiler_app.h"
@@ -134,51 +137,102 @@ class WizardTest : public ::testing::Test {
 };
 
 // Whether a picture shows anything: an unpainted window is one colour.
-inline bool ShowsSomething(GdkPixbuf* picture) {
-  int channels = gdk_pixbuf_get_n_channels(picture);
-  const guchar* pixels = gdk_pixbuf_get_pixels(picture);
-  const guchar* first = pixels;
-  for (int y = 0; y < gdk_pixbuf_get_height(picture); y += 7) {
-    for (int x = 0; x < gdk_pixbuf_get_width(picture); x += 7) {
-      const guchar* p = pixels + y * gdk_pixbuf_get_rowstride(picture) + x * channels;
-      if (p[0] != first[0] || p[1] != first[1] || p[2] != first[2]) return true;
+inline bool ShowsSomething(cairo_surface_t* picture) {
+  const int width = cairo_image_surface_get_width(picture);
+  const int height = cairo_image_surface_get_height(picture);
+  const int stride = cairo_image_surface_get_stride(picture);
+  const unsigned char* pixels = cairo_image_surface_get_data(picture);
+  const uint32_t first = *reinterpret_cast<const uint32_t*>(pixels);
+  for (int y = 0; y < height; y += 7) {
+    for (int x = 0; x < width; x += 7) {
+      if (*reinterpret_cast<const uint32_t*>(pixels + y * stride + x * 4) != first) return true;
     }
   }
   return false;
 }
 
+// The window drawn into a picture of its own, once it has painted after
+// everything asked of it so far; null when it did not paint.
+inline cairo_surface_t* DrawAfterNextPaint(GtkWidget* window) {
+  // Work the window left for an idle moment (a layout to redo) comes first.
+  PumpPending();
+  bool painted = false;
+  gulong handler =
+      g_signal_connect_after(window, "draw", G_CALLBACK(+[](GtkWidget*, cairo_t*, bool* done) {
+                               *done = true;
+                               return FALSE;
+                             }),
+                             &painted);
+  gtk_widget_queue_draw(window);
+  PumpUntil([&] { return painted; }, 5);
+  g_signal_handler_disconnect(window, handler);
+  if (!painted) return nullptr;
+  cairo_surface_t* picture =
+      cairo_image_surface_create(CAIRO_FORMAT_ARGB32, gtk_widget_get_allocated_width(window),
+                                 gtk_widget_get_allocated_height(window));
+  cairo_t* cr = cairo_create(picture);
+  gtk_widget_draw(window, cr);
+  // Drawn this way a list leaves its heading row empty: draw the headings
+  // over it where the window shows them.
+  FindWidget(window, [&](GtkWidget* widget) {
+    if (!GTK_IS_TREE_VIEW(widget) || !gtk_tree_view_get_headers_visible(GTK_TREE_VIEW(widget))) {
+      return false;
+    }
+    for (int i = 0; GtkTreeViewColumn* column = gtk_tree_view_get_column(GTK_TREE_VIEW(widget), i);
+         ++i) {
+      GtkWidget* heading = gtk_tree_view_column_get_button(column);
+      int x = 0, y = 0;
+      if (!gtk_widget_get_mapped(heading) ||
+          !gtk_widget_translate_coordinates(heading, window, 0, 0, &x, &y)) {
+        continue;
+      }
+      cairo_save(cr);
+      cairo_translate(cr, x, y);
+      gtk_widget_draw(heading, cr);
+      cairo_restore(cr);
+    }
+    return false;
+  });
+  cairo_destroy(cr);
+  cairo_surface_flush(picture);
+  return picture;
+}
+
+inline bool SamePicture(cairo_surface_t* a, cairo_surface_t* b) {
+  const int height = cairo_image_surface_get_height(a);
+  const int stride = cairo_image_surface_get_stride(a);
+  return cairo_image_surface_get_width(a) == cairo_image_surface_get_width(b) &&
+         height == cairo_image_surface_get_height(b) &&
+         stride == cairo_image_surface_get_stride(b) &&
+         std::memcmp(cairo_image_surface_get_data(a), cairo_image_surface_get_data(b),
+                     static_cast<size_t>(stride) * height) == 0;
+}
+
 // Saves what the window shows under QB_SCREENSHOT_DIR for a person to look
-// at, once the window has painted; false when it could not be captured.
+// at. The window draws itself into a picture of its own, so a window of
+// another test on the same display cannot cover it, and the picture is kept
+// once two paints in a row look the same (a layout that settles over a few
+// frames, such as the file list's columns, has settled). False when the
+// window never showed anything.
 inline bool SaveScreenshot(GtkWidget* window, const std::string& name) {
   if (!PumpUntil([&] { return gtk_widget_get_mapped(window); })) return false;
-  GdkPixbuf* picture = nullptr;
-  for (int attempt = 0; attempt < 20 && picture == nullptr; ++attempt) {
-    // Wait for a paint that comes after everything asked of the window so far.
-    bool painted = false;
-    gulong handler =
-        g_signal_connect_after(window, "draw", G_CALLBACK(+[](GtkWidget*, cairo_t*, bool* done) {
-                                 *done = true;
-                                 return FALSE;
-                               }),
-                               &painted);
-    gtk_widget_queue_draw(window);
-    PumpUntil([&] { return painted; }, 5);
-    g_signal_handler_disconnect(window, handler);
-    gdk_display_sync(gtk_widget_get_display(window));
-    PumpPending();
-    GdkWindow* own = gtk_widget_get_window(window);
-    picture = gdk_pixbuf_get_from_window(own, 0, 0, gdk_window_get_width(own),
-                                         gdk_window_get_height(own));
-    if (picture != nullptr && !ShowsSomething(picture)) {
-      g_object_unref(picture);
-      picture = nullptr;
+  // A blinking cursor or a running transition would make every paint differ.
+  g_object_set(gtk_settings_get_default(), "gtk-cursor-blink", FALSE, "gtk-enable-animations",
+               FALSE, nullptr);
+  cairo_surface_t* last = nullptr;
+  bool saved = false;
+  for (int attempt = 0; attempt < 20 && !saved; ++attempt) {
+    cairo_surface_t* picture = DrawAfterNextPaint(window);
+    if (picture == nullptr) continue;
+    if (last != nullptr && SamePicture(last, picture) && ShowsSomething(picture)) {
+      std::filesystem::create_directories(QB_SCREENSHOT_DIR);
+      std::string path = std::string(QB_SCREENSHOT_DIR) + "/" + name;
+      saved = cairo_surface_write_to_png(picture, path.c_str()) == CAIRO_STATUS_SUCCESS;
     }
+    if (last != nullptr) cairo_surface_destroy(last);
+    last = picture;
   }
-  if (picture == nullptr) return false;
-  std::filesystem::create_directories(QB_SCREENSHOT_DIR);
-  std::string path = std::string(QB_SCREENSHOT_DIR) + "/" + name;
-  bool saved = gdk_pixbuf_save(picture, path.c_str(), "png", nullptr, nullptr);
-  g_object_unref(picture);
+  if (last != nullptr) cairo_surface_destroy(last);
   return saved;
 }
 
