@@ -308,6 +308,45 @@ TEST_F(PageModelTest, ExitDuringTheExtractionStopsItAndLeavesNoFolder) {
   EXPECT_TRUE(sandbox_.TmpEntries().empty());
 }
 
+// A name listed twice is written once, by the first of its records that
+// unpacks, and the map keeps the last that unpacks, as the one-by-one walk
+// did; each record that does not unpack is reported.
+TEST_F(PageModelTest, ANameListedTwiceIsWrittenByItsFirstGoodRecord) {
+  const uint8_t junk[] = {1, 0, 0, 0, 0, 0xFF, 0xFF};
+  struct Case {
+    const char* label;
+    bool firstDamaged;
+    const char* written;
+    size_t mappedIndex;
+    size_t messages;
+  } cases[] = {
+      {"both good", false, "first", 2, 0},
+      {"first damaged", true, "second", 2, 1},
+  };
+  for (const Case& c : cases) {
+    for (bool background : {false, true}) {
+      SCOPED_TRACE(std::string(c.label) + (background ? ", background" : ""));
+      BookBuilder builder;
+      builder.Add("index.html", "home");
+      builder.Add("dup.html", "first");
+      builder.Add("dup.html", "second");
+      CUpdateStore store;
+      builder.WriteTo(&store);
+      if (c.firstDamaged) store.SetItem(kContentGroup, 2, junk, sizeof junk);
+      CTempFolder folder;
+      PageModel pages{store, find_, replace_};
+      prompt_.messages.clear();
+      ASSERT_TRUE(pages.BuildPageMap(true, &folder, background));
+      ASSERT_TRUE(IterateUntil([&] { return !pages.Extracting(); }));
+      EXPECT_EQ(test::ReadFileBytes(folder.FolderPath() + "dup.html"),
+                test::StringBytes(c.written));
+      EXPECT_EQ(pages.FindPage(folder.FileUrl("dup.html")), pages.Records()[c.mappedIndex].get());
+      EXPECT_EQ(prompt_.messages.size(), c.messages);
+      folder.Cleanup();
+    }
+  }
+}
+
 // A damaged entry found by a worker is reported on the main loop, once, and
 // stays out of the map, as it does without workers.
 TEST_F(PageModelTest, BackgroundExtractionReportsEachDamagedEntryOnce) {

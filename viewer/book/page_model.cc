@@ -40,13 +40,14 @@ bool JoinsPageOrder(const PageRecord& record) {
 // pages in page-list order, so the start page can open long before the last
 // page is written.
 struct PageModel::Extraction {
+  // The records of one name, in page-list order, so that one worker takes
+  // them in turn as the single-threaded walk did: the first that unpacks
+  // writes the file, and the last that unpacks is the one the map keeps.
   struct Job {
-    const PageRecord* record;
     std::string url;
-    // Only the first record of a name writes its file, as a name is written
-    // once per run.
-    bool writes = true;
-    bool unpacked = false;  // set by the worker that took the job
+    std::vector<const PageRecord*> records;
+    std::vector<char> unpacked;  // per record; set by the worker
+    bool resource = false;       // the first record is outside the page sequence
   };
   CTempFolder* folder = nullptr;
   std::vector<Job> jobs;
@@ -77,22 +78,23 @@ void PageModel::RunExtraction(Extraction* run) {
   setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), kWorkerNice);
   for (size_t index = run->next++; index < run->jobs.size() && !run->stop; index = run->next++) {
     Extraction::Job& job = run->jobs[index];
-    const CUpdateElem* item = ContentItem(*job.record);
-    std::vector<uint8_t> data;
-    job.unpacked = item != nullptr && DecompressEntry(item->Data(), item->size, &data);
-    const std::string& name = job.record->name;
-    if (job.unpacked && job.writes && !run->folder->IsExtracted(name)) {
-      run->folder->MakeSubfolders(name);
-      run->folder->ExtractEntry(name, data.size() - 1, data.data());
-    }
-    if (job.unpacked) {
-      // Found from now on; the end of the extraction enters every record
-      // again in page-list order, so the last of a name wins as before.
+    for (size_t i = 0; i < job.records.size(); ++i) {
+      const PageRecord& record = *job.records[i];
+      const CUpdateElem* item = ContentItem(record);
+      std::vector<uint8_t> data;
+      bool unpacked = item != nullptr && DecompressEntry(item->Data(), item->size, &data);
+      job.unpacked[i] = unpacked;
+      if (!unpacked) continue;
+      if (!run->folder->IsExtracted(record.name)) {
+        run->folder->MakeSubfolders(record.name);
+        run->folder->ExtractEntry(record.name, data.size() - 1, data.data());
+      }
+      // Found from now on.
       std::lock_guard<std::mutex> lock(pageLock);
-      pageMap[LowerName(job.url)] = job.record;
+      pageMap[LowerName(job.url)] = &record;
     }
     run->done[index] = true;
-    if (job.record->inSequence == 0) --run->resourcesLeft;
+    if (job.resource) --run->resourcesLeft;
   }
   // The last worker out gives back the pages of the map they went through
   // (one call, rather than one per item from every worker), and hands the
@@ -123,14 +125,17 @@ void PageModel::FinishExtraction() {
     if (run->finishSource != 0) g_source_remove(run->finishSource);
     run->finishSource = 0;
   }
+  // One message per record that did not unpack, in page-list order.
+  std::unordered_set<const PageRecord*> damaged;
   for (const Extraction::Job& job : run->jobs) {
-    if (!job.unpacked) {
-      CurrentPrompt().Ask("Error occured during uncompressing file", "ERROR", PromptButtons::kOk,
-                          PromptIcon::kNone);
-      continue;
+    for (size_t i = 0; i < job.records.size(); ++i) {
+      if (!job.unpacked[i]) damaged.insert(job.records[i]);
     }
-    std::lock_guard<std::mutex> lock(pageLock);
-    pageMap[LowerName(job.url)] = job.record;
+  }
+  for (const std::unique_ptr<PageRecord>& record : records) {
+    if (damaged.count(record.get()) == 0) continue;
+    CurrentPrompt().Ask("Error occured during uncompressing file", "ERROR", PromptButtons::kOk,
+                        PromptIcon::kNone);
   }
   for (std::function<void()>& done : run->whenDone) done();
 }
@@ -172,7 +177,7 @@ bool PageModel::BuildPageMap(bool extract, CTempFolder* tempFolder, bool inBackg
 
   auto run = std::make_unique<Extraction>();
   run->folder = tempFolder;
-  std::unordered_set<std::string> names;
+  std::unordered_map<std::string, size_t> jobOfName;
 
   // A record that overruns the item ends the walk; the records before it
   // stay.
@@ -193,17 +198,23 @@ bool PageModel::BuildPageMap(bool extract, CTempFolder* tempFolder, bool inBackg
     if (!tempFolder->CreateFolder()) return false;
     std::string url = tempFolder->FileUrl(name);
     if (JoinsPageOrder(*record)) pageUrls.push_back(url);
-    Extraction::Job job{record, std::move(url)};
-    job.writes = names.insert(name).second;
-    run->jobs.push_back(std::move(job));
+    auto [at, added] = jobOfName.emplace(name, run->jobs.size());
+    if (added) {
+      run->jobs.emplace_back();
+      run->jobs.back().url = std::move(url);
+      run->jobs.back().resource = record->inSequence == 0;
+    }
+    Extraction::Job& job = run->jobs[at->second];
+    job.records.push_back(record);
+    job.unpacked.push_back(0);
   }
   if (run->jobs.empty()) return true;
   std::stable_partition(run->jobs.begin(), run->jobs.end(),
-                        [](const Extraction::Job& job) { return job.record->inSequence == 0; });
+                        [](const Extraction::Job& job) { return job.resource; });
   run->done.reset(new std::atomic<bool>[run->jobs.size()]);
   for (size_t i = 0; i < run->jobs.size(); ++i) {
     run->done[i] = false;
-    if (run->jobs[i].record->inSequence == 0) ++run->resourcesLeft;
+    if (run->jobs[i].resource) ++run->resourcesLeft;
     run->jobOfUrl.emplace(LowerName(run->jobs[i].url), i);
   }
 
