@@ -332,11 +332,16 @@ gboolean CEBookView::HeldCheckCb(gpointer data) {
   for (GObjectPtr<WebKitNavigationPolicyDecision>& decision : waiting) {
     // Held again when it is still not ready; decided otherwise.
     if (self->view == nullptr) break;
-    CatchAtEdge("page view: deciding a navigation", [&] {
-      if (!self->DecideNavigation(decision.get())) {
-        webkit_policy_decision_use(WEBKIT_POLICY_DECISION(decision.get()));
-      }
-    });
+    WebKitPolicyDecision* base = WEBKIT_POLICY_DECISION(decision.get());
+    std::optional<gboolean> handled = CatchAtEdge(
+        "page view: navigation", std::optional<gboolean>(),
+        [&]() -> std::optional<gboolean> { return self->DecideNavigation(decision.get()); });
+    if (!handled) {
+      // What could not be decided does not go ahead.
+      webkit_policy_decision_ignore(base);
+    } else if (!*handled) {
+      webkit_policy_decision_use(base);
+    }
   }
   if (!self->held.empty() && self->view != nullptr) return G_SOURCE_CONTINUE;
   self->held.clear();
