@@ -169,6 +169,33 @@ TEST_F(ViewerGuiTest, TemporaryFolderFilledInTheBackgroundOpensTheStartPageOnceW
   EXPECT_TRUE(sandbox_.TmpEntries().empty());
 }
 
+// The reader asks for the last page as soon as the first is shown, most
+// likely while the workers are still writing the pages in between: the page
+// view holds the navigation until its file is on disk, and the page opens
+// whole, never as a missing file.
+TEST_F(ViewerGuiTest, PageAskedForWhileTheFolderFillsOpensOnceWritten) {
+  builder_.settings.extractFromMemory = 1;
+  std::string filler;
+  for (int i = 0; filler.size() < 40000; ++i)
+    filler += "word" + std::to_string(i * 7919 % 10007) + " ";
+  for (int i = 0; i < 600; ++i) {
+    builder_.Add("more/page" + std::to_string(i) + ".html",
+                 "<html><head><title>More " + std::to_string(i) + "</title></head><body>" + filler +
+                     "</body></html>");
+  }
+  test::RunningViewer viewer(MakeBook());
+  viewer.app.extractInBackground = true;
+  ASSERT_TRUE(viewer.Start());
+  ASSERT_TRUE(viewer.WaitForLoads(1)) << viewer.lastFailure;
+  ASSERT_TRUE(viewer.RunAndWait(kIdLast)) << viewer.lastFailure;
+  std::string folder = viewer.app.tempFolder.FolderPath();
+  EXPECT_EQ(viewer.Uri(), "file://" + folder + "more/page599.html");
+  EXPECT_EQ(viewer.TitleOnceItIs("More 599"), "More 599");
+  EXPECT_EQ(viewer.lastFailure, "");
+  EXPECT_EQ(viewer.Exit(), 0);
+  EXPECT_TRUE(sandbox_.TmpEntries().empty());
+}
+
 // The reader closes the window before the folder is full: the workers stop,
 // the exit removes the folder, and no page was opened.
 TEST_F(ViewerGuiTest, ClosingTheWindowDuringTheExtractionLeavesNoFolder) {
