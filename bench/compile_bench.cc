@@ -1,12 +1,14 @@
 // Compiling a generated 100 MB folder (HTML and pictures) with each packing
-// method, beside the archivers that do the same work: tar | gzip -1 for
-// Normal, gzip -9 for Medium, bzip2 -9 for Best. Each run is a separate
-// process, so its wall time and peak memory (max RSS) are its own.
+// method, beside the archivers that do the same work in the same run:
+// tar | gzip -1 for Normal, tar | gzip -9 for Medium, tar | bzip2 -9 for
+// Best. Each run is a separate process, so its wall time and peak memory
+// (max RSS) are its own.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -14,6 +16,7 @@
 #include <fstream>
 #include <random>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -61,56 +64,89 @@ const std::string& SourceFolder() {
   return folder;
 }
 
-// Runs a shell command; reports its wall time as the iteration time and its
-// peak memory as a counter.
-void RunCommand(benchmark::State& state, const std::string& command) {
+struct CommandRun {
+  double seconds = 0;
+  double cpu_seconds = 0;  // user and system time, the command's processes together
+  long peak_kb = 0;
+  bool ok = false;
+};
+
+// Runs a shell command as its own process: its wall time and peak memory.
+CommandRun RunCommand(const std::string& command) {
+  CommandRun run;
+  auto start = std::chrono::steady_clock::now();
+  pid_t pid = fork();
+  if (pid == 0) {
+    execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  int status = 0;
+  rusage usage{};
+  wait4(pid, &status, 0, &usage);
+  run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  run.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  run.peak_kb = usage.ru_maxrss;
+  auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
+  run.cpu_seconds = seconds(usage.ru_utime) + seconds(usage.ru_stime);
+  return run;
+}
+
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  size_t n = values.size();
+  return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+// One packing method against its anchor, the archiver doing the same work,
+// measured in turns in the same run. The iteration time is the method's;
+// the counters give both medians, their ratio (the goal is at most 0.55 on
+// a machine of two cores) and the peak memory of the method's runs.
+void BM_MethodAgainstAnchor(benchmark::State& state, const char* method, const char* compressor) {
+  std::string book = Root() + "/book-" + method;
+  std::string archive = Root() + "/book.tar.z";
+  std::string build =
+      std::string(QB_BUILD_TOOL) + " -q -c " + method + " -o " + book + " " + SourceFolder();
+  std::string anchor = "tar -cf - -C " + SourceFolder() + " . | " + compressor + " > " + archive;
+  std::vector<double> method_ms;
+  std::vector<double> anchor_ms;
+  std::vector<double> method_cpu_ms;
+  std::vector<double> anchor_cpu_ms;
   long peak_kb = 0;
   for (auto _ : state) {
-    auto start = std::chrono::steady_clock::now();
-    pid_t pid = fork();
-    if (pid == 0) {
-      execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    int status = 0;
-    rusage usage{};
-    wait4(pid, &status, 0, &usage);
-    auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    state.SetIterationTime(seconds);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) state.SkipWithError(command.c_str());
-    peak_kb = std::max(peak_kb, usage.ru_maxrss);
+    CommandRun theirs = RunCommand(anchor);
+    CommandRun ours = RunCommand(build);
+    if (!theirs.ok) state.SkipWithError(anchor.c_str());
+    if (!ours.ok) state.SkipWithError(build.c_str());
+    state.SetIterationTime(ours.seconds);
+    method_ms.push_back(ours.seconds * 1000);
+    anchor_ms.push_back(theirs.seconds * 1000);
+    method_cpu_ms.push_back(ours.cpu_seconds * 1000);
+    anchor_cpu_ms.push_back(theirs.cpu_seconds * 1000);
+    peak_kb = std::max(peak_kb, ours.peak_kb);
   }
+  if (method_ms.empty()) return;
+  double ours = Median(method_ms);
+  double theirs = Median(anchor_ms);
+  state.counters["method_ms"] = ours;
+  state.counters["anchor_ms"] = theirs;
+  state.counters["ratio"] = ours / theirs;
+  // Processor time tells a busy machine from a slow program: the method's
+  // wall time can only approach its processor time over the cores it gets.
+  state.counters["method_cpu_ms"] = Median(method_cpu_ms);
+  state.counters["anchor_cpu_ms"] = Median(anchor_cpu_ms);
   state.counters["peak_MB"] = static_cast<double>(peak_kb) / 1024.0;
+  state.counters["book_MB"] = static_cast<double>(fs::file_size(book)) / 1e6;
+  state.counters["anchor_MB"] = static_cast<double>(fs::file_size(archive)) / 1e6;
 }
 
-void BM_Quillbind(benchmark::State& state, const char* method) {
-  std::string out = Root() + "/book-" + method;
-  RunCommand(state,
-             std::string(QB_BUILD_TOOL) + " -q -c " + method + " -o " + out + " " + SourceFolder());
-  state.counters["book_MB"] = static_cast<double>(fs::file_size(out)) / 1e6;
+// Figures are medians of whole runs, in milliseconds.
+void Runs(benchmark::internal::Benchmark* b) {
+  b->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 }
 
-void BM_Archiver(benchmark::State& state, const char* compressor) {
-  RunCommand(state, "tar -cf - -C " + SourceFolder() + " . | " + compressor + " > " + Root() +
-                        "/book.tar.z");
-  state.counters["book_MB"] = static_cast<double>(fs::file_size(Root() + "/book.tar.z")) / 1e6;
-}
-
-// Each figure is the wall time of whole runs, in milliseconds; the slow
-// bzip2 pair runs twice, the others three times.
-void ThreeRuns(benchmark::internal::Benchmark* b) {
-  b->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
-}
-void TwoRuns(benchmark::internal::Benchmark* b) {
-  b->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
-}
-
-BENCHMARK_CAPTURE(BM_Quillbind, normal, "normal")->Apply(ThreeRuns);
-BENCHMARK_CAPTURE(BM_Archiver, gzip_1, "gzip -1")->Apply(ThreeRuns);
-BENCHMARK_CAPTURE(BM_Quillbind, medium, "medium")->Apply(ThreeRuns);
-BENCHMARK_CAPTURE(BM_Archiver, gzip_9, "gzip -9")->Apply(ThreeRuns);
-BENCHMARK_CAPTURE(BM_Quillbind, best, "best")->Apply(TwoRuns);
-BENCHMARK_CAPTURE(BM_Archiver, bzip2_9, "bzip2 -9")->Apply(TwoRuns);
+BENCHMARK_CAPTURE(BM_MethodAgainstAnchor, normal_vs_tar_gzip_1, "normal", "gzip -1")->Apply(Runs);
+BENCHMARK_CAPTURE(BM_MethodAgainstAnchor, medium_vs_tar_gzip_9, "medium", "gzip -9")->Apply(Runs);
+BENCHMARK_CAPTURE(BM_MethodAgainstAnchor, best_vs_tar_bzip2_9, "best", "bzip2 -9")->Apply(Runs);
 
 }  // namespace
 

@@ -73,11 +73,16 @@ EBookSettings EBookSettings::FromItem(const uint8_t* bytes, size_t size) {
 uint64_t LocalFileTimeNow() {
   timespec now{};
   clock_gettime(CLOCK_REALTIME, &now);
+  return LocalFileTime(now.tv_sec, now.tv_nsec);
+}
+
+uint64_t LocalFileTime(int64_t seconds, long nanoseconds) {
+  std::time_t moment = static_cast<std::time_t>(seconds);
   std::tm local{};
-  localtime_r(&now.tv_sec, &local);
-  int64_t local_seconds = static_cast<int64_t>(now.tv_sec) + local.tm_gmtoff;
+  localtime_r(&moment, &local);
+  int64_t local_seconds = seconds + local.tm_gmtoff;
   return (static_cast<uint64_t>(local_seconds) + kFileTimeEpochOffset) * 10000000ULL +
-         static_cast<uint64_t>(now.tv_nsec) / 100;
+         static_cast<uint64_t>(nanoseconds) / 100;
 }
 
 }  // namespace qb

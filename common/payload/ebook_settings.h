@@ -52,5 +52,8 @@ struct EBookSettings {
 // The build moment as the record keeps it: local date and time as a count of
 // 100-nanosecond intervals since 1601-01-01 (local time, not UTC).
 uint64_t LocalFileTimeNow();
+// The same for a moment given in seconds and nanoseconds since 1970-01-01
+// 00:00:00 UTC, at or after that moment.
+uint64_t LocalFileTime(int64_t seconds, long nanoseconds);
 
 }  // namespace qb

@@ -79,7 +79,11 @@ void PrintHelp() {
       "Exit status: 0 when the e-book was built, 1 when the build failed, 2 for usage\n"
       "errors. Progress and messages go to standard error; standard output holds only\n"
       "the listing, this help or the version. A failed or interrupted build leaves an\n"
-      "earlier e-book at the output path as it was.\n");
+      "earlier e-book at the output path as it was.\n"
+      "\n"
+      "Environment: SOURCE_DATE_EPOCH, a whole number of seconds since 1970-01-01\n"
+      "00:00:00 UTC, is taken as the build time instead of the current time, so that\n"
+      "one project built twice by one compiler gives the same e-book byte for byte.\n");
 }
 
 int UsageError(const std::string& what) {

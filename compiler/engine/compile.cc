@@ -5,9 +5,10 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <ctime>
 #include <memory>
 #include <new>
+#include <optional>
+#include <utility>
 #include <vector>
 
 #include "common/payload/checksum.h"
@@ -15,14 +16,16 @@
 #include "common/payload/packed_block.h"
 #include "common/payload/page_list.h"
 #include "common/payload/payload_format.h"
-#include "common/payload/update_store.h"
+#include "common/payload/payload_writer.h"
 #include "common/platform/document_kind.h"
 #include "common/platform/file.h"
 #include "common/platform/lower_name.h"
 #include "common/platform/prompt.h"
 #include "common/platform/replacing_file.h"
+#include "compiler/engine/build_time.h"
 #include "compiler/engine/ebook_project.h"
 #include "compiler/engine/icon_patch.h"
+#include "compiler/engine/pack_pool.h"
 
 namespace qb {
 
@@ -54,15 +57,6 @@ std::string ToFileSystemPath(std::string name) {
 std::string JoinPath(const std::string& folder, const std::string& name) {
   if (folder.empty() || folder.back() == '/') return folder + ToFileSystemPath(name);
   return folder + "/" + ToFileSystemPath(name);
-}
-
-std::string TextFromTime(const char* format) {
-  std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  char buffer[64];
-  std::strftime(buffer, sizeof buffer, format, &local);
-  return buffer;
 }
 
 std::vector<uint8_t> ReadWholeFile(const std::string& path) {
@@ -146,32 +140,65 @@ void CheckSizesBeforeWriting(const EBookProject& project, const CompileInputs& i
   }
 }
 
-// Sets the store's items while keeping the book within what a reader can
-// address; the store holds every item until the commit, so nothing of a
-// book that is too large is ever written.
-class SizedStore {
+// Counts the items of the payload as they come, and stops the book before
+// it grows beyond what a reader can address. The temporary file goes with
+// the failed compile, so nothing of a book that is too large is kept.
+class BookSize {
  public:
-  SizedStore(CUpdateStore* store, uint64_t stubSize) : store_(store), stub_size_(stubSize) {}
+  explicit BookSize(uint64_t stubSize) : stub_size_(stubSize) {}
 
-  void SetItem(uint16_t type, uint16_t id, const void* data, size_t size) {
+  void Add(size_t size) {
     bytes_ += size;
     ++items_;
     if (EBookSizeBound(stub_size_, bytes_, items_) > kMaxEBookBytes) {
       throw BookTooLarge{"The EBook would take at least " + std::to_string(stub_size_ + bytes_) +
                          " bytes" + kTooLargeAdvice};
     }
-    store_->SetItem(type, id, data, static_cast<uint32_t>(size));
   }
 
  private:
-  CUpdateStore* store_;
   uint64_t stub_size_;
   uint64_t bytes_ = 0;
   uint64_t items_ = 0;
 };
 
-void SetText(SizedStore& store, uint16_t id, const std::string& text) {
-  store.SetItem(kInfoGroup, id, text.c_str(), text.size() + 1);
+// The info group's items in the order they are set; written after the
+// content group, once they are all known.
+class InfoItems {
+ public:
+  explicit InfoItems(BookSize* size) : size_(size) {}
+
+  void Set(uint16_t id, const void* data, size_t size) {
+    size_->Add(size);
+    const auto* bytes = static_cast<const uint8_t*>(data);
+    items_.emplace_back(id, std::vector<uint8_t>(bytes, bytes + size));
+  }
+  void SetText(uint16_t id, const std::string& text) { Set(id, text.c_str(), text.size() + 1); }
+
+  void WriteTo(PayloadWriter* writer) const {
+    writer->BeginGroup(kInfoGroup, static_cast<uint32_t>(items_.size()));
+    for (const auto& [id, bytes] : items_) {
+      writer->WriteItem(id, bytes.data(), static_cast<uint32_t>(bytes.size()));
+    }
+  }
+
+ private:
+  BookSize* size_;
+  std::vector<std::pair<uint16_t, std::vector<uint8_t>>> items_;
+};
+
+// Reads a source file whole and packs it; runs on the pack pool's threads.
+void PackSourceFile(const PackJob& job, int compression, PackedFile* result) {
+  std::vector<uint8_t> bytes = ReadWholeFile(job.path);
+  if (bytes.size() > kMaxEBookBytes) throw BookTooLarge{FileTooLarge(job.path, bytes.size())};
+  result->sourceSize = bytes.size();
+  result->packed = Pack(bytes.data(), bytes.size(), compression, &result->block);
+}
+
+uint64_t ExpectedSize(const std::string& path) {
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0 || st.st_size < 0) return 0;
+  return static_cast<uint64_t>(st.st_size);
 }
 
 }  // namespace
@@ -203,6 +230,12 @@ bool Compile(EBookProject& project, const CompileInputs& inputs, BuildProgress& 
     ShowMessage(kCannotSaveMessage + e.why);
     return false;
   }
+  std::string badTime;
+  std::optional<BuildTime> buildTime = CurrentBuildTime(&badTime);
+  if (!buildTime) {
+    ShowMessage(kCannotSaveMessage + badTime);
+    return false;
+  }
 
   // The e-book is written beside its target and replaces it only when
   // complete.
@@ -225,9 +258,8 @@ bool Compile(EBookProject& project, const CompileInputs& inputs, BuildProgress& 
   // The file being read or packed, for a report of a failed allocation.
   std::string reading = project.ebookPath;
   try {
-    CUpdateStore opened;
-    opened.Open(pending->TempPath(), false);
-    SizedStore store(&opened, inputs.stubSize);
+    File book(pending->TempPath(), File::kModeReadWrite | File::kShareExclusive);
+    BookSize size(inputs.stubSize);
     project.CollectHelpFiles(project.integrateHelp == 0, inputs.helpFolder);
 
     std::vector<CompileEntry> entries;
@@ -245,9 +277,29 @@ bool Compile(EBookProject& project, const CompileInputs& inputs, BuildProgress& 
       return false;
     }
 
+    // The compiled entries are packed ahead on the pool's threads; this
+    // thread takes them in list order, reports the progress and writes each
+    // block to the book as soon as it is its turn.
+    std::vector<PackJob> jobs;
+    for (const CompileEntry& entry : entries) {
+      if (IsCompiled(*entry.piece, project)) {
+        jobs.push_back({entry.sourcePath, ExpectedSize(entry.sourcePath)});
+      }
+    }
+    const uint32_t compiledCount = static_cast<uint32_t>(jobs.size());
+    const int compression = project.compression;
+    PackPool pool(
+        std::move(jobs),
+        [compression](const PackJob& job, PackedFile* result) {
+          PackSourceFile(job, compression, result);
+        },
+        inputs.packThreads != 0 ? inputs.packThreads : CoresToPackOn(), inputs.packBudget);
+
+    PayloadWriter payload(book, 2);
+    payload.BeginGroup(kContentGroup, compiledCount);
     progress.SetRange(0, static_cast<int>(entries.size()));
     std::vector<uint8_t> pageList;
-    std::vector<uint8_t> block;
+    size_t job = 0;
     for (size_t p = 0; p < entries.size(); ++p) {
       const CompileEntry& entry = entries[p];
       progress.Step();
@@ -256,49 +308,52 @@ bool Compile(EBookProject& project, const CompileInputs& inputs, BuildProgress& 
       if (!IsCompiled(*entry.piece, project)) continue;
 
       reading = entry.sourcePath;
-      std::vector<uint8_t> bytes = ReadWholeFile(entry.sourcePath);
-      if (bytes.size() > kMaxEBookBytes) throw BookTooLarge{FileTooLarge(reading, bytes.size())};
-      project.sizeBefore += bytes.size();
-      if (!Pack(bytes.data(), bytes.size(), project.compression, &block)) {
+      PackedFile packed = pool.Take(job++);
+      if (!packed.packed) {
         ShowMessage("Cannot compress file " + entry.sourcePath);
         return false;
       }
-      store.SetItem(kContentGroup, static_cast<uint16_t>(p + 1), block.data(), block.size());
+      project.sizeBefore += packed.sourceSize;
+      size.Add(packed.block.size());
+      payload.WriteItem(static_cast<uint16_t>(p + 1), packed.block.data(),
+                        static_cast<uint32_t>(packed.block.size()));
       AppendPageRecord({PageListName(entry.payloadName), static_cast<uint32_t>(p + 1),
                         static_cast<uint32_t>(entry.piece->inSequence), 0,
                         static_cast<uint32_t>(entry.piece->searchable)},
                        &pageList);
     }
     reading = project.ebookPath;
-    store.SetItem(kInfoGroup, kInfoPageList, pageList.data(), pageList.size());
+    InfoItems info(&size);
+    info.Set(kInfoPageList, pageList.data(), pageList.size());
 
     if (project.useSplash != 0 && !project.splashPath.empty()) {
       reading = project.splashPath;
-      std::vector<uint8_t> splash = ReadWholeFile(project.splashPath);
-      if (splash.size() > kMaxEBookBytes) throw BookTooLarge{FileTooLarge(reading, splash.size())};
-      if (!Pack(splash.data(), splash.size(), project.compression, &block)) {
+      PackedFile splash;
+      PackSourceFile({project.splashPath, 0}, project.compression, &splash);
+      if (!splash.packed) {
         ShowMessage("Cannot compress file " + project.splashPath);
         return false;
       }
-      store.SetItem(kInfoGroup, kInfoSplash, block.data(), block.size());
+      info.Set(kInfoSplash, splash.block.data(), splash.block.size());
       reading = project.ebookPath;
     }
 
-    auto record = SettingsFrom(project, LocalFileTimeNow(), stubCrc).Encode();
-    store.SetItem(kInfoGroup, kInfoSettings, record.data(), record.size());
-    SetText(store, kInfoReserved4, "");
-    SetText(store, kInfoReserved5, "");
-    SetText(store, kInfoTitle, project.title);
-    SetText(store, kInfoAuthor, project.author);
-    SetText(store, kInfoCopyright, project.copyright);
-    SetText(store, kInfoUrl, project.url);
-    SetText(store, kInfoEmail, project.email);
-    SetText(store, kInfoAboutText, project.aboutText);
-    SetText(store, kInfoReserved16, "");
-    SetText(store, kInfoBuildDate, TextFromTime("%Y-%m-%d"));
-    SetText(store, kInfoMarker, "EBOOK");
-    opened.Commit();
-    opened.Close();
+    auto record = SettingsFrom(project, buildTime->fileTime, stubCrc).Encode();
+    info.Set(kInfoSettings, record.data(), record.size());
+    info.SetText(kInfoReserved4, "");
+    info.SetText(kInfoReserved5, "");
+    info.SetText(kInfoTitle, project.title);
+    info.SetText(kInfoAuthor, project.author);
+    info.SetText(kInfoCopyright, project.copyright);
+    info.SetText(kInfoUrl, project.url);
+    info.SetText(kInfoEmail, project.email);
+    info.SetText(kInfoAboutText, project.aboutText);
+    info.SetText(kInfoReserved16, "");
+    info.SetText(kInfoBuildDate, buildTime->date);
+    info.SetText(kInfoMarker, "EBOOK");
+    info.WriteTo(&payload);
+    payload.Finish();
+    book.Close();
     pending->Replace(ModeForNewFile(0777));
   } catch (const FileException& e) {
     ShowMessage("Cannot read file " + pending->ReportedName(e.file_name()) + "\n" +
@@ -308,8 +363,8 @@ bool Compile(EBookProject& project, const CompileInputs& inputs, BuildProgress& 
     ShowMessage(kCannotSaveMessage + e.why);
     return false;
   } catch (const std::bad_alloc&) {
-    // Every file is held whole in memory, with its packed block and every
-    // earlier block; a book too large for the memory stops here.
+    // Each file being packed is held whole in memory with its packed block;
+    // a file too large for the memory stops here.
     ShowMessage("Cannot read file " + reading + "\n" + std::strerror(ENOMEM));
     return false;
   }

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "compiler/engine/build_progress.h"
+#include "compiler/engine/pack_pool.h"
 
 namespace qb {
 
@@ -16,12 +17,21 @@ struct CompileInputs {
   const uint8_t* stub = nullptr;  // the viewer executable, byte for byte
   size_t stubSize = 0;
   std::string helpFolder;  // the compiler's "ebookhelp" folder
+  // Threads that pack the files: 0 for one per core, 1 to pack on the
+  // calling thread alone. The book's bytes are the same for every count.
+  unsigned packThreads = 0;
+  // How many bytes of files the packing threads may hold ahead of the
+  // writing; a larger single file is packed alone.
+  uint64_t packBudget = PackPool::kDefaultBudget;
 };
 
 // Builds project.ebookPath. The e-book is written to a temporary file beside
-// the target and renamed over it only when complete, so a failed compile
-// never destroys an e-book that was there. Every failure is reported through
-// the current Prompt; returns false then.
+// the target, each packed file as soon as it is its turn, and renamed over
+// the target only when complete, so a failed compile never destroys an
+// e-book that was there. Progress and every failure are reported from the
+// calling thread, through progress and the current Prompt; returns false
+// on failure. With SOURCE_DATE_EPOCH set, the book's build time is that
+// moment instead of now (see build_time.h).
 bool Compile(EBookProject& project, const CompileInputs& inputs, BuildProgress& progress);
 
 // The largest e-book a reader opens: it takes the file's length, and so

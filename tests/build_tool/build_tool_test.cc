@@ -380,9 +380,28 @@ TEST_F(BuildToolTest, HelpAndVersionGoToStandardOutput) {
   EXPECT_NE(help.out.find("--list BOOK"), std::string::npos);
   EXPECT_NE(help.out.find("followed by \".ebook\""), std::string::npos) << help.out;
   EXPECT_NE(help.out.find("Exit status"), std::string::npos);
+  EXPECT_NE(help.out.find("SOURCE_DATE_EPOCH"), std::string::npos);
   auto version = Run({"-V"});
   EXPECT_EQ(version.status, 0);
   EXPECT_EQ(version.out, std::string("quillbind-build ") + QB_VERSION + "\n");
+}
+
+// With SOURCE_DATE_EPOCH set, a folder built twice is the same book byte for
+// byte; a value that is no moment stops the build before it writes.
+TEST_F(BuildToolTest, SameSourceDateEpochBuildsTheSameBook) {
+  std::vector<std::string> epoch = {"SOURCE_DATE_EPOCH=1700000000"};
+  auto first = Run({"-q", "-c", "best", "-o", dir_.File("first"), QB_SAMPLE_BOOK}, epoch);
+  ASSERT_EQ(first.status, 0) << first.err;
+  auto second = Run({"-q", "-c", "best", "-o", dir_.File("second"), QB_SAMPLE_BOOK}, epoch);
+  ASSERT_EQ(second.status, 0) << second.err;
+  EXPECT_TRUE(test::ReadFileBytes(dir_.File("first")) == test::ReadFileBytes(dir_.File("second")));
+
+  auto wrong = Run({"-q", "-o", dir_.File("third"), QB_SAMPLE_BOOK}, {"SOURCE_DATE_EPOCH=now"});
+  EXPECT_EQ(wrong.status, 1);
+  EXPECT_EQ(wrong.err,
+            "quillbind-build: Cannot save EBook file:\nSOURCE_DATE_EPOCH must be a whole number of "
+            "seconds since 1970-01-01 00:00:00 UTC, at most 253402300799, not \"now\"\n");
+  EXPECT_FALSE(fs::exists(dir_.File("third")));
 }
 
 // The sample book, built by the tool, opened by the e-book itself: the

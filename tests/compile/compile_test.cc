@@ -4,7 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <random>
 
 #include "common/payload/checksum.h"
 #include "common/payload/ebook_settings.h"
@@ -14,6 +16,7 @@
 #include "common/payload/update_store.h"
 #include "common/platform/prompt.h"
 #include "compiler/engine/ebook_project.h"
+#include "tests/support/scoped_env.h"
 #include "tests/support/test_files.h"
 #include "tests/support/unprivileged.h"
 
@@ -410,6 +413,209 @@ TEST_F(CompileTest, StubCrcIsTheSameForEveryBook) {
   ASSERT_TRUE(Run());
   EXPECT_EQ(crcOf(), first);
   EXPECT_EQ(first, ComputeFileChecksum(project_.ebookPath));
+}
+
+// Where needle first occurs in haystack; haystack.size() when it does not.
+size_t Find(const Bytes& haystack, const Bytes& needle) {
+  return static_cast<size_t>(
+      std::search(haystack.begin(), haystack.end(), needle.begin(), needle.end()) -
+      haystack.begin());
+}
+
+uint64_t FileTimeOf(int64_t utcSeconds) {
+  return (static_cast<uint64_t>(utcSeconds) + 11644473600ULL) * 10000000ULL;
+}
+
+// With SOURCE_DATE_EPOCH the build time is that moment, not now: one project
+// built twice gives the same bytes, and another moment changes the build
+// time and the build date and nothing else.
+TEST_F(CompileTest, SourceDateEpochMakesTheBookReproducible) {
+  test::ScopedEnv zone("TZ", "UTC0");
+  tzset();
+  AddFile("index.htm", "<html>home</html>");
+  AddFile("notes.txt", std::string(200000, 'n'));
+  auto build = [&](const std::string& epoch, const std::string& name) {
+    test::ScopedEnv env("SOURCE_DATE_EPOCH", epoch);
+    project_.ebookPath = dir_.File(name);
+    EXPECT_TRUE(Run()) << (prompt_.messages.empty() ? "" : prompt_.messages[0].text);
+    return test::ReadFileBytes(project_.ebookPath);
+  };
+  Bytes first = build("1700000000", "first");
+  Bytes second = build("1700000000", "second");
+  Bytes later = build("1700090000", "later");
+  EXPECT_EQ(first, second);
+  ASSERT_EQ(later.size(), first.size());
+
+  struct Expected {
+    const char* name;
+    int64_t epoch;
+    const char* date;
+  };
+  const Expected expected[] = {{"first", 1700000000, "2023-11-14"},
+                               {"later", 1700090000, "2023-11-15"}};
+  for (const Expected& e : expected) {
+    SCOPED_TRACE(e.name);
+    CUpdateStore store;
+    ASSERT_TRUE(store.Open(dir_.File(e.name), true));
+    EBookSettings settings = store.InfoSettings();
+    EXPECT_EQ(uint64_t{settings.buildTimeHigh} << 32 | settings.buildTimeLow, FileTimeOf(e.epoch));
+    EXPECT_EQ(store.InfoText(kInfoBuildDate), e.date);
+  }
+
+  // The bytes that differ lie in the settings' build time and in the date.
+  CUpdateStore store;
+  ASSERT_TRUE(store.Open(dir_.File("first"), true));
+  const CUpdateElem* record = store.Find(kInfoGroup, kInfoSettings);
+  ASSERT_NE(record, nullptr);
+  size_t settingsAt = Find(first, Bytes(record->Data(), record->Data() + record->size));
+  size_t dateAt = Find(first, test::StringBytes("2023-11-14"));
+  ASSERT_LT(settingsAt, first.size());
+  ASSERT_LT(dateAt, first.size());
+  std::vector<size_t> differing;
+  for (size_t i = 0; i < first.size(); ++i) {
+    if (first[i] != later[i]) differing.push_back(i);
+  }
+  EXPECT_FALSE(differing.empty());
+  for (size_t i : differing) {
+    bool inBuildTime = i >= settingsAt + 84 && i < settingsAt + 92;
+    bool inDate = i >= dateAt && i < dateAt + 10;
+    EXPECT_TRUE(inBuildTime || inDate) << "byte " << i;
+  }
+  tzset();
+}
+
+TEST_F(CompileTest, SourceDateEpochThatIsNoTimeIsRefused) {
+  const char* values[] = {"soon",        "1700000000.5", "-1",
+                          " 1700000000", "253402300800", "99999999999999999999999"};
+  test::WriteFileText(project_.ebookPath, "the book that was here");
+  AddFile("index.htm", "home");
+  for (const char* value : values) {
+    SCOPED_TRACE(value);
+    test::ScopedEnv env("SOURCE_DATE_EPOCH", value);
+    prompt_.messages.clear();
+    EXPECT_FALSE(Run());
+    ASSERT_EQ(prompt_.messages.size(), 1u);
+    EXPECT_EQ(prompt_.messages[0].text,
+              std::string("Cannot save EBook file:\nSOURCE_DATE_EPOCH must be a whole number of "
+                          "seconds since 1970-01-01 00:00:00 UTC, at most 253402300799, not \"") +
+                  value + "\"");
+    EXPECT_EQ(test::ReadFileBytes(project_.ebookPath), test::StringBytes("the book that was here"));
+  }
+}
+
+// A folder of many files of mixed sizes and kinds: empty, small, text past
+// bzip2's threshold, random bytes that do not pack, and a larger mixture.
+std::vector<std::pair<std::string, std::string>> MixedFiles(int count) {
+  std::vector<std::pair<std::string, std::string>> files;
+  std::mt19937 rng(11);
+  for (int i = 0; i < count; ++i) {
+    std::string contents;
+    switch (i % 6) {
+      case 0:
+        break;
+      case 1:
+        contents = "<html>page " + std::to_string(i) + "</html>";
+        break;
+      case 2:
+        while (contents.size() < 140000)
+          contents += "the keeper trims the lamp " + std::to_string(rng() % 97) + "\n";
+        break;
+      case 3:
+        contents.resize(90000 + rng() % 200000);
+        for (char& c : contents) c = static_cast<char>(rng());
+        break;
+      case 4:
+        contents.resize(200000 + rng() % 200000);
+        for (size_t k = 0; k < contents.size(); ++k) {
+          contents[k] = (k / 4096) % 2 == 0 ? static_cast<char>(rng()) : "tide "[k % 5];
+        }
+        break;
+      default:
+        contents.assign(3000 + rng() % 5000, static_cast<char>('a' + i % 26));
+        break;
+    }
+    files.emplace_back("dir" + std::to_string(i % 4) + "\\file" + std::to_string(i) + ".htm",
+                       std::move(contents));
+  }
+  return files;
+}
+
+struct PackCase {
+  const char* name;
+  int compression;
+};
+
+class ParallelPackingTest : public CompileTest, public ::testing::WithParamInterface<PackCase> {};
+
+// However many threads pack, and however far they may run ahead, the book
+// holds the same bytes, and the progress reports the same steps in the same
+// order, as when the calling thread packs alone.
+TEST_P(ParallelPackingTest, BookIsByteForByteTheOneThreadBook) {
+  test::ScopedEnv epoch("SOURCE_DATE_EPOCH", "1700000000");
+  for (auto& [name, contents] : MixedFiles(36)) AddFile(name, contents);
+  project_.compression = GetParam().compression;
+  struct Setup {
+    const char* name;
+    unsigned threads;
+    uint64_t budget;
+  };
+  const Setup setups[] = {
+      {"one thread", 1, PackPool::kDefaultBudget},   {"one per core", 0, PackPool::kDefaultBudget},
+      {"four threads", 4, PackPool::kDefaultBudget}, {"three threads, one file ahead", 3, 1},
+      {"two threads, a small budget", 2, 600000},
+  };
+  Bytes reference;
+  std::vector<std::string> referenceShown;
+  for (const Setup& setup : setups) {
+    SCOPED_TRACE(setup.name);
+    inputs_.packThreads = setup.threads;
+    inputs_.packBudget = setup.budget;
+    progress_ = RecordingProgress();
+    project_.ebookPath = dir_.File(std::string("book-") + std::to_string(setup.threads) + "-" +
+                                   std::to_string(setup.budget));
+    ASSERT_TRUE(Run()) << (prompt_.messages.empty() ? "" : prompt_.messages[0].text);
+    Bytes book = test::ReadFileBytes(project_.ebookPath);
+    ASSERT_EQ(progress_.steps, 36);
+    if (reference.empty()) {
+      reference = book;
+      referenceShown = progress_.shown;
+      continue;
+    }
+    EXPECT_TRUE(book == reference) << "the book differs from the one-thread book";
+    EXPECT_EQ(progress_.shown, referenceShown);
+  }
+  // The reference itself holds every file.
+  CUpdateStore store;
+  ASSERT_TRUE(store.Open(dir_.File("book-1-" + std::to_string(PackPool::kDefaultBudget)), true));
+  EXPECT_EQ(Unpacked(store, 36), test::ReadFileBytes(source_ + "/dir3/file35.htm"));
+  EXPECT_EQ(Unpacked(store, 1), Bytes());
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryMethod, ParallelPackingTest,
+                         ::testing::Values(PackCase{"none", kCompressionNone},
+                                           PackCase{"normal", kCompressionNormal},
+                                           PackCase{"medium", kCompressionMedium},
+                                           PackCase{"best", kCompressionBest}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A file that cannot be read stops the compile at that file, in list
+// order, even when the threads have packed the files after it.
+TEST_F(CompileTest, UnreadableFileAmongPackedOnesStopsAtItsTurn) {
+  test::WriteFileText(project_.ebookPath, "the book that was here");
+  for (auto& [name, contents] : MixedFiles(30)) AddFile(name, contents);
+  std::filesystem::remove(source_ + "/dir0/file12.htm");
+  std::filesystem::remove(source_ + "/dir0/file24.htm");
+  inputs_.packThreads = 4;
+  EXPECT_FALSE(Run());
+  ASSERT_EQ(prompt_.messages.size(), 1u);
+  EXPECT_EQ(prompt_.messages[0].text,
+            "Cannot read file " + source_ + "/dir0/file12.htm\nNo such file or directory");
+  ASSERT_EQ(progress_.shown.size(), 13u);
+  EXPECT_EQ(progress_.shown.back(), "Compiling resources: dir0\\file12.htm");
+  EXPECT_EQ(test::ReadFileBytes(project_.ebookPath), test::StringBytes("the book that was here"));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_.path()),
+                          std::filesystem::directory_iterator()),
+            3);  // source, ebookhelp and the old book: no temporary file left
 }
 
 }  // namespace

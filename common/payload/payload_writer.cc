@@ -1,0 +1,95 @@
+#include "common/payload/payload_writer.h"
+
+#include <limits>
+#include <string>
+
+#include "common/payload/payload_format.h"
+#include "common/payload/update_dir.h"
+
+namespace qb {
+
+namespace {
+
+// A group's head as CUpdateDir::Serialize stores it: its id and the count
+// of the items that follow. The archive gives it the tag and the object
+// index of a CUpdateDir.
+class GroupHead : public Serializable {
+ public:
+  GroupHead(uint16_t type, uint32_t count) : type_(type), count_(count) {}
+  const ClassInfo& GetClass() const override { return CUpdateDir::kClass; }
+  void Serialize(Archive& ar) override {
+    ar.WriteWord(type_);
+    ar.WriteCount(count_);
+  }
+
+ private:
+  uint16_t type_;
+  uint32_t count_;
+};
+
+// An item as CUpdateElem::Serialize stores it, from bytes it does not own.
+class ItemView : public Serializable {
+ public:
+  ItemView(uint16_t id, const void* data, uint32_t size) : id_(id), data_(data), size_(size) {}
+  const ClassInfo& GetClass() const override { return CUpdateElem::kClass; }
+  void Serialize(Archive& ar) override {
+    ar.WriteWord(id_);
+    ar.WriteDword(size_);
+    ar.Write(data_, size_);
+  }
+
+ private:
+  uint16_t id_;
+  const void* data_;
+  uint32_t size_;
+};
+
+uint32_t BaseOf(File& file) {
+  uint64_t end = file.Seek(0, File::kEnd);
+  if (end > std::numeric_limits<uint32_t>::max()) {
+    throw ArchiveException("payload: " + file.GetFilePath() + " is too long for a payload base");
+  }
+  return static_cast<uint32_t>(end);
+}
+
+}  // namespace
+
+PayloadWriter::PayloadWriter(File& file, uint32_t groupCount)
+    : file_(file), ar_(file, Archive::kStore), base_(BaseOf(file)), groups_left_(groupCount) {
+  RegisterPayloadClasses();
+  ar_.WriteWord(0);  // the root's id
+  ar_.WriteCount(groupCount);
+}
+
+void PayloadWriter::BeginGroup(uint16_t type, uint32_t itemCount) {
+  if (groups_left_ == 0 || items_left_ != 0 || itemCount == 0) {
+    throw ArchiveException("payload: group " + std::to_string(type) + " does not fit the counts");
+  }
+  --groups_left_;
+  items_left_ = itemCount;
+  GroupHead head(type, itemCount);
+  ar_.WriteObject(head);
+}
+
+void PayloadWriter::WriteItem(uint16_t id, const void* data, uint32_t size) {
+  if (items_left_ == 0) {
+    throw ArchiveException("payload: item " + std::to_string(id) + " beyond its group's count");
+  }
+  // The store drops an item set to no bytes, so a payload holds none.
+  if (size == 0) throw ArchiveException("payload: item " + std::to_string(id) + " has no bytes");
+  --items_left_;
+  ItemView item(id, data, size);
+  ar_.WriteObject(item);
+}
+
+void PayloadWriter::Finish() {
+  if (groups_left_ != 0 || items_left_ != 0) {
+    throw ArchiveException("payload: finished with groups or items still to come");
+  }
+  ar_.WriteDword(base_);
+  ar_.WriteWord(kPayloadMagic);
+  ar_.Close();
+  file_.SetLength(file_.GetPosition());
+}
+
+}  // namespace qb

@@ -1,0 +1,42 @@
+// PayloadWriter: writes a payload front to back onto the end of an open
+// file, one item at a time, so that no item has to stay in memory once it
+// is written. The bytes are those CUpdateStore::Commit writes for the same
+// groups and items in the same order: the archive's own tags and counts.
+#pragma once
+
+#include <cstdint>
+
+#include "common/platform/archive.h"
+#include "common/platform/file.h"
+
+namespace qb {
+
+class PayloadWriter {
+ public:
+  // The payload starts at the file's current end, which becomes its base.
+  // groupCount is the number of groups Finish will have seen; each group
+  // must hold at least one item, as a stored payload's groups do.
+  PayloadWriter(File& file, uint32_t groupCount);
+  PayloadWriter(const PayloadWriter&) = delete;
+  PayloadWriter& operator=(const PayloadWriter&) = delete;
+
+  // Starts a group of itemCount items; the items follow with WriteItem, each
+  // of at least one byte. Both throw ArchiveException when the counts
+  // announced would be passed, or a group or an item would be empty.
+  void BeginGroup(uint16_t type, uint32_t itemCount);
+  void WriteItem(uint16_t id, const void* data, uint32_t size);
+  // Writes the trailer and cuts the file after it. Throws ArchiveException
+  // when the groups and items written differ from the counts announced.
+  void Finish();
+
+  uint32_t PayloadBase() const { return base_; }
+
+ private:
+  File& file_;
+  Archive ar_;
+  uint32_t base_;
+  uint32_t groups_left_;
+  uint32_t items_left_ = 0;
+};
+
+}  // namespace qb

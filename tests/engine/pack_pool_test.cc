@@ -1,0 +1,113 @@
+#include "compiler/engine/pack_pool.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace qb {
+namespace {
+
+// Jobs whose "packing" turns the job's name into its block; the sizes are
+// what the pool counts against its budget.
+std::vector<PackJob> Jobs(const std::vector<uint64_t>& sizes) {
+  std::vector<PackJob> jobs;
+  for (size_t i = 0; i < sizes.size(); ++i) jobs.push_back({"job" + std::to_string(i), sizes[i]});
+  return jobs;
+}
+
+// What the workers hold at once, as the test sees it: the sizes of the jobs
+// started and not yet taken, and how many such jobs there are. The job
+// being taken counts until Take returns, so it is left out of the check.
+struct Held {
+  std::atomic<uint64_t> bytes{0};
+  std::atomic<int> jobs{0};
+  std::atomic<size_t> taking{0};
+  std::atomic<bool> overBudget{false};
+};
+
+TEST(PackPoolTest, ResultsComeInOrderWithinTheBudget) {
+  struct Case {
+    const char* name;
+    unsigned threads;
+    uint64_t budget;
+    std::vector<uint64_t> sizes;
+  };
+  std::vector<uint64_t> mixed;
+  for (int i = 0; i < 120; ++i) mixed.push_back(static_cast<uint64_t>((i * 7919) % 1000));
+  std::vector<uint64_t> withGiant = mixed;
+  withGiant[40] = 50000;  // larger than the budget: packed alone
+  const Case cases[] = {
+      {"the calling thread", 1, 3000, mixed},
+      {"two threads", 2, 3000, mixed},
+      {"eight threads", 8, 3000, mixed},
+      {"one job larger than the budget", 3, 3000, withGiant},
+      {"a budget below every job", 4, 1, mixed},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Held held;
+    PackPool pool(
+        Jobs(c.sizes),
+        [&](const PackJob& job, PackedFile* result) {
+          uint64_t bytes = held.bytes += job.size;
+          int jobs = ++held.jobs;
+          uint64_t taking = c.sizes[held.taking];
+          if (bytes - taking > c.budget && jobs - 1 > 1) held.overBudget = true;
+          result->block.assign(job.path.begin(), job.path.end());
+          result->sourceSize = job.size;
+          result->packed = true;
+        },
+        c.threads, c.budget);
+    for (size_t i = 0; i < c.sizes.size(); ++i) {
+      // A slow writer lets the workers run as far ahead as they may.
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
+      held.taking = i;
+      PackedFile result = pool.Take(i);
+      held.bytes -= c.sizes[i];
+      --held.jobs;
+      EXPECT_EQ(std::string(result.block.begin(), result.block.end()), "job" + std::to_string(i));
+      EXPECT_EQ(result.sourceSize, c.sizes[i]);
+    }
+    EXPECT_FALSE(held.overBudget) << "the workers held more than the budget ahead";
+  }
+}
+
+// A job's failure reaches the caller when it takes that job, after every
+// earlier result.
+TEST(PackPoolTest, FailureArrivesAtItsTurn) {
+  for (unsigned threads : {1u, 3u}) {
+    SCOPED_TRACE(threads);
+    PackPool pool(
+        Jobs(std::vector<uint64_t>(40, 10)),
+        [](const PackJob& job, PackedFile* result) {
+          if (job.path == "job7" || job.path == "job9") throw std::runtime_error(job.path);
+          result->packed = true;
+        },
+        threads);
+    for (size_t i = 0; i < 7; ++i) EXPECT_TRUE(pool.Take(i).packed);
+    try {
+      pool.Take(7);
+      ADD_FAILURE() << "job 7 did not fail";
+    } catch (const std::runtime_error& e) {
+      EXPECT_STREQ(e.what(), "job7");
+    }
+  }
+}
+
+TEST(PackPoolTest, JobsAreTakenInOrderOnly) {
+  PackPool pool(
+      Jobs({1, 1, 1}), [](const PackJob&, PackedFile*) {}, 2);
+  EXPECT_THROW(pool.Take(1), std::logic_error);
+  pool.Take(0);
+  EXPECT_THROW(pool.Take(0), std::logic_error);
+  EXPECT_THROW(pool.Take(5), std::logic_error);
+}
+
+}  // namespace
+}  // namespace qb
