@@ -1,7 +1,8 @@
 // Full-text search over a generated book of 2,000 pages, 100 MB of HTML,
 // held packed in memory (zlib level 1) as an e-book holds it: the first
-// search (every page unpacked and stripped, the cache filled), the search
-// without a cache, and repeated searches served from the page-text cache;
+// search (every page unpacked and stripped, the cache filled), the first
+// search after the viewer's background fill, the search without a cache,
+// and repeated searches served from the page-text cache;
 // beside `grep -rli` over the same pages written as plain files, run as a
 // child process (std::system) and timed from the outside like the rest.
 #include <benchmark/benchmark.h>
@@ -186,6 +187,28 @@ void BM_FirstSearch(benchmark::State& state) {
   Describe(state, book, results.keys.size());
 }
 BENCHMARK(BM_FirstSearch)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+
+// The first search once the viewer's background fill has read every page
+// into the cache (the fill itself is not timed): what a reader's first
+// search costs after the first page has been shown a while.
+void BM_FirstSearchAfterFill(benchmark::State& state) {
+  const Book& book = TheBook();
+  qb::SearchResults results;
+  std::optional<qb::PageTextCache> cache;
+  for (auto _ : state) {
+    state.PauseTiming();
+    cache.reset();
+    cache.emplace();
+    for (const qb::SearchablePage& page : book.pages) {
+      if (!qb::FillPageText(page, book.Loader(), &*cache)) break;
+    }
+    state.ResumeTiming();
+    qb::RunSearch(kRareWord, {}, book.pages, book.Loader(), &*cache, &results);
+  }
+  state.counters["cache_MB"] = static_cast<double>(cache->Bytes()) / 1e6;
+  Describe(state, book, results.keys.size());
+}
+BENCHMARK(BM_FirstSearchAfterFill)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
 // Every page unpacked and stripped at every search, nothing kept.
 void BM_UncachedSearch(benchmark::State& state) {

@@ -1,6 +1,7 @@
 // Time from process start until the start page has finished loading, for an
-// e-book of 2,000 pages / 100 MB (pages served from memory, and from the
-// temporary folder), and for WebKitGTK's MiniBrowser opening the same pages
+// e-book of 2,000 pages / 100 MB (pages served from memory, the same with no
+// searchable page so that the search's background fill has nothing to do,
+// and from the temporary folder), and for WebKitGTK's MiniBrowser opening the same pages
 // from a plain folder. Both programs quit once the page has loaded
 // (QB_EBOOK_EXIT_AFTER_LOAD, --exit-after-load), so each figure is the wall
 // time from starting the program until its process has ended. Run under a
@@ -66,9 +67,13 @@ struct Books {
   std::string site;     // the pages as plain files
   std::string memory;   // e-book served from memory
   std::string extract;  // e-book extracting to the temporary folder
+  // Served from memory, with no page marked searchable: nothing for the
+  // search's background fill, which otherwise starts after the first page.
+  std::string unsearchable;
 };
 
-void BuildEBook(const std::vector<std::string>& pages, bool extract, const std::string& path) {
+void BuildEBook(const std::vector<std::string>& pages, bool extract, const std::string& path,
+                bool searchable = true) {
   fs::copy_file(QB_EBOOK_BINARY, path, fs::copy_options::overwrite_existing);
   qb::EBookSettings settings;
   settings.stubCrc = qb::ComputeFileChecksum(path);
@@ -86,7 +91,7 @@ void BuildEBook(const std::vector<std::string>& pages, bool extract, const std::
     record.name = PageName(i);
     record.entryId = id;
     record.inSequence = 1;
-    record.searchable = 1;
+    record.searchable = searchable ? 1 : 0;
     qb::AppendPageRecord(record, &list);
   }
   store.SetItem(qb::kInfoGroup, qb::kInfoPageList, list.data(), static_cast<uint32_t>(list.size()));
@@ -115,6 +120,8 @@ void MakeBooks(Books* books) {
   b.extract = b.dir + "/book-extract";
   BuildEBook(pages, false, b.memory);
   BuildEBook(pages, true, b.extract);
+  b.unsearchable = b.dir + "/book-unsearchable";
+  BuildEBook(pages, false, b.unsearchable, /*searchable=*/false);
   // Let the writing settle before anything is timed.
   sync();
   std::fprintf(stderr, "pages: %d, %zu bytes; e-book file: %ju bytes\n", kPages, kPageSize * kPages,
@@ -148,20 +155,24 @@ bool Run(const std::vector<std::string>& args, const Books& books, bool checkRep
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 1, report.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  std::string errors = books.dir + "/errors.txt";
+  posix_spawn_file_actions_addopen(&actions, 2, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   pid_t pid = 0;
   int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), env);
   posix_spawn_file_actions_destroy(&actions);
   g_strfreev(env);
   if (spawned != 0) return false;
   int status = 0;
-  if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-    return false;
-  }
-  if (!checkReport) return true;
+  bool ended = waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
   std::ifstream in(report);
   std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  return text.find("title=Page 0\n") != std::string::npos;
+  if (ended && (!checkReport || text.find("title=Page 0\n") != std::string::npos)) return true;
+  // What the program said, for the reader of the failure.
+  std::ifstream said(errors);
+  std::string messages((std::istreambuf_iterator<char>(said)), std::istreambuf_iterator<char>());
+  std::fprintf(stderr, "%s: status %d\n%s%s\n", args[0].c_str(), status, text.c_str(),
+               messages.c_str());
+  return false;
 }
 
 void RunBenchmark(benchmark::State& state, const std::vector<std::string>& args) {
@@ -185,6 +196,9 @@ void RunBenchmark(benchmark::State& state, const std::vector<std::string>& args)
 }
 
 void BM_EBookFromMemory(benchmark::State& state) { RunBenchmark(state, {TheBooks().memory}); }
+void BM_EBookFromMemoryWithoutSearchFill(benchmark::State& state) {
+  RunBenchmark(state, {TheBooks().unsearchable});
+}
 void BM_EBookFromTemporaryFolder(benchmark::State& state) {
   RunBenchmark(state, {TheBooks().extract});
 }
@@ -196,6 +210,10 @@ void BM_MiniBrowserFromFolder(benchmark::State& state) {
 }
 
 BENCHMARK(BM_EBookFromMemory)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
+BENCHMARK(BM_EBookFromMemoryWithoutSearchFill)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(10);
 BENCHMARK(BM_EBookFromTemporaryFolder)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 BENCHMARK(BM_MiniBrowserFromFolder)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
 

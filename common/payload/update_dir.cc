@@ -16,6 +16,7 @@ void RegisterPayloadClasses() {
 
 void CUpdateElem::SetData(const uint8_t* bytes, uint32_t count) {
   data.reset();
+  mapped = nullptr;
   size = 0;
   if (count == 0) return;
   data.reset(new uint8_t[count]);
@@ -27,10 +28,11 @@ void CUpdateElem::Serialize(Archive& ar) {
   if (ar.IsStoring()) {
     ar.WriteWord(id);
     ar.WriteDword(size);
-    ar.Write(data.get(), size);
+    ar.Write(Data(), size);
     return;
   }
   data.reset();
+  mapped = nullptr;
   size = 0;
   id = ar.ReadWord();
   uint32_t count = ar.ReadDword();
@@ -40,8 +42,12 @@ void CUpdateElem::Serialize(Archive& ar) {
                            std::to_string(ar.BytesLeft()) + " bytes left)");
   }
   if (count == 0) return;
-  data.reset(new uint8_t[count]);
-  ar.Read(data.get(), count);
+  if (const uint8_t* in_place = ar.ReadInPlace(count)) {
+    mapped = in_place;
+  } else {
+    data.reset(new uint8_t[count]);
+    ar.Read(data.get(), count);
+  }
   size = count;
 }
 

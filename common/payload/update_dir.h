@@ -23,10 +23,13 @@ class CUpdateElem : public Serializable {
 
   // Replaces the bytes with a copy of data.
   void SetData(const uint8_t* bytes, uint32_t count);
-  const uint8_t* Data() const { return data.get(); }
+  const uint8_t* Data() const { return data ? data.get() : mapped; }
 
   uint16_t id = 0;
-  std::unique_ptr<uint8_t[]> data;  // null when size is 0
+  std::unique_ptr<uint8_t[]> data;  // null when size is 0 or the bytes are mapped
+  // The bytes where they lie in a mapped payload file (loaded from an
+  // archive that reads from a map); the map's owner outlives the item.
+  const uint8_t* mapped = nullptr;
   uint32_t size = 0;
 };
 

@@ -1,5 +1,10 @@
 #include "common/payload/update_store.h"
 
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstring>
 #include <limits>
@@ -22,6 +27,7 @@ uint64_t CPayloadFile::SeekPayload(int64_t offset, int origin) {
 CUpdateStore::CUpdateStore() { RegisterPayloadClasses(); }
 
 CUpdateStore::~CUpdateStore() {
+  ClearTree();
   try {
     file_.Close();
   } catch (const FileException&) {
@@ -29,15 +35,65 @@ CUpdateStore::~CUpdateStore() {
   }
 }
 
+void CUpdateStore::ClearTree() {
+  root_.children.clear();
+  if (map_ != nullptr) {
+    munmap(const_cast<uint8_t*>(map_), static_cast<size_t>(map_size_));
+    map_ = nullptr;
+    map_size_ = 0;
+  }
+}
+
+void CUpdateStore::MapFile() {
+  int fd = open(file_name_.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return;
+  struct stat info;
+  // A file replaced since the open would show another length; the items
+  // are then read from the open file as before.
+  if (fstat(fd, &info) == 0 && info.st_size > 0 &&
+      static_cast<uint64_t>(info.st_size) == file_.GetLength()) {
+    size_t length = static_cast<size_t>(info.st_size);
+    void* mapped = mmap(nullptr, length, PROT_READ, MAP_PRIVATE, fd, 0);
+    if (mapped != MAP_FAILED) {
+      map_ = static_cast<const uint8_t*>(mapped);
+      map_size_ = length;
+    }
+  }
+  close(fd);
+}
+
+void CUpdateStore::ReleaseItemPages(const CUpdateElem& item) const {
+  if (map_ == nullptr || item.data != nullptr || item.mapped == nullptr) return;
+  uintptr_t page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+  uintptr_t begin = reinterpret_cast<uintptr_t>(item.mapped);
+  uintptr_t end = begin + item.size;
+  // Only the pages wholly inside the item: the ones at its ends may serve
+  // its neighbours too.
+  begin = (begin + page - 1) & ~(page - 1);
+  end &= ~(page - 1);
+  // The map is read-only and private, so dropping its pages loses nothing.
+  if (begin < end) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_DONTNEED);
+}
+
+void CUpdateStore::ReleaseMappedPages() const {
+  if (map_ != nullptr) {
+    madvise(const_cast<uint8_t*>(map_), static_cast<size_t>(map_size_), MADV_DONTNEED);
+  }
+}
+
 bool CUpdateStore::Open(const std::string& path, bool read_only) {
   file_name_ = path;
-  root_.children.clear();
+  ClearTree();
   unsigned flags = read_only ? (File::kModeRead | File::kShareDenyNone)
                              : (File::kModeReadWrite | File::kShareExclusive);
   file_.Open(path, flags);
   if (!ReadTrailer()) return false;
   // The stream ends where the trailer begins.
   Archive ar(file_, Archive::kLoad, Archive::kDefaultBufferSize, file_.GetLength() - kTrailerSize);
+  if (read_only) {
+    MapFile();
+    if (map_ != nullptr) ar.ReadFromMap(map_, map_size_);
+  }
   root_.Serialize(ar);
   return true;
 }
@@ -154,7 +210,7 @@ void CUpdateStore::Commit() {
 
 void CUpdateStore::Close() {
   file_.Close();
-  root_.children.clear();
+  ClearTree();
 }
 
 }  // namespace qb

@@ -1,5 +1,10 @@
 // CUpdateStore: opens an executable, reads the payload at its end into a tree
 // in memory, lets the caller change items and writes the payload back.
+//
+// A read-only open maps the file instead of reading it: the tree is read
+// from the map, and every item's bytes stay where they lie in it, so a
+// reader of a large book pages in only the items it uses. A read-write open
+// copies every item, since Commit writes over the bytes they were read from.
 #pragma once
 
 #include <cstdint>
@@ -36,7 +41,8 @@ class CUpdateStore {
 
   // Opens path read-only (shared) or read-write (exclusive) and loads the
   // payload when the file ends in a trailer. Returns whether it did. Throws
-  // FileException or ArchiveException.
+  // FileException or ArchiveException. Read-only, the items point into a
+  // map of the file (or hold copies when the file cannot be mapped).
   bool Open(const std::string& path, bool read_only);
   // size 0 removes the item (and its group when that becomes empty).
   void SetItem(uint16_t type, uint16_t id, const void* data, uint32_t size);
@@ -59,13 +65,32 @@ class CUpdateStore {
   const CUpdateDir& Root() const { return root_; }
   const std::string& FileName() const { return file_name_; }
   uint32_t PayloadBase() const { return file_.payloadBase; }
+  // The whole file as mapped by a read-only open, which the items' bytes
+  // point into; null when the items hold copies of their own.
+  // Lets the system take back the memory that an item's mapped bytes hold
+  // in this process once they have been used (unpacked): they stay in the
+  // file's cache and are mapped in again when read next. Readers that go
+  // through every item (a search) thus do not keep the whole book resident.
+  // Nothing happens for an item that holds a copy.
+  void ReleaseItemPages(const CUpdateElem& item) const;
+  // The same for every item at once: one call after a pass over all.
+  void ReleaseMappedPages() const;
+  const uint8_t* MappedBytes() const { return map_; }
+  uint64_t MappedSize() const { return map_size_; }
 
  private:
   bool ReadTrailer();
+  // Maps the open file read-only; leaves map_ null when it cannot, or when
+  // the file at the path is no longer the one opened.
+  void MapFile();
+  // Drops the tree first: its items may point into the map.
+  void ClearTree();
 
   std::string file_name_;
   CPayloadFile file_;
   CUpdateDir root_{0};
+  const uint8_t* map_ = nullptr;
+  uint64_t map_size_ = 0;
 };
 
 }  // namespace qb

@@ -162,6 +162,48 @@ void Archive::Truncated(size_t wanted) const {
                          " (" + std::to_string(wanted) + " more bytes wanted)");
 }
 
+void Archive::ReadFromMap(const uint8_t* file_bytes, uint64_t size) {
+  if (mode_ != kLoad) throw ArchiveException("archive: map on a storing archive");
+  uint64_t position = file_.GetPosition();
+  // Nothing is buffered yet, so the next byte is the file's position.
+  if (pos_ != end_ || position > size || file_left_ > size - position) {
+    throw ArchiveException("archive: the map does not cover the stream of " + file_.GetFilePath());
+  }
+  map_ = file_bytes;
+  map_pos_ = position;
+}
+
+size_t Archive::ReadSource(void* out, size_t count) {
+  // The stream's own bytes come from the file even when it is mapped: read
+  // through the map, each object's few bytes would bring the pages around
+  // them into the process (the kernel maps neighbours on every fault), and
+  // a directory of large items would make the whole map resident.
+  size_t got = file_.Read(out, count);
+  map_pos_ += got;
+  return got;
+}
+
+const uint8_t* Archive::ReadInPlace(size_t count) {
+  if (mode_ != kLoad) throw ArchiveException("archive: read on a storing archive");
+  if (map_ == nullptr) return nullptr;
+  if (count > BytesLeft()) Truncated(count);
+  size_t buffered = end_ - pos_;
+  // The buffer holds the file bytes just before map_pos_.
+  const uint8_t* at = map_ + map_pos_ - buffered;
+  if (count <= buffered) {
+    pos_ += count;
+    return at;
+  }
+  consumed_ += end_;
+  pos_ = end_ = 0;
+  uint64_t rest = count - buffered;
+  file_.Seek(static_cast<int64_t>(rest), File::kCurrent);
+  map_pos_ += rest;
+  file_left_ -= rest;
+  consumed_ += rest;
+  return at;
+}
+
 void Archive::FillBuffer() {
   // Keep unread bytes at the front, then top up from the file.
   size_t keep = end_ - pos_;
@@ -170,7 +212,7 @@ void Archive::FillBuffer() {
   pos_ = 0;
   end_ = keep;
   size_t want = static_cast<size_t>(std::min<uint64_t>(buffer_.size() - keep, file_left_));
-  size_t got = file_.Read(buffer_.data() + keep, want);
+  size_t got = ReadSource(buffer_.data() + keep, want);
   if (got != want) throw FileException(file_.GetFilePath(), EIO);
   end_ += got;
   file_left_ -= got;
@@ -193,7 +235,7 @@ void Archive::Read(void* data, size_t count) {
   if (Bypasses(count, buffer_.size())) {
     consumed_ += pos_;
     pos_ = end_ = 0;
-    size_t got = file_.Read(out, count);
+    size_t got = ReadSource(out, count);
     if (got != count) throw FileException(file_.GetFilePath(), EIO);
     file_left_ -= count;
     consumed_ += count;

@@ -102,6 +102,16 @@ class Archive {
   // exactly that class. The object is created and its Serialize is called.
   std::unique_ptr<Serializable> ReadObject(const ClassInfo* required = nullptr);
 
+  // Loading from a file that is also mapped whole at file_bytes (size
+  // bytes): ReadInPlace can then hand out bytes where they lie in the map
+  // without copying them, and steps over them in the file. The map must
+  // stay until every pointer it gave out is gone.
+  void ReadFromMap(const uint8_t* file_bytes, uint64_t size);
+  // The next count bytes where they lie in the map, stepped over; null (and
+  // nothing read) when the archive does not read from a map. Throws like
+  // Read when fewer bytes are left.
+  const uint8_t* ReadInPlace(size_t count);
+
   // Bytes that can still be read before the end of the stream.
   uint64_t BytesLeft() const;
   // Throws unless count bytes are left; used before allocating for a length
@@ -116,6 +126,9 @@ class Archive {
 
  private:
   void FillBuffer();
+  // Reads count bytes from the file, keeping track of where they lie in
+  // the map; answers how many it got.
+  size_t ReadSource(void* out, size_t count);
   [[noreturn]] void Truncated(size_t wanted) const;
 
   File& file_;
@@ -126,6 +139,8 @@ class Archive {
   uint64_t consumed_ = 0;   // stream bytes before buffer_[0]
   uint64_t file_left_ = 0;  // loading: bytes in the file not yet buffered
   int depth_ = 0;
+  const uint8_t* map_ = nullptr;  // the whole file, when reading from a map
+  uint64_t map_pos_ = 0;          // file offset of the next byte read from the file
   // The index map: every class and every object takes the next index; only
   // the classes need to be found again.
   uint32_t map_count_ = 0;

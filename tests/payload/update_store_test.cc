@@ -78,6 +78,64 @@ TEST_F(UpdateStoreTest, ItemsRoundTripWithTheTrailerLast) {
   EXPECT_EQ(reader.Find(kContentGroup + 5, 1), nullptr);
 }
 
+// A read-only open maps the file instead of copying it: every item's bytes
+// are the file's own bytes, read in place, and the same as written.
+TEST_F(UpdateStoreTest, ReadOnlyItemsAreTheFilesBytesInPlace) {
+  std::string path = MakeStub(Bytes(3000, 0x90));
+  Bytes big(200000);
+  for (size_t i = 0; i < big.size(); ++i) big[i] = static_cast<uint8_t>(i * 7 % 253);
+  {
+    CUpdateStore store;
+    store.Open(path, false);
+    EXPECT_EQ(store.MappedBytes(), nullptr);
+    store.SetItem(kContentGroup, 1, "small", 5);
+    store.SetItem(kContentGroup, 2, big.data(), static_cast<uint32_t>(big.size()));
+    store.SetItem(kInfoGroup, kInfoTitle, "Title", 6);
+    store.Commit();
+  }
+  const Bytes file = test::ReadFileBytes(path);
+  CUpdateStore reader;
+  ASSERT_TRUE(reader.Open(path, true));
+  const uint8_t* map = reader.MappedBytes();
+  ASSERT_NE(map, nullptr);
+  ASSERT_EQ(reader.MappedSize(), file.size());
+  const struct {
+    uint16_t type;
+    uint16_t id;
+    Bytes expected;
+  } items[] = {
+      {kContentGroup, 1, test::StringBytes("small")},
+      {kContentGroup, 2, big},
+      {kInfoGroup, kInfoTitle, Bytes{'T', 'i', 't', 'l', 'e', 0}},
+  };
+  for (const auto& want : items) {
+    SCOPED_TRACE(want.id);
+    const CUpdateElem* item = reader.Find(want.type, want.id);
+    ASSERT_NE(item, nullptr);
+    ASSERT_EQ(item->size, want.expected.size());
+    ASSERT_GE(item->Data(), map + reader.PayloadBase());
+    ASSERT_LE(item->Data() + item->size, map + file.size() - kTrailerSize);
+    size_t offset = static_cast<size_t>(item->Data() - map);
+    EXPECT_EQ(Bytes(file.begin() + offset, file.begin() + offset + item->size), want.expected);
+    EXPECT_EQ(Bytes(item->Data(), item->Data() + item->size), want.expected);
+  }
+  // Items whose pages were given back read the same when used again.
+  for (const auto& want : items) {
+    const CUpdateElem* item = reader.Find(want.type, want.id);
+    reader.ReleaseItemPages(*item);
+    EXPECT_EQ(Bytes(item->Data(), item->Data() + item->size), want.expected);
+  }
+  // Replacing an item of a mapped store copies the new bytes; the map
+  // itself is never written.
+  reader.SetItem(kContentGroup, 1, "other", 5);
+  EXPECT_EQ(Bytes(reader.Find(kContentGroup, 1)->Data(), reader.Find(kContentGroup, 1)->Data() + 5),
+            test::StringBytes("other"));
+  EXPECT_EQ(test::ReadFileBytes(path), file);
+  reader.Close();
+  EXPECT_EQ(reader.MappedBytes(), nullptr);
+  EXPECT_TRUE(reader.Root().children.empty());
+}
+
 TEST_F(UpdateStoreTest, RecommitKeepsOldItemsAndCutsTheFile) {
   std::string path = MakeStub(test::StringBytes("STUB"));
   Bytes large(5000, 'L');

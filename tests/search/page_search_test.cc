@@ -165,6 +165,51 @@ TEST_F(PageSearchTest, CacheGivesTheSameResultsWithoutReadingPagesAgain) {
   EXPECT_LE(cache.Bytes(), cache.Limit());
 }
 
+// A cache filled ahead of time, page by page, serves the first search as a
+// repeated one: the same results as a search without a cache, and no page
+// read again but the one that cannot be read.
+TEST_F(PageSearchTest, FilledCacheServesTheFirstSearch) {
+  PageTextCache cache;
+  for (const SearchablePage& page : book.pages) {
+    EXPECT_TRUE(FillPageText(page, book.Loader(), &cache)) << page.key;
+  }
+  EXPECT_EQ(cache.Pages(), 6u);
+  EXPECT_EQ(book.loads.count("hidden.html"), 0u);
+  const char* queries[] = {"cat", "CAT", "cat dog", "(cat or dog) bird", "fish", "   ", "the"};
+  for (const char* query : queries) {
+    for (bool matchCase : {false, true}) {
+      for (bool wholeWords : {false, true}) {
+        SCOPED_TRACE(std::string(query) + (matchCase ? " case" : "") +
+                     (wholeWords ? " whole" : ""));
+        book.loads.clear();
+        SearchResults warm = Search(query, matchCase, wholeWords, &cache);
+        EXPECT_EQ(book.loads, (std::map<std::string, int>{{"gone.html", 1}}));
+        SearchResults cold = Search(query, matchCase, wholeWords, nullptr);
+        EXPECT_EQ(warm.titles, cold.titles);
+        EXPECT_EQ(warm.keys, cold.keys);
+      }
+    }
+  }
+  EXPECT_LE(cache.Bytes(), cache.Limit());
+}
+
+// The fill stops where the cache is full; what it kept stays within the
+// limit and searches still find every page.
+TEST_F(PageSearchTest, FillStopsWhenTheCacheIsFull) {
+  PageTextCache cache(400);
+  bool stopped = false;
+  for (const SearchablePage& page : book.pages) {
+    if (!FillPageText(page, book.Loader(), &cache)) {
+      stopped = true;
+      break;
+    }
+  }
+  EXPECT_TRUE(stopped);
+  EXPECT_LT(cache.Pages(), 6u);
+  EXPECT_LE(cache.Bytes(), cache.Limit());
+  EXPECT_EQ(Search("cat or dog", false, false, &cache).titles, Search("cat or dog").titles);
+}
+
 TEST_F(PageSearchTest, FullCacheFallsBackToReadingAgain) {
   // Room for roughly one page: the rest are read and stripped every time.
   PageTextCache cache(400);

@@ -11,6 +11,7 @@
 #include "common/platform/prompt.h"
 #include "tests/viewer/book_builder.h"
 #include "tests/viewer/viewer_harness.h"
+#include "viewer/search/page_search.h"
 #include "viewer/ui/commands.h"
 
 namespace qb {
@@ -243,6 +244,48 @@ TEST_F(SearchCommandTest, ResultsOpenOneAfterAnotherWhileTheDialogStaysOpen) {
   EXPECT_EQ(MarkedWords(viewer), "North");
   EXPECT_TRUE(prompt_.messages.empty());
   viewer.Exit();
+}
+
+// Once the first page has loaded, the running book fills the search's text
+// cache in the background with every searchable page, in memory mode and in
+// temporary-folder mode alike; the first search then reads no page and
+// lists what a search without the cache lists.
+TEST_F(SearchCommandTest, BackgroundFillWarmsTheFirstSearch) {
+  builder_.files[2].searchable = 0;  // stars.html: never read for the search
+  for (bool extract : {false, true}) {
+    SCOPED_TRACE(extract ? "temporary folder" : "memory");
+    builder_.settings.extractFromMemory = extract ? 1 : 0;
+    builder_.BuildEBook(QB_EBOOK_BINARY, book_);
+    test::RunningViewer viewer(book_);
+    ASSERT_TRUE(viewer.Start());
+    SearchDialogContext& context = viewer.program.SearchContext();
+    // Nothing is read for the search before the first page is shown.
+    EXPECT_FALSE(context.Filling());
+    EXPECT_EQ(context.TextCache().Pages(), 0u);
+    ASSERT_TRUE(viewer.WaitForLoads(1)) << viewer.lastFailure;
+    ASSERT_TRUE(test::PumpUntil([&] { return !context.Filling(); }));
+    EXPECT_EQ(context.TextCache().Pages(), 2u);
+
+    std::vector<SearchablePage> pages = context.SearchablePages();
+    std::vector<std::string> read;
+    PageLoader load = [&](const SearchablePage& page, std::vector<uint8_t>* raw) {
+      read.push_back(page.key);
+      return context.LoadPage(page, raw);
+    };
+    for (const char* query : {"lantern", "welcome or north", "   "}) {
+      SCOPED_TRACE(query);
+      read.clear();
+      SearchResults warm;
+      ASSERT_TRUE(RunSearch(query, {}, pages, load, &context.TextCache(), &warm));
+      EXPECT_TRUE(read.empty());
+      SearchResults cold;
+      ASSERT_TRUE(RunSearch(query, {}, pages, load, nullptr, &cold));
+      EXPECT_EQ(warm.titles, cold.titles);
+      EXPECT_EQ(warm.keys, cold.keys);
+    }
+    viewer.Exit();
+    EXPECT_FALSE(context.Filling());
+  }
 }
 
 }  // namespace

@@ -1,8 +1,10 @@
 #include "viewer/book/page_model.h"
 
+#include <glib.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 
 #include "common/platform/prompt.h"
 #include "tests/viewer/book_builder.h"
@@ -207,6 +209,157 @@ TEST_F(PageModelTest, TemporaryFolderModeReportsEachDamagedEntryOnce) {
   EXPECT_EQ(prompt_.messages[0].text, "Error occured during uncompressing file");
   EXPECT_EQ(prompt_.messages[0].caption, "ERROR");
   EXPECT_EQ(prompt_.messages[0].buttons, PromptButtons::kOk);
+  EXPECT_EQ(pages_.MapSize(), 1u);
+  EXPECT_FALSE(std::filesystem::exists(folder_.FolderPath() + "bad.html"));
+}
+
+// Runs GLib's default main context until done holds, for a few seconds at
+// most.
+bool IterateUntil(const std::function<bool()>& done) {
+  gint64 end = g_get_monotonic_time() + 20 * G_USEC_PER_SEC;
+  while (!done() && g_get_monotonic_time() < end) g_main_context_iteration(nullptr, FALSE);
+  return done();
+}
+
+// A book of many files over nested folders, some sharing a folder, with a
+// help entry that stays in memory.
+void AddManyFiles(BookBuilder* builder) {
+  for (int i = 0; i < 300; ++i) {
+    std::string name = i % 3 == 0
+                           ? "page" + std::to_string(i) + ".html"
+                           : "part" + std::to_string(i % 7) + "/sub" + std::to_string(i % 2) +
+                                 "/page" + std::to_string(i) + ".html";
+    builder->Add(name, "<p>page " + std::to_string(i) + "</p>" + std::string(i * 37, 'x'),
+                 /*inSequence=*/i % 5 != 0);
+  }
+  builder->Add("ebookhelp/faq.html", "<p>faq</p>");
+}
+
+// In the background, the workers write every entry while the caller goes
+// on; WhenExtracted runs on the main loop once all are on disk. Either way
+// every file holds its entry's bytes and every entry is in the map.
+TEST_F(PageModelTest, WorkersWriteEveryEntryInTheBackgroundOrBeforeReturning) {
+  AddManyFiles(&builder_);
+  builder_.WriteTo(&store_);
+  for (bool background : {true, false}) {
+    SCOPED_TRACE(background ? "background" : "before returning");
+    CTempFolder folder;
+    PageModel pages{store_, find_, replace_};
+    ASSERT_TRUE(pages.BuildPageMap(true, &folder, background));
+    bool told = false;
+    pages.WhenExtracted([&told] { told = true; });
+    if (background) {
+      EXPECT_TRUE(pages.Extracting());
+      EXPECT_FALSE(told);
+      ASSERT_TRUE(IterateUntil([&] { return told; }));
+    }
+    EXPECT_TRUE(told);
+    EXPECT_FALSE(pages.Extracting());
+    EXPECT_EQ(pages.MapSize(), builder_.files.size());
+    EXPECT_EQ(pages.PageUrls().size(), 241u);  // the sequence, and the help page
+    for (const BookBuilder::File& file : builder_.files) {
+      if (IsHelpEntry(file.name)) continue;
+      EXPECT_EQ(test::ReadFileBytes(folder.FolderPath() + file.name), file.content) << file.name;
+      EXPECT_TRUE(folder.IsExtracted(file.name)) << file.name;
+      EXPECT_NE(pages.FindPage(folder.FileUrl(file.name)), nullptr) << file.name;
+    }
+    EXPECT_TRUE(prompt_.messages.empty());
+    folder.Cleanup();
+  }
+  EXPECT_TRUE(sandbox_.TmpEntries().empty());
+}
+
+// While the workers write, a page is ready to show once its own file and
+// every file outside the page sequence are on disk; a URL outside the
+// folder always is.
+TEST_F(PageModelTest, APageIsReadyToShowOnceItAndTheFilesBesideItAreWritten) {
+  AddManyFiles(&builder_);
+  builder_.WriteTo(&store_);
+  ASSERT_TRUE(pages_.BuildPageMap(true, &folder_, /*inBackground=*/true));
+  EXPECT_TRUE(pages_.ReadyToShow("e-book:///ebookhelp/faq.html"));
+  const std::string last = "part5/sub1/page299.html";
+  ASSERT_TRUE(IterateUntil([&] { return pages_.ReadyToShow(folder_.FileUrl(last) + "#top"); }));
+  EXPECT_EQ(test::ReadFileBytes(folder_.FolderPath() + last), builder_.files[299].content);
+  EXPECT_NE(pages_.FindPage(folder_.FileUrl(last)), nullptr);
+  for (const BookBuilder::File& file : builder_.files) {
+    if (file.inSequence != 0 || IsHelpEntry(file.name)) continue;
+    EXPECT_EQ(test::ReadFileBytes(folder_.FolderPath() + file.name), file.content) << file.name;
+  }
+  pages_.FinishExtraction();
+  EXPECT_TRUE(pages_.ReadyToShow(folder_.FileUrl("anything.html")));
+}
+
+// Exit while the workers write: they stop, nothing joins the map, nothing
+// is reported, WhenExtracted never runs, and the cleanup leaves no folder.
+TEST_F(PageModelTest, ExitDuringTheExtractionStopsItAndLeavesNoFolder) {
+  AddManyFiles(&builder_);
+  builder_.WriteTo(&store_);
+  ASSERT_TRUE(pages_.BuildPageMap(true, &folder_, /*inBackground=*/true));
+  bool told = false;
+  pages_.WhenExtracted([&told] { told = true; });
+  ASSERT_TRUE(pages_.Extracting());
+  pages_.Clear();
+  folder_.Cleanup();
+  EXPECT_FALSE(pages_.Extracting());
+  for (int i = 0; i < 50; ++i) g_main_context_iteration(nullptr, FALSE);
+  EXPECT_FALSE(told);
+  EXPECT_EQ(pages_.MapSize(), 0u);
+  EXPECT_TRUE(prompt_.messages.empty());
+  EXPECT_TRUE(sandbox_.TmpEntries().empty());
+}
+
+// A name listed twice is written once, by the first of its records that
+// unpacks, and the map keeps the last that unpacks, as the one-by-one walk
+// did; each record that does not unpack is reported.
+TEST_F(PageModelTest, ANameListedTwiceIsWrittenByItsFirstGoodRecord) {
+  const uint8_t junk[] = {1, 0, 0, 0, 0, 0xFF, 0xFF};
+  struct Case {
+    const char* label;
+    bool firstDamaged;
+    const char* written;
+    size_t mappedIndex;
+    size_t messages;
+  } cases[] = {
+      {"both good", false, "first", 2, 0},
+      {"first damaged", true, "second", 2, 1},
+  };
+  for (const Case& c : cases) {
+    for (bool background : {false, true}) {
+      SCOPED_TRACE(std::string(c.label) + (background ? ", background" : ""));
+      BookBuilder builder;
+      builder.Add("index.html", "home");
+      builder.Add("dup.html", "first");
+      builder.Add("dup.html", "second");
+      CUpdateStore store;
+      builder.WriteTo(&store);
+      if (c.firstDamaged) store.SetItem(kContentGroup, 2, junk, sizeof junk);
+      CTempFolder folder;
+      PageModel pages{store, find_, replace_};
+      prompt_.messages.clear();
+      ASSERT_TRUE(pages.BuildPageMap(true, &folder, background));
+      ASSERT_TRUE(IterateUntil([&] { return !pages.Extracting(); }));
+      EXPECT_EQ(test::ReadFileBytes(folder.FolderPath() + "dup.html"),
+                test::StringBytes(c.written));
+      EXPECT_EQ(pages.FindPage(folder.FileUrl("dup.html")), pages.Records()[c.mappedIndex].get());
+      EXPECT_EQ(prompt_.messages.size(), c.messages);
+      folder.Cleanup();
+    }
+  }
+}
+
+// A damaged entry found by a worker is reported on the main loop, once, and
+// stays out of the map, as it does without workers.
+TEST_F(PageModelTest, BackgroundExtractionReportsEachDamagedEntryOnce) {
+  builder_.Add("good.html", "g");
+  builder_.Add("bad.html", "b");
+  builder_.WriteTo(&store_);
+  const uint8_t junk[] = {1, 0, 0, 0, 0, 0xFF, 0xFF};
+  store_.SetItem(kContentGroup, 2, junk, sizeof junk);
+  ASSERT_TRUE(pages_.BuildPageMap(true, &folder_, /*inBackground=*/true));
+  EXPECT_TRUE(prompt_.messages.empty());
+  ASSERT_TRUE(IterateUntil([&] { return !pages_.Extracting(); }));
+  ASSERT_EQ(prompt_.messages.size(), 1u);
+  EXPECT_EQ(prompt_.messages[0].text, "Error occured during uncompressing file");
   EXPECT_EQ(pages_.MapSize(), 1u);
   EXPECT_FALSE(std::filesystem::exists(folder_.FolderPath() + "bad.html"));
 }

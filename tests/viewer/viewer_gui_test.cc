@@ -144,6 +144,73 @@ TEST_F(ViewerGuiTest, TemporaryFolderModeShowsTheSamePageFromAFileUrl) {
   EXPECT_TRUE(sandbox_.TmpEntries().empty());
 }
 
+// As the program runs a book: the window is up while the workers still
+// write the folder, and the start page opens from its file once it is
+// written, the same page as before.
+TEST_F(ViewerGuiTest, TemporaryFolderFilledInTheBackgroundOpensTheStartPageOnceWritten) {
+  builder_.settings.extractFromMemory = 1;
+  test::RunningViewer viewer(MakeBook());
+  viewer.app.extractInBackground = true;
+  ASSERT_TRUE(viewer.Start());
+  ASSERT_TRUE(viewer.app.pages.Extracting());
+  EXPECT_TRUE(gtk_widget_get_visible(GTK_WIDGET(viewer.program.Frame()->Window())));
+
+  ASSERT_TRUE(viewer.WaitForLoads(1)) << viewer.lastFailure;
+  ASSERT_TRUE(test::PumpUntil([&] { return !viewer.app.pages.Extracting(); }));
+  std::string folder = viewer.app.tempFolder.FolderPath();
+  EXPECT_EQ(viewer.Uri(), "file://" + folder + "index.html");
+  EXPECT_EQ(viewer.TitleOnceItIs("Start Page"), "Start Page");
+  EXPECT_EQ(viewer.Evaluate(kResourcesScript), kResourcesLoaded);
+  for (const test::BookBuilder::File& file : builder_.files) {
+    if (IsHelpEntry(file.name)) continue;
+    EXPECT_EQ(test::ReadFileBytes(folder + file.name), file.content) << file.name;
+  }
+  EXPECT_EQ(viewer.Exit(), 0);
+  EXPECT_TRUE(sandbox_.TmpEntries().empty());
+}
+
+// The reader asks for the last page as soon as the first is shown, most
+// likely while the workers are still writing the pages in between: the page
+// view holds the navigation until its file is on disk, and the page opens
+// whole, never as a missing file.
+TEST_F(ViewerGuiTest, PageAskedForWhileTheFolderFillsOpensOnceWritten) {
+  builder_.settings.extractFromMemory = 1;
+  std::string filler;
+  for (int i = 0; filler.size() < 40000; ++i)
+    filler += "word" + std::to_string(i * 7919 % 10007) + " ";
+  for (int i = 0; i < 600; ++i) {
+    builder_.Add("more/page" + std::to_string(i) + ".html",
+                 "<html><head><title>More " + std::to_string(i) + "</title></head><body>" + filler +
+                     "</body></html>");
+  }
+  test::RunningViewer viewer(MakeBook());
+  viewer.app.extractInBackground = true;
+  ASSERT_TRUE(viewer.Start());
+  ASSERT_TRUE(viewer.WaitForLoads(1)) << viewer.lastFailure;
+  ASSERT_TRUE(viewer.RunAndWait(kIdLast)) << viewer.lastFailure;
+  std::string folder = viewer.app.tempFolder.FolderPath();
+  EXPECT_EQ(viewer.Uri(), "file://" + folder + "more/page599.html");
+  EXPECT_EQ(viewer.TitleOnceItIs("More 599"), "More 599");
+  EXPECT_EQ(viewer.lastFailure, "");
+  EXPECT_EQ(viewer.Exit(), 0);
+  EXPECT_TRUE(sandbox_.TmpEntries().empty());
+}
+
+// The reader closes the window before the folder is full: the workers stop,
+// the exit removes the folder, and no page was opened.
+TEST_F(ViewerGuiTest, ClosingTheWindowDuringTheExtractionLeavesNoFolder) {
+  builder_.settings.extractFromMemory = 1;
+  test::RunningViewer viewer(MakeBook());
+  viewer.app.extractInBackground = true;
+  ASSERT_TRUE(viewer.Start());
+  ASSERT_TRUE(viewer.app.pages.Extracting());
+  EXPECT_EQ(viewer.Exit(), 0);
+  EXPECT_FALSE(viewer.app.pages.Extracting());
+  test::PumpFor(200);
+  EXPECT_EQ(viewer.finished, 0);
+  EXPECT_TRUE(sandbox_.TmpEntries().empty());
+}
+
 TEST_F(ViewerGuiTest, ViewerWithoutPayloadAsksAndShowsAnEmptyBook) {
   fs::copy_file(QB_EBOOK_BINARY, book_);
   test::RunningViewer viewer(book_);

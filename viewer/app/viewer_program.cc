@@ -20,6 +20,13 @@ ViewerProgram::ViewerProgram(CEBookApp& app) : app(app) {}
 
 ViewerProgram::~ViewerProgram() {
   if (closeSource != 0) g_source_remove(closeSource);
+  // Its end would open the start page in a frame that is going.
+  app.pages.StopExtraction();
+  searchContext.StopFill();
+  if (Frame() != nullptr && frame->View() != nullptr) {
+    g_signal_handlers_disconnect_by_func(frame->View(), reinterpret_cast<gpointer>(FirstLoadCb),
+                                         this);
+  }
   app.tempFolder.closeMainWindow = nullptr;
   frame.reset();
   splash.reset();
@@ -55,6 +62,15 @@ bool ViewerProgram::CreateMainWindow() {
   };
   if (prompt != nullptr) prompt->SetParent(frame->Window());
   frame->PageView().runSearchDialog = [this] { RunSearch(); };
+  // The search's text cache is filled only once the first page is shown,
+  // so that the fill never competes with it.
+  g_signal_connect(frame->View(), "load-changed", G_CALLBACK(FirstLoadCb), this);
+  // In temporary-folder mode the pages may still be on their way to the
+  // folder: the page view's process starts now, and the page view holds the
+  // start page back until its file is there.
+  if (app.pages.Extracting() && !app.pages.PageUrls().empty()) {
+    frame->PageView().StartPageProcess(app.pages.PageUrls().front());
+  }
   frame->OnInitialUpdate();
   return true;
 }
@@ -62,6 +78,9 @@ bool ViewerProgram::CreateMainWindow() {
 void ViewerProgram::RunSearch() {
   CMainFrame* shown = Frame();
   if (shown == nullptr) return;
+  // A search goes through the whole book: the rest of a temporary folder
+  // is written first.
+  app.pages.FinishExtraction();
   RunSearchDialog(shown->Window(), searchContext, [this](const SearchChoice& choice) {
     // Every page loaded from now on highlights the text of the result
     // opened last, until the next search.
@@ -69,6 +88,13 @@ void ViewerProgram::RunSearch() {
     highlight.active = true;
     if (CMainFrame* current = Frame()) current->PageView().OpenForReader(choice.url);
   });
+}
+
+void ViewerProgram::FirstLoadCb(WebKitWebView* view, WebKitLoadEvent event, ViewerProgram* self) {
+  if (event != WEBKIT_LOAD_FINISHED) return;
+  g_signal_handlers_disconnect_by_func(view, reinterpret_cast<gpointer>(FirstLoadCb), self);
+  // The fill reads the pages from the folder once they are all there.
+  self->app.pages.WhenExtracted([self] { self->searchContext.StartFill(); });
 }
 
 gboolean ViewerProgram::CloseSoonCb(gpointer self) {
@@ -79,6 +105,7 @@ gboolean ViewerProgram::CloseSoonCb(gpointer self) {
 }
 
 void ViewerProgram::WindowClosed() {
+  searchContext.StopFill();
   if (prompt != nullptr) prompt->SetParent(nullptr);
   if (loop != nullptr) g_main_loop_quit(loop);
 }
@@ -172,6 +199,8 @@ int RunViewer(int argc, char** argv) {
   ScopedPrompt scopedPrompt(reportLoad ? static_cast<Prompt*>(&consolePrompt) : &gtkPrompt);
 
   CEBookApp app;
+  // The window and WebKit start while a temporary folder fills.
+  app.extractInBackground = true;
   ViewerProgram program(app);
   // Before anything is extracted, so that nothing is left behind.
   EndingSignals endingSignals(app, program);

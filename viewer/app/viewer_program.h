@@ -53,6 +53,9 @@ class ViewerProgram : public ViewerShell {
   EBookSchemeHandler* Scheme() const { return scheme; }
   // The search's highlight request, applied to every page loaded.
   HighlightRequest& Highlight() { return highlight; }
+  // What the search keeps for the whole run; its text cache is filled in
+  // the background once the first page has loaded.
+  SearchDialogContext& SearchContext() { return searchContext; }
 
  private:
   void WindowClosed();
@@ -60,6 +63,7 @@ class ViewerProgram : public ViewerShell {
   // shown behind it, its hits highlighted.
   void RunSearch();
   static gboolean CloseSoonCb(gpointer self);
+  static void FirstLoadCb(WebKitWebView* view, WebKitLoadEvent event, ViewerProgram* self);
 
   CEBookApp& app;
   GObjectPtr<WebKitWebContext> context;

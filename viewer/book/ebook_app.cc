@@ -117,7 +117,7 @@ bool CEBookApp::LoadPayload() {
   aboutText = store.InfoText(kInfoAboutText);
   store.InfoReplacementPairs(&findStrings, &replaceStrings);
 
-  return pages.BuildPageMap(settings.extractFromMemory != 0, &tempFolder);
+  return pages.BuildPageMap(settings.extractFromMemory != 0, &tempFolder, extractInBackground);
 }
 
 int CEBookApp::ExitInstance(ViewerShell& shell) {

@@ -111,6 +111,10 @@ class CEBookApp {
   uint32_t computedChecksum = 0;
   // The directory stream could not be read; the book opened empty.
   bool payloadDamaged = false;
+  // In temporary-folder mode, start-up goes on (the window is made) while
+  // the entries are written; pages.WhenExtracted tells when they are there.
+  // Off, LoadPayload returns with every entry on disk.
+  bool extractInBackground = false;
 
  private:
   void OpenStore();

@@ -13,7 +13,9 @@ bool ExtractForShell(const PageModel& pages, CTempFolder& folder, std::string* p
 
   const CUpdateElem* item = pages.ContentItem(*record);
   std::vector<uint8_t> data;
-  if (item == nullptr || !DecompressEntry(item->Data(), item->size, &data)) {
+  bool unpacked = item != nullptr && DecompressEntry(item->Data(), item->size, &data);
+  if (item != nullptr) pages.Unpacked(*item);
+  if (!unpacked) {
     CurrentPrompt().Ask("Error encountered during file decompression.", "ERROR", PromptButtons::kOk,
                         PromptIcon::kNone);
     return false;

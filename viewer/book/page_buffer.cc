@@ -66,7 +66,9 @@ bool PageBuffer::LoadEntry(const std::string& path) {
   // Whatever happens next, the old bytes are gone: never serve them, or a
   // length that no longer matches them.
   length = 0;
-  if (!DecompressEntry(item, itemSize, &data)) {
+  bool unpacked_ok = DecompressEntry(item, itemSize, &data);
+  pages.Unpacked(*entry);
+  if (!unpacked_ok) {
     error = entryName + ": the entry is damaged and cannot be unpacked";
     return false;
   }

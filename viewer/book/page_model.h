@@ -8,10 +8,13 @@
 // by its file URL; help entries stay in memory.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -53,20 +56,48 @@ class PageModel {
   PageModel& operator=(const PageModel&) = delete;
 
   // Reads the page list once at start-up. With extractFromMemory every
-  // non-help entry is also written to tempFolder. Returns false only when
-  // the temporary folder cannot be created (it has said so already).
-  bool BuildPageMap(bool extractFromMemory, CTempFolder* tempFolder);
+  // non-help entry is also written to tempFolder, by worker threads (one
+  // per core), the entries outside the page sequence first; an entry joins
+  // the map once it is on disk. Returns false
+  // only when the temporary folder cannot be created (it has said so
+  // already).
+  //
+  // Without inBackground the call returns once every entry is written.
+  // With it, the call returns at once and the extraction finishes on the
+  // main loop (GLib's default context): the window can be built meanwhile,
+  // and WhenExtracted tells when the pages are there.
+  bool BuildPageMap(bool extractFromMemory, CTempFolder* tempFolder, bool inBackground = false);
+  // Whether a background extraction is still running.
+  bool Extracting() const { return extraction_ != nullptr; }
+  // Whether the page at url can be shown: always, but while an extraction
+  // runs, a file URL into the folder only once its entry and every entry
+  // outside the page sequence (what pages load beside them) are written.
+  bool ReadyToShow(const std::string& url) const;
+  // Runs done on the main loop once the extraction has finished (its
+  // entries in the map, its failures reported), or at once when none runs.
+  void WhenExtracted(std::function<void()> done);
+  // Waits for a running extraction and finishes it, as the main loop would.
+  void FinishExtraction();
+  // Ends a running extraction without finishing it (exit): the workers stop
+  // after the file each is writing, none of its entries joins the map and
+  // the WhenExtracted calls are dropped.
+  void StopExtraction();
   // The record for a path or URL, compared case-insensitively; when no
   // entry has the whole path, the record for the path without its query
   // (from the first '?' on), as pages link files with a query to defeat
   // caches ("style.css?v=2"). Null when the book has neither. Holds the page
   // lock for the lookup.
   const PageRecord* FindPage(const std::string& path) const;
-  // Drops every record, the map and the URL list (exit).
+  // Stops any extraction, then drops every record, the map and the URL
+  // list (exit).
   void Clear();
+  ~PageModel();
 
   // The content item (349, low 16 bits of entryId), or null.
   const CUpdateElem* ContentItem(const PageRecord& record) const;
+  // Called once an item has been unpacked: its packed bytes need not stay
+  // resident (CUpdateStore::ReleaseItemPages).
+  void Unpacked(const CUpdateElem& item) const { store.ReleaseItemPages(item); }
 
   bool ExtractFromMemory() const { return extractFromMemory; }
   const std::vector<std::string>& PageUrls() const { return pageUrls; }
@@ -85,6 +116,11 @@ class PageModel {
   std::unordered_map<std::string, const PageRecord*> pageMap;
   std::vector<std::string> pageUrls;
   mutable std::mutex pageLock;
+
+  struct Extraction;
+  void RunExtraction(Extraction* run);
+  static int FinishedCb(void* self);
+  std::unique_ptr<Extraction> extraction_;
 };
 
 }  // namespace qb

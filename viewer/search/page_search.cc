@@ -70,6 +70,13 @@ class PageTextSource {
     return transient;
   }
 
+  // Puts the page into the cache as Text does; false when it was read but
+  // the cache had no room for it.
+  bool Fill(const SearchablePage& page) {
+    Text(page);
+    return entry != nullptr || raw.empty();
+  }
+
   // The title of the page last given to Text.
   std::string Title(const SearchablePage& page) const {
     std::optional<std::string> title = entry != nullptr ? entry->title : ExtractPageTitle(rawPage);
@@ -129,6 +136,12 @@ bool PageMatches(const QueryNode* root, std::string_view text, bool wholeWords) 
 }
 
 }  // namespace
+
+bool FillPageText(const SearchablePage& page, const PageLoader& load, PageTextCache* cache) {
+  if (cache == nullptr || !page.searchable) return true;
+  PageTextSource source(cache, load, /*matchCase=*/false);
+  return source.Fill(page);
+}
 
 bool RunSearch(const std::string& searchText, const SearchOptions& options,
                const std::vector<SearchablePage>& pages, const PageLoader& load,

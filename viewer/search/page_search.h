@@ -84,6 +84,13 @@ class PageTextCache {
   std::unordered_map<std::string, Entry> entries;
 };
 
+// Reads one page into the cache ahead of any search, in the form a search
+// without match case (the dialog's default) uses: its text, lowered text and
+// title. A page that is cached already, not searchable, or unreadable is
+// left alone. Answers false once the cache has no room for the page: a fill
+// stops there, as the cache keeps no more.
+bool FillPageText(const SearchablePage& page, const PageLoader& load, PageTextCache* cache);
+
 // Runs the search for searchText over pages. An empty searchText does
 // nothing and answers false, leaving *results alone. Otherwise *results is
 // emptied, filled with the matching pages in page order and true answered;

@@ -221,6 +221,7 @@ bool CTempFolder::CreateFolder() {
 }
 
 bool CTempFolder::IsExtracted(const std::string& name) const {
+  std::lock_guard<std::mutex> guard(lock);
   return extracted.find(name) != extracted.end();
 }
 
@@ -230,10 +231,23 @@ bool CTempFolder::MakeSubfolders(const std::string& name) {
   // its folders.
   if (folderPath.size() + name.size() >= PATH_MAX) return false;
   if (!CreateFolder()) return false;
+  size_t last = name.rfind('/');
+  if (last == std::string::npos) return true;
+  {
+    std::lock_guard<std::mutex> guard(lock);
+    if (madeFolders.count(name.substr(0, last)) != 0) return true;
+  }
   for (size_t slash = name.find('/'); slash != std::string::npos;
        slash = name.find('/', slash + 1)) {
-    std::string folder = folderPath + name.substr(0, slash);
+    std::string inside = name.substr(0, slash);
+    {
+      std::lock_guard<std::mutex> guard(lock);
+      if (madeFolders.count(inside) != 0) continue;
+    }
+    std::string folder = folderPath + inside;
     if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return false;
+    std::lock_guard<std::mutex> guard(lock);
+    madeFolders.insert(inside);
   }
   return true;
 }
@@ -252,12 +266,17 @@ bool CTempFolder::ExtractEntry(const std::string& name, size_t length, const uin
     unlink(path.c_str());
     return false;
   }
+  std::lock_guard<std::mutex> guard(lock);
   extracted[name] = path;
   return true;
 }
 
 void CTempFolder::Cleanup() {
-  extracted.clear();
+  {
+    std::lock_guard<std::mutex> guard(lock);
+    extracted.clear();
+    madeFolders.clear();
+  }
   if (!created) return;
   // The folder is the viewer's own (made with mode 0700), so whatever lies
   // in it goes: entries whose names made folders but no file, files a page

@@ -8,8 +8,10 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <random>
+#include <set>
 #include <string>
 
 namespace qb {
@@ -23,6 +25,8 @@ bool IsSafeEntryName(const std::string& name);
 // GLib's choice. Read anew on every call (GLib caches its answer).
 std::string SystemTempDirectory();
 
+// Once the folder exists, IsExtracted, MakeSubfolders and ExtractEntry may
+// be called from several threads at once (the extraction's workers).
 class CTempFolder {
  public:
   // Picks a name with digits from the kernel's random generator.
@@ -71,7 +75,11 @@ class CTempFolder {
   std::string systemTempPath;
   std::string folderPath;
   bool created = false;
+  mutable std::mutex lock;  // extracted and madeFolders
   std::map<std::string, std::string> extracted;
+  // Folders inside made by MakeSubfolders, so that the files of one folder
+  // make it once.
+  std::set<std::string> madeFolders;
 };
 
 }  // namespace qb

@@ -53,6 +53,7 @@ CEBookView::CEBookView(WebKitWebContext* context, CEBookApp& app, HighlightReque
 }
 
 CEBookView::~CEBookView() {
+  if (heldTimer != 0) g_source_remove(heldTimer);
   g_cancellable_cancel(cancellable.get());
   RestorePdf(flags.pdfAboutSet5, flags.pdfAboutSet6);
   if (view != nullptr) g_signal_handlers_disconnect_by_data(view, this);
@@ -200,6 +201,12 @@ void CEBookView::NavigateWithoutHistory(const std::string& url) {
       cancellable.get(), ReplaceDoneCb, new ReplaceRequest{this, url});
 }
 
+void CEBookView::StartPageProcess(const std::string& fileUrl) {
+  // The view beside the page view that opens the folder shares its
+  // process, and its load starts that process now.
+  if (view != nullptr) AllowFileFolder(fileUrl);
+}
+
 void CEBookView::AllowFileFolder(const std::string& fileUrl) {
   // WebKit lets a page's process open a file only inside a folder that the
   // program itself has opened in that process. A page of the book's own
@@ -318,11 +325,42 @@ gboolean CEBookView::DecidePolicy(WebKitPolicyDecision* decision, WebKitPolicyDe
   return FALSE;
 }
 
+gboolean CEBookView::HeldCheckCb(gpointer data) {
+  auto* self = static_cast<CEBookView*>(data);
+  std::vector<GObjectPtr<WebKitNavigationPolicyDecision>> waiting = std::move(self->held);
+  self->held.clear();
+  for (GObjectPtr<WebKitNavigationPolicyDecision>& decision : waiting) {
+    // Held again when it is still not ready; decided otherwise.
+    if (self->view == nullptr) break;
+    WebKitPolicyDecision* base = WEBKIT_POLICY_DECISION(decision.get());
+    std::optional<gboolean> handled = CatchAtEdge(
+        "page view: navigation", std::optional<gboolean>(),
+        [&]() -> std::optional<gboolean> { return self->DecideNavigation(decision.get()); });
+    if (!handled) {
+      // What could not be decided does not go ahead.
+      webkit_policy_decision_ignore(base);
+    } else if (!*handled) {
+      webkit_policy_decision_use(base);
+    }
+  }
+  if (!self->held.empty() && self->view != nullptr) return G_SOURCE_CONTINUE;
+  self->held.clear();
+  self->heldTimer = 0;
+  return G_SOURCE_REMOVE;
+}
+
 gboolean CEBookView::DecideNavigation(WebKitNavigationPolicyDecision* decision) {
   WebKitNavigationAction* action =
       webkit_navigation_policy_decision_get_navigation_action(decision);
   const char* requested = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
   std::string uri = requested != nullptr ? requested : "";
+  // A page of a temporary folder still being written waits for its file
+  // (and the files pages load beside it); the decision is taken then.
+  if (!app.pages.ReadyToShow(uri)) {
+    held.emplace_back(WEBKIT_NAVIGATION_POLICY_DECISION(g_object_ref(decision)));
+    if (heldTimer == 0) heldTimer = g_timeout_add(kHeldCheckMs, HeldCheckCb, this);
+    return TRUE;
+  }
   // A click of the reader's, or what the program opened for the reader;
   // anything else comes from a page's script.
   bool byReader = webkit_navigation_action_is_user_gesture(action) || TakeReaderRequest(uri);

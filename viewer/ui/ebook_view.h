@@ -55,6 +55,12 @@ class CEBookView {
   // Clears the highlight request and runs the search dialog.
   void Search();
 
+  // Starts the page view's web process ahead of its first load (which
+  // starts it otherwise), so that it is ready once the pages are: while a
+  // temporary folder fills, say. fileUrl names a file in the folder whose
+  // files the process may then read.
+  void StartPageProcess(const std::string& fileUrl);
+
   // Opens url in place of the page shown, without a history entry.
   void NavigateWithoutHistory(const std::string& url);
   // Opens url for the reader (the start page, a page-order command, a
@@ -102,6 +108,8 @@ class CEBookView {
   static void TitleChangedCb(WebKitWebView* view, GParamSpec* spec, CEBookView* self);
   static void DestroyCb(GtkWidget* widget, CEBookView* self);
   static void ReplaceDoneCb(GObject* view, GAsyncResult* result, gpointer data);
+  // Decides the held navigations whose pages are ready.
+  static gboolean HeldCheckCb(gpointer self);
   static void HighlightDoneCb(GObject* view, GAsyncResult* result, gpointer data);
   gboolean DecideNavigation(WebKitNavigationPolicyDecision* decision);
   gboolean DecideNewWindow(WebKitNavigationPolicyDecision* decision);
@@ -127,6 +135,11 @@ class CEBookView {
   bool lastNavigationByReader = false;
   GObjectPtr<GtkPrintSettings> printSettings;
   GObjectPtr<GtkPageSetup> pageSetup;
+  // Navigations into a temporary folder still being written, held until
+  // their pages are on disk, and the timer that looks at them again.
+  static constexpr guint kHeldCheckMs = 5;
+  std::vector<GObjectPtr<WebKitNavigationPolicyDecision>> held;
+  guint heldTimer = 0;
 };
 
 }  // namespace qb

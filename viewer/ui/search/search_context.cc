@@ -26,6 +26,35 @@ bool ReadFileUrl(const std::string& url, std::vector<uint8_t>* raw) {
 
 SearchDialogContext::SearchDialogContext(const CEBookApp& app) : app(app) {}
 
+SearchDialogContext::~SearchDialogContext() { StopFill(); }
+
+void SearchDialogContext::StartFill() {
+  if (fillSource != 0) return;
+  fillPages = SearchablePages();
+  fillNext = 0;
+  fillSource = g_idle_add_full(G_PRIORITY_LOW, FillCb, this, nullptr);
+}
+
+void SearchDialogContext::StopFill() {
+  if (fillSource != 0) g_source_remove(fillSource);
+  fillSource = 0;
+  fillPages.clear();
+}
+
+gboolean SearchDialogContext::FillCb(gpointer self) {
+  auto* context = static_cast<SearchDialogContext*>(self);
+  PageLoader load = [context](const SearchablePage& page, std::vector<uint8_t>* raw) {
+    return context->LoadPage(page, raw);
+  };
+  bool more = context->fillNext < context->fillPages.size() &&
+              FillPageText(context->fillPages[context->fillNext++], load, &context->textCache) &&
+              context->fillNext < context->fillPages.size();
+  if (more) return G_SOURCE_CONTINUE;
+  context->fillSource = 0;
+  context->fillPages.clear();
+  return G_SOURCE_REMOVE;
+}
+
 std::vector<SearchablePage> SearchDialogContext::SearchablePages() const {
   const PageModel& model = app.pages;
   std::vector<SearchablePage> pages;

@@ -7,6 +7,8 @@
 // read by one search is at hand for the next.
 #pragma once
 
+#include <glib.h>
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -23,6 +25,7 @@ class SearchDialogContext {
   // app must outlive the context; its pages are read at each search, so the
   // context may be made before start-up has built them.
   explicit SearchDialogContext(const CEBookApp& app);
+  ~SearchDialogContext();
   SearchDialogContext(const SearchDialogContext&) = delete;
   SearchDialogContext& operator=(const SearchDialogContext&) = delete;
 
@@ -44,6 +47,15 @@ class SearchDialogContext {
   Settings Profile() const;
 
   PageTextCache& TextCache() { return textCache; }
+
+  // Fills the text cache ahead of the reader's first search: one searchable
+  // page per turn of the main loop, at a priority below everything else
+  // that waits (G_PRIORITY_LOW), so windows, pages and input go first. It
+  // ends when every page is in the cache or the cache is full, or at
+  // StopFill. Starting again while it runs does nothing.
+  void StartFill();
+  void StopFill();
+  bool Filling() const { return fillSource != 0; }
   // The rows of the last search (titles and keys, in the same order); kept
   // after the dialog closes, emptied by the next search.
   SearchResults results;
@@ -52,8 +64,13 @@ class SearchDialogContext {
   // Whether the entry was extracted and is served from its file.
   bool InTemporaryFolder(const std::string& name) const;
 
+  static gboolean FillCb(gpointer self);
+
   const CEBookApp& app;
   PageTextCache textCache;
+  std::vector<SearchablePage> fillPages;
+  size_t fillNext = 0;
+  guint fillSource = 0;
 };
 
 }  // namespace qb
