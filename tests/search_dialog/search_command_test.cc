@@ -115,6 +115,22 @@ class SearchCommandTest : public ::testing::Test {
   std::string book_ = sandbox_.File("Gull Point Light");
 };
 
+// The marked words of the page shown, as the highlight left them.
+std::string MarkedWords(test::RunningViewer& viewer) {
+  std::string marked;
+  test::PumpUntil(
+      [&] {
+        marked = viewer.Evaluate(
+            "Array.from(document.getElementsByTagName('font')).filter(function (f) {"
+            "  return f.getAttribute('color') == 'white' &&"
+            "         f.style.backgroundColor == 'darkblue'; }).map(function (f) {"
+            "  return f.textContent; }).join(',')");
+        return !marked.empty();
+      },
+      10);
+  return marked;
+}
+
 TEST_F(SearchCommandTest, ChosenResultOpensWithEveryHitMarkedAndTheTextIsRemembered) {
   {
     test::RunningViewer viewer(book_);
@@ -153,18 +169,7 @@ TEST_F(SearchCommandTest, ChosenResultOpensWithEveryHitMarkedAndTheTextIsRemembe
     ASSERT_TRUE(viewer.WaitForLoads(loads + 1)) << viewer.lastFailure;
     EXPECT_EQ(viewer.Uri(), "e-book:///tides.html");
     // Every occurrence, whatever its case, is wrapped once the page is in.
-    std::string marked;
-    test::PumpUntil(
-        [&] {
-          marked = viewer.Evaluate(
-              "Array.from(document.getElementsByTagName('font')).filter(function (f) {"
-              "  return f.getAttribute('color') == 'white' &&"
-              "         f.style.backgroundColor == 'darkblue'; }).map(function (f) {"
-              "  return f.textContent; }).join(',')");
-          return !marked.empty();
-        },
-        10);
-    EXPECT_EQ(marked, "Lantern,lantern,LANTERN");
+    EXPECT_EQ(MarkedWords(viewer), "Lantern,lantern,LANTERN");
     EXPECT_TRUE(prompt_.messages.empty());
     viewer.Exit();
   }
@@ -183,22 +188,6 @@ TEST_F(SearchCommandTest, ChosenResultOpensWithEveryHitMarkedAndTheTextIsRemembe
   EXPECT_TRUE(reader.Done());
   EXPECT_EQ(remembered, "lantern");
   again.Exit();
-}
-
-// The marked words of the page shown, as the highlight left them.
-std::string MarkedWords(test::RunningViewer& viewer) {
-  std::string marked;
-  test::PumpUntil(
-      [&] {
-        marked = viewer.Evaluate(
-            "Array.from(document.getElementsByTagName('font')).filter(function (f) {"
-            "  return f.getAttribute('color') == 'white' &&"
-            "         f.style.backgroundColor == 'darkblue'; }).map(function (f) {"
-            "  return f.textContent; }).join(',')");
-        return !marked.empty();
-      },
-      10);
-  return marked;
 }
 
 TEST_F(SearchCommandTest, ResultsOpenOneAfterAnotherWhileTheDialogStaysOpen) {

@@ -16,6 +16,7 @@
 #include "common/payload/page_list.h"
 #include "common/payload/payload_format.h"
 #include "common/payload/update_store.h"
+#include "tests/support/child_process.h"
 #include "tests/support/main_loop.h"
 #include "tests/viewer/book_builder.h"
 #include "tests/viewer/compiled_book.h"
@@ -27,74 +28,10 @@ namespace fs = std::filesystem;
 
 // A book running as a process of its own, with standard output and error
 // going to files beside it.
-class BookProcess {
+class BookProcess : public test::ChildProcess {
  public:
-  // Starts book with the test's environment plus extra ("NAME=value").
   BookProcess(const std::string& book, const std::vector<std::string>& extra)
-      : out_(book + ".out"), err_(book + ".err") {
-    std::vector<std::string> env;
-    for (char** entry = environ; *entry != nullptr; ++entry) env.push_back(*entry);
-    env.insert(env.end(), extra.begin(), extra.end());
-    std::vector<char*> envp;
-    for (std::string& entry : env) envp.push_back(entry.data());
-    envp.push_back(nullptr);
-    std::string path = book;
-    char* argv[] = {path.data(), nullptr};
-    pid_ = fork();
-    if (pid_ == 0) {
-      FILE* out = std::freopen(out_.c_str(), "w", stdout);
-      FILE* err = std::freopen(err_.c_str(), "w", stderr);
-      if (out != nullptr && err != nullptr) execve(path.c_str(), argv, envp.data());
-      _exit(127);
-    }
-  }
-  ~BookProcess() {
-    if (pid_ > 0 && !ended_) {
-      kill(pid_, SIGKILL);
-      Wait(10);
-    }
-  }
-  BookProcess(const BookProcess&) = delete;
-  BookProcess& operator=(const BookProcess&) = delete;
-
-  bool Started() const { return pid_ > 0; }
-  void Send(int signal) const { kill(pid_, signal); }
-
-  // Waits up to `seconds` for the process to end; false when it has not.
-  bool Wait(int seconds) {
-    if (ended_) return true;
-    gint64 deadline = g_get_monotonic_time() + gint64{seconds} * G_USEC_PER_SEC;
-    while (g_get_monotonic_time() < deadline) {
-      pid_t done = wait4(pid_, &status_, WNOHANG, &usage_);
-      if (done == pid_) {
-        ended_ = true;
-        return true;
-      }
-      if (done < 0) return false;
-      g_usleep(20 * 1000);
-    }
-    return false;
-  }
-
-  int Status() const { return status_; }
-  // The peak resident memory of the process (and of the processes it
-  // started and waited for), in bytes.
-  size_t PeakMemory() const { return static_cast<size_t>(usage_.ru_maxrss) * 1024; }
-  std::string Out() const { return Text(out_); }
-  std::string Err() const { return Text(err_); }
-
- private:
-  static std::string Text(const std::string& path) {
-    test::Bytes bytes = test::ReadFileBytes(path);
-    return std::string(bytes.begin(), bytes.end());
-  }
-
-  std::string out_;
-  std::string err_;
-  pid_t pid_ = -1;
-  bool ended_ = false;
-  int status_ = 0;
-  struct rusage usage_ {};
+      : ChildProcess({book}, extra, book) {}
 };
 
 // Every name under dir, at any depth, relative to it.
