@@ -101,21 +101,21 @@ bool CContentPage::OnWizardNext() {
 
 void CContentPage::CreateColumns() {
   columnsCreated_ = true;
-  struct ColumnSpec {
+  struct ColumnLayout {
     const char* title;
     Column column;
     float align;
   };
-  for (const ColumnSpec& spec :
-       {ColumnSpec{"File", kNameColumn, 0.0f}, ColumnSpec{"Included", kIncludedColumn, 0.5f},
-        ColumnSpec{"Searchable", kSearchableColumn, 0.5f}}) {
+  for (const ColumnLayout& layout :
+       {ColumnLayout{"File", kNameColumn, 0.0f}, ColumnLayout{"Included", kIncludedColumn, 0.5f},
+        ColumnLayout{"Searchable", kSearchableColumn, 0.5f}}) {
     GtkCellRenderer* cell = gtk_cell_renderer_text_new();
-    g_object_set(cell, "xalign", spec.align, nullptr);
-    if (spec.column == kNameColumn)
+    g_object_set(cell, "xalign", layout.align, nullptr);
+    if (layout.column == kNameColumn)
       g_object_set(cell, "ellipsize", PANGO_ELLIPSIZE_MIDDLE, nullptr);
-    GtkTreeViewColumn* column =
-        gtk_tree_view_column_new_with_attributes(spec.title, cell, "text", spec.column, nullptr);
-    gtk_tree_view_column_set_alignment(column, spec.align);
+    GtkTreeViewColumn* column = gtk_tree_view_column_new_with_attributes(layout.title, cell, "text",
+                                                                         layout.column, nullptr);
+    gtk_tree_view_column_set_alignment(column, layout.align);
     // Fixed widths let the list lay out thousands of rows without measuring
     // each one.
     gtk_tree_view_column_set_sizing(column, GTK_TREE_VIEW_COLUMN_FIXED);

@@ -19,15 +19,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Everything under folder, as paths relative to it.
-std::vector<std::string> Everything(const std::string& folder) {
-  std::vector<std::string> names;
-  for (const auto& entry : fs::recursive_directory_iterator(folder)) {
-    names.push_back(fs::relative(entry.path(), folder).string());
-  }
-  return names;
-}
-
 // A folder of `files` pages of incompressible data, `size` bytes each, and
 // a start page: slow enough to pack and to unpack that a signal lands in
 // the middle.
@@ -128,12 +119,12 @@ TEST_F(KillTest, BookEndedWhileItUnpacksLeavesNoFolder) {
   test::ChildProcess reader({book}, Env());
   ASSERT_TRUE(reader.Started());
   // The first file of the folder is there: the book is unpacking.
-  ASSERT_TRUE(test::WaitFor([&] { return Everything(dir_.File("tmp")).size() >= 2; }, 60));
+  ASSERT_TRUE(test::WaitFor([&] { return test::Everything(dir_.File("tmp")).size() >= 2; }, 60));
   reader.Send(SIGTERM);
   ASSERT_TRUE(reader.Wait(60)) << "the book did not end";
   ASSERT_TRUE(WIFSIGNALED(reader.Status()));
   EXPECT_EQ(WTERMSIG(reader.Status()), SIGTERM);
-  EXPECT_EQ(Everything(dir_.File("tmp")), std::vector<std::string>{});
+  EXPECT_EQ(test::Everything(dir_.File("tmp")), std::vector<std::string>{});
 }
 
 }  // namespace

@@ -67,4 +67,16 @@ inline void PutDword(Bytes* b, uint32_t v) {
 }
 inline void PutText(Bytes* b, const std::string& s) { b->insert(b->end(), s.begin(), s.end()); }
 
+// Every name under dir, at any depth, relative to it. Names that vanish
+// while the walk runs (a program still tidying up) end it without an error.
+inline std::vector<std::string> Everything(const std::string& dir) {
+  std::vector<std::string> names;
+  std::error_code error;
+  for (std::filesystem::recursive_directory_iterator it(dir, error), end; !error && it != end;
+       it.increment(error)) {
+    names.push_back(std::filesystem::relative(it->path(), dir).string());
+  }
+  return names;
+}
+
 }  // namespace qb::test

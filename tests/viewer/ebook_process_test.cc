@@ -34,17 +34,6 @@ class BookProcess : public test::ChildProcess {
       : ChildProcess({book}, extra, book) {}
 };
 
-// Every name under dir, at any depth, relative to it.
-std::vector<std::string> Everything(const std::string& dir) {
-  std::vector<std::string> names;
-  std::error_code error;
-  for (fs::recursive_directory_iterator it(dir, error), end; !error && it != end;
-       it.increment(error)) {
-    names.push_back(fs::relative(it->path(), dir).string());
-  }
-  return names;
-}
-
 using Names = std::vector<std::string>;
 
 class EBookProcessTest : public ::testing::Test {
@@ -95,7 +84,7 @@ TEST_P(HostileNameTest, TemporaryFolderIsGoneAndNothingIsLeftOutsideIt) {
   BookProcess process(book, {"QB_EBOOK_EXIT_AFTER_LOAD=1"});
   RunUnattended(process);
   EXPECT_NE(process.Out().find("title=Start\n"), std::string::npos) << process.Out();
-  EXPECT_EQ(Everything(sandbox_.Tmp()), Names{});
+  EXPECT_EQ(test::Everything(sandbox_.Tmp()), Names{});
   EXPECT_FALSE(fs::exists("/abs"));
   // The book, its output and the settings folder are all the sandbox holds.
   Names top;
@@ -129,7 +118,7 @@ TEST_P(EndingSignalTest, TemporaryFolderIsRemovedAndTheBookEndsByTheSignal) {
   const std::string page = "/chapter1/page.html";
   std::string folder;
   ASSERT_TRUE(test::PumpUntil([&] {
-    for (const std::string& name : Everything(sandbox_.Tmp())) {
+    for (const std::string& name : test::Everything(sandbox_.Tmp())) {
       if (name.size() > page.size() &&
           name.compare(name.size() - page.size(), page.size(), page) == 0) {
         folder = name.substr(0, name.size() - page.size());
@@ -144,7 +133,7 @@ TEST_P(EndingSignalTest, TemporaryFolderIsRemovedAndTheBookEndsByTheSignal) {
   EXPECT_TRUE(WIFSIGNALED(process.Status()));
   EXPECT_EQ(WTERMSIG(process.Status()), GetParam());
   EXPECT_FALSE(fs::exists(sandbox_.Tmp() + "/" + folder)) << folder;
-  EXPECT_EQ(Everything(sandbox_.Tmp()), Names{});
+  EXPECT_EQ(test::Everything(sandbox_.Tmp()), Names{});
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, EndingSignalTest, ::testing::Values(SIGTERM, SIGINT, SIGHUP),
@@ -199,7 +188,7 @@ TEST_P(DamagedSizeTest, Bzip2PageClaimingFourGigabytesCostsOnlyItsData) {
   // The damaged page is never shown.
   EXPECT_EQ(process.Out().find("title=Big"), std::string::npos) << process.Out();
   EXPECT_LT(process.PeakMemory(), size_t{1} << 30);
-  EXPECT_EQ(Everything(sandbox_.Tmp()), Names{});
+  EXPECT_EQ(test::Everything(sandbox_.Tmp()), Names{});
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, DamagedSizeTest, ::testing::Bool(),
