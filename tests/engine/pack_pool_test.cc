@@ -2,9 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <atomic>
 #include <chrono>
+#include <cstdint>
+#include <mutex>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -21,14 +22,37 @@ std::vector<PackJob> Jobs(const std::vector<uint64_t>& sizes) {
   return jobs;
 }
 
-// What the workers hold at once, as the test sees it: the sizes of the jobs
-// started and not yet taken, and how many such jobs there are. The job
-// being taken counts until Take returns, so it is left out of the check.
+// What the workers hold at once, as the test sees it: the jobs started and
+// not yet taken. The job being taken still counts here until Take returns
+// and the test lets go of it, so it is left out of the check. One mutex
+// keeps the picture whole: each check sees one moment.
 struct Held {
-  std::atomic<uint64_t> bytes{0};
-  std::atomic<int> jobs{0};
-  std::atomic<size_t> taking{0};
-  std::atomic<bool> overBudget{false};
+  std::mutex mutex;
+  std::set<size_t> started;
+  size_t taking = SIZE_MAX;
+  bool overBudget = false;
+
+  void Start(size_t index, const std::vector<uint64_t>& sizes, uint64_t budget) {
+    std::lock_guard<std::mutex> lock(mutex);
+    started.insert(index);
+    uint64_t bytes = 0;
+    size_t jobs = 0;
+    for (size_t held : started) {
+      if (held == taking) continue;
+      bytes += sizes[held];
+      ++jobs;
+    }
+    // Only a job larger than the budget may exceed it, and only alone.
+    if (bytes > budget && jobs > 1) overBudget = true;
+  }
+  void Taking(size_t index) {
+    std::lock_guard<std::mutex> lock(mutex);
+    taking = index;
+  }
+  void Taken(size_t index) {
+    std::lock_guard<std::mutex> lock(mutex);
+    started.erase(index);
+  }
 };
 
 TEST(PackPoolTest, ResultsComeInOrderWithinTheBudget) {
@@ -55,10 +79,7 @@ TEST(PackPoolTest, ResultsComeInOrderWithinTheBudget) {
     PackPool pool(
         Jobs(c.sizes),
         [&](const PackJob& job, PackedFile* result) {
-          uint64_t bytes = held.bytes += job.size;
-          int jobs = ++held.jobs;
-          uint64_t taking = c.sizes[held.taking];
-          if (bytes - taking > c.budget && jobs - 1 > 1) held.overBudget = true;
+          held.Start(std::stoul(job.path.substr(3)), c.sizes, c.budget);
           result->block.assign(job.path.begin(), job.path.end());
           result->sourceSize = job.size;
           result->packed = true;
@@ -67,10 +88,9 @@ TEST(PackPoolTest, ResultsComeInOrderWithinTheBudget) {
     for (size_t i = 0; i < c.sizes.size(); ++i) {
       // A slow writer lets the workers run as far ahead as they may.
       std::this_thread::sleep_for(std::chrono::microseconds(200));
-      held.taking = i;
+      held.Taking(i);
       PackedFile result = pool.Take(i);
-      held.bytes -= c.sizes[i];
-      --held.jobs;
+      held.Taken(i);
       EXPECT_EQ(std::string(result.block.begin(), result.block.end()), "job" + std::to_string(i));
       EXPECT_EQ(result.sourceSize, c.sizes[i]);
     }
