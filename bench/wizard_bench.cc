@@ -1,9 +1,10 @@
 // The wizard with big folders, in a real window (run under xvfb-run -a):
 // - the content page's list with 20,000 entries: a re-scan that refills it,
 //   and Move Up of a block of 10,000 selected rows;
-// - the build of a 100 MB folder from the project-settings page: the
-//   longest time the window went without repainting while the build ran
-//   ("longest_gap_ms"), next to the build's own time.
+// - the build of a 100 MB folder from the project-settings page, and of the
+//   same folder with one 40 MB film beside it: the longest time the window
+//   went without repainting while the build ran ("longest_gap_ms"), next to
+//   the build's own time.
 #include <benchmark/benchmark.h>
 #include <gtk/gtk.h>
 
@@ -65,6 +66,21 @@ std::string HundredMegabytes() {
       for (auto& c : picture) c = static_cast<char>(rng() & 0xFF);
       std::ofstream(dir + "/p" + std::to_string(i) + ".jpg", std::ios::binary) << picture;
     }
+    return dir;
+  }();
+  return folder;
+}
+
+// The same folder with one file that takes seconds to pack on its own.
+std::string HundredMegabytesAndAFilm() {
+  static const std::string folder = [] {
+    std::string dir = Root() + "/film";
+    fs::remove_all(dir);
+    fs::copy(HundredMegabytes(), dir);
+    std::mt19937 rng(12);
+    std::string film(40 << 20, '\0');
+    for (auto& c : film) c = static_cast<char>(rng() & 0xFF);
+    std::ofstream(dir + "/film.mp4", std::ios::binary) << film;
     return dir;
   }();
   return folder;
@@ -143,8 +159,9 @@ struct Repaints {
   }
 };
 
-void BM_Build100MegabytesResponsiveness(benchmark::State& state) {
-  Wizard wizard(HundredMegabytes());
+// Argument 0: the 100 MB folder; 1: the same with the 40 MB film.
+void BM_BuildResponsiveness(benchmark::State& state) {
+  Wizard wizard(state.range(0) == 0 ? HundredMegabytes() : HundredMegabytesAndAFilm());
   for (int i = 0; i < 6; ++i) wizard.sheet->PressNext();  // to the project-settings page
   std::string out = Root() + "/out";
   fs::create_directories(out);
@@ -179,7 +196,7 @@ void BM_Build100MegabytesResponsiveness(benchmark::State& state) {
   state.counters["longest_gap_ms"] = longestMs;
   state.counters["repaints"] = benchmark::Counter(repaints, benchmark::Counter::kAvgIterations);
 }
-BENCHMARK(BM_Build100MegabytesResponsiveness)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_BuildResponsiveness)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 

@@ -15,6 +15,9 @@ class BuildProgress {
   // Puts the status text on the screen now; the compile runs on the thread
   // that draws.
   virtual void ShowStatus() = 0;
+  // Called every few milliseconds while the compile waits for a file that
+  // is still being packed; a window lets its events run here.
+  virtual void Waiting() {}
 };
 
 // Shows nothing; for callers without a display.

@@ -308,7 +308,7 @@ bool Compile(EBookProject& project, const CompileInputs& inputs, BuildProgress& 
       if (!IsCompiled(*entry.piece, project)) continue;
 
       reading = entry.sourcePath;
-      PackedFile packed = pool.Take(job++);
+      PackedFile packed = pool.Take(job++, [&progress] { progress.Waiting(); });
       if (!packed.packed) {
         ShowMessage("Cannot compress file " + entry.sourcePath);
         return false;

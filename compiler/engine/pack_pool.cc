@@ -75,7 +75,7 @@ void PackPool::Run(size_t index) {
   }
 }
 
-PackedFile PackPool::Take(size_t index) {
+PackedFile PackPool::Take(size_t index, const std::function<void()>& whileWaiting) {
   if (index != next_taken_ || index >= jobs_.size()) {
     throw std::logic_error("PackPool: job " + std::to_string(index) + " taken out of order");
   }
@@ -85,7 +85,16 @@ PackedFile PackPool::Take(size_t index) {
     Run(index);
   } else {
     std::unique_lock<std::mutex> lock(mutex_);
-    result_ready_.wait(lock, [&] { return slot.done; });
+    auto done = [&] { return slot.done; };
+    if (!whileWaiting) {
+      result_ready_.wait(lock, done);
+    } else {
+      while (!result_ready_.wait_for(lock, kWaitingTurn, done)) {
+        lock.unlock();
+        whileWaiting();
+        lock.lock();
+      }
+    }
     ++next_taken_;
     ahead_bytes_ -= jobs_[index].size;
     lock.unlock();

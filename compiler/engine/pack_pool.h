@@ -8,6 +8,7 @@
 // the caller from Take, in list order, as if the caller had run the job.
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
@@ -55,9 +56,15 @@ class PackPool {
   PackPool(const PackPool&) = delete;
   PackPool& operator=(const PackPool&) = delete;
 
+  // How often the caller gets its turn while it waits for a job.
+  static constexpr std::chrono::milliseconds kWaitingTurn{10};
+
   // The result of job index, waiting for it as needed. Jobs are taken once
-  // each, in ascending order. Rethrows what the job threw.
-  PackedFile Take(size_t index);
+  // each, in ascending order. Rethrows what the job threw. While a worker
+  // still packs the job, whileWaiting (when given) runs on the calling
+  // thread every kWaitingTurn, so a caller that draws a window can let it
+  // paint while one large file is packed.
+  PackedFile Take(size_t index, const std::function<void()>& whileWaiting = {});
 
  private:
   struct Slot {

@@ -119,8 +119,10 @@ void CCreatePage::OnInitDialog() {
   g_signal_connect_swapped(Object("project_browse"), "clicked",
                            G_CALLBACK(+[](CCreatePage* self) { self->PressProjectBrowse(); }),
                            this);
-  g_signal_connect_swapped(Object("check_save"), "toggled",
-                           G_CALLBACK(+[](CCreatePage* self) { self->Refresh(); }), this);
+  g_signal_connect_swapped(Object("check_save"), "toggled", G_CALLBACK(+[](CCreatePage* self) {
+                             if (!self->Sheet().Busy()) self->Refresh();
+                           }),
+                           this);
 }
 
 void CCreatePage::OnSetActive() {
@@ -239,7 +241,9 @@ bool CCreatePage::OnWizardNext() {
   bool built = false;
   {
     ScopedBusy busy(&Sheet());
+    SetInputsSensitive(false);
     built = Compile(project, inputs, *this);
+    SetInputsSensitive(true);
   }
   if (built) {
     if (project.runWhenCreated != 0 && !App().RunEBook()) NotFound(project.ebookPath);
@@ -254,6 +258,16 @@ bool CCreatePage::OnWizardNext() {
 bool CCreatePage::OnWizardBack() {
   Project().outputEdited = 1;
   return true;
+}
+
+void CCreatePage::SetInputsSensitive(bool sensitive) {
+  // While the build runs the window repaints and answers, so the page's own
+  // controls would take clicks too: a name changed or the Save box ticked
+  // halfway would no longer describe the book being written.
+  for (const char* id : {"ebook_path", "ebook_browse", "project_path", "project_browse",
+                         "check_save", "check_run"}) {
+    gtk_widget_set_sensitive(WidgetNamed(id), sensitive);
+  }
 }
 
 void CCreatePage::SetRange(int lower, int upper) {
@@ -280,6 +294,8 @@ void CCreatePage::ShowStatus() {
   SetText("status_text", status_);
   PumpEvents(false);
 }
+
+void CCreatePage::Waiting() { PumpEvents(false); }
 
 void CCreatePage::PumpEvents(bool now) {
   gint64 time = g_get_monotonic_time();

@@ -51,6 +51,7 @@ class CCreatePage : public CWizardPage, public BuildProgress {
   void Step() override;
   void SetStatusText(const std::string& text) override;
   void ShowStatus() override;
+  void Waiting() override;
 
   double Fraction() const;
   const std::string& StatusText() const { return status_; }
@@ -59,6 +60,7 @@ class CCreatePage : public CWizardPage, public BuildProgress {
   void ReadControls();
   void WriteControls();
   void Refresh();
+  void SetInputsSensitive(bool sensitive);
   // Lets the window repaint and answer while the build runs on this thread.
   void PumpEvents(bool now);
 

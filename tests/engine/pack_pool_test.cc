@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <mutex>
@@ -100,6 +101,31 @@ TEST(PackPoolTest, ResultsComeInOrderWithinTheBudget) {
 
 // A job's failure reaches the caller when it takes that job, after every
 // earlier result.
+TEST(PackPoolTest, TheCallerGetsItsTurnsWhileAJobIsPacked) {
+  // The job finishes only once the caller has had three turns while it
+  // waited, or gives up after ten seconds.
+  std::atomic<int> turns{0};
+  PackPool pool(
+      Jobs({1}),
+      [&turns](const PackJob&, PackedFile* result) {
+        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (turns < 3 && std::chrono::steady_clock::now() < until) {
+          std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        result->packed = turns >= 3;
+      },
+      2);
+  std::thread::id caller = std::this_thread::get_id();
+  bool onCaller = true;
+  PackedFile result = pool.Take(0, [&] {
+    onCaller = onCaller && std::this_thread::get_id() == caller;
+    ++turns;
+  });
+  EXPECT_TRUE(result.packed);
+  EXPECT_GE(turns, 3);
+  EXPECT_TRUE(onCaller);
+}
+
 TEST(PackPoolTest, FailureArrivesAtItsTurn) {
   for (unsigned threads : {1u, 3u}) {
     SCOPED_TRACE(threads);

@@ -4,6 +4,7 @@
 #include <gdk-pixbuf/gdk-pixbuf.h>
 
 #include <cstdio>
+#include <set>
 
 #include "common/gtk/program_icon.h"
 #include "common/payload/ebook_settings.h"
@@ -528,6 +529,84 @@ TEST_F(OutputTest, AFailedBuildReachesCompilationFailed) {
   EXPECT_FALSE(gtk_widget_get_sensitive(Page().WidgetNamed("button_run")));
   EXPECT_FALSE(std::filesystem::exists(File("out/book")));
   EXPECT_TRUE(started.empty());
+}
+
+// What the page looked like each time the window got its turn during a build.
+struct BuildGlimpse {
+  bool inputsSensitive;
+  double fraction;
+  std::string status;
+};
+
+TEST_F(OutputTest, TheBuildMovesItsProgressAndKeepsThePageStill) {
+  // Enough pages that the build hands the window many turns.
+  std::string folder = File("book");
+  std::filesystem::create_directories(folder);
+  uint32_t seed = 7;
+  for (int i = 0; i < 200; ++i) {
+    std::string text = "<html><title>" + std::to_string(i) + "</title><body>";
+    while (text.size() < 60000) {
+      seed = seed * 1103515245 + 12345;
+      text += "word" + std::to_string(seed >> 20) + " ";
+    }
+    WriteFileText(folder + "/page" + std::to_string(1000 + i) + ".html", text + "</body></html>");
+  }
+  std::filesystem::create_directories(File("out"));
+  GoTo(kCreatePageIndex, folder);
+  Type("ebook_path", File("out/book"));
+
+  struct Watch {
+    CWizardPage* page;
+    std::vector<BuildGlimpse> seen;
+  } watch{&Page(), {}};
+  guint source = g_timeout_add(
+      1,
+      +[](gpointer data) -> gboolean {
+        auto* w = static_cast<Watch*>(data);
+        CWizardPage& page = *w->page;
+        bool sensitive = false;
+        for (const char* id : {"ebook_path", "ebook_browse", "project_path", "project_browse",
+                               "check_save", "check_run"}) {
+          sensitive = sensitive || gtk_widget_get_sensitive(page.WidgetNamed(id));
+        }
+        w->seen.push_back({sensitive,
+                           gtk_progress_bar_get_fraction(GTK_PROGRESS_BAR(page.Object("progress"))),
+                           gtk_label_get_text(GTK_LABEL(page.Object("status_text")))});
+        if (w->seen.size() == 1) {
+          // Whatever reaches the Save box while the build runs changes nothing.
+          GtkToggleButton* save = GTK_TOGGLE_BUTTON(page.Object("check_save"));
+          gtk_toggle_button_set_active(save, !gtk_toggle_button_get_active(save));
+        }
+        return G_SOURCE_CONTINUE;
+      },
+      &watch);
+  sheet->PressNext();
+  g_source_remove(source);
+
+  ASSERT_EQ(sheet->ActiveIndex(), kCompletePageIndex);
+  EXPECT_EQ(Label("heading"), "Congratulations!");
+  EXPECT_EQ(app.project.ebookPath, File("out/book"));
+  EXPECT_TRUE(ReadBook(File("out/book")).opened);
+  EXPECT_FALSE(std::filesystem::exists(folder + "/EBook"));
+
+  ASSERT_GE(watch.seen.size(), 3u);
+  std::set<double> fractions;
+  for (size_t i = 0; i < watch.seen.size(); ++i) {
+    const BuildGlimpse& glimpse = watch.seen[i];
+    EXPECT_FALSE(glimpse.inputsSensitive) << "turn " << i;
+    if (i > 0) EXPECT_GE(glimpse.fraction, watch.seen[i - 1].fraction) << "turn " << i;
+    if (glimpse.fraction > 0.0 && glimpse.fraction < 1.0) fractions.insert(glimpse.fraction);
+    if (!glimpse.status.empty()) {
+      EXPECT_EQ(glimpse.status.rfind("Compiling resources: ", 0), 0u) << glimpse.status;
+    }
+  }
+  EXPECT_GE(fractions.size(), 2u) << "the bar stood still";
+
+  // Back on the page after the build, its controls take input again.
+  sheet->PressBack();
+  ASSERT_EQ(sheet->ActiveIndex(), kCreatePageIndex);
+  EXPECT_TRUE(gtk_widget_get_sensitive(Page().WidgetNamed("check_save")));
+  EXPECT_TRUE(gtk_widget_get_sensitive(Page().WidgetNamed("ebook_path")));
 }
 
 TEST_F(OutputTest, RunFailuresSayTheBookWasNotFound) {
