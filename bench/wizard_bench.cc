@@ -3,8 +3,9 @@
 //   and Move Up of a block of 10,000 selected rows;
 // - the build of a 100 MB folder from the project-settings page, and of the
 //   same folder with one 40 MB film beside it: the longest time the window
-//   went without repainting while the build ran ("longest_gap_ms"), next to
-//   the build's own time.
+//   went without repainting while the build ran ("longest_gap_ms"; a window
+//   with nothing new to show does not repaint), the longest time its main
+//   loop went without a turn ("longest_turn_gap_ms"), and the build's time.
 #include <benchmark/benchmark.h>
 #include <gtk/gtk.h>
 
@@ -159,6 +160,21 @@ struct Repaints {
   }
 };
 
+// The gaps between the turns the window's main loop took during one build:
+// a timer asks for a turn every 5 ms, so the longest gap is the longest an
+// event (a click, an expose) waited to be handled.
+struct LoopTurns {
+  gint64 last = 0;
+  gint64 longest = 0;
+  static gboolean TickCb(gpointer data) {
+    auto* self = static_cast<LoopTurns*>(data);
+    gint64 now = g_get_monotonic_time();
+    if (self->last != 0) self->longest = std::max(self->longest, now - self->last);
+    self->last = now;
+    return G_SOURCE_CONTINUE;
+  }
+};
+
 // Argument 0: the 100 MB folder; 1: the same with the 40 MB film.
 void BM_BuildResponsiveness(benchmark::State& state) {
   Wizard wizard(state.range(0) == 0 ? HundredMegabytes() : HundredMegabytesAndAFilm());
@@ -166,6 +182,7 @@ void BM_BuildResponsiveness(benchmark::State& state) {
   std::string out = Root() + "/out";
   fs::create_directories(out);
   double longestMs = 0;
+  double longestTurnMs = 0;
   int repaints = 0;
   for (auto _ : state) {
     state.PauseTiming();
@@ -178,13 +195,19 @@ void BM_BuildResponsiveness(benchmark::State& state) {
     gulong handler =
         g_signal_connect_after(wizard.sheet->Window(), "draw", G_CALLBACK(Repaints::DrawCb), &gaps);
     gaps.last = g_get_monotonic_time();
+    LoopTurns turns;
+    turns.last = gaps.last;
+    guint ticker = g_timeout_add(5, &LoopTurns::TickCb, &turns);
     state.ResumeTiming();
     wizard.sheet->PressNext();
     state.PauseTiming();
     // The build's end counts as the last moment the window could paint.
     gaps.DrawCb(nullptr, nullptr, &gaps);
+    LoopTurns::TickCb(&turns);
+    g_source_remove(ticker);
     g_signal_handler_disconnect(wizard.sheet->Window(), handler);
     longestMs = std::max(longestMs, gaps.longest / 1000.0);
+    longestTurnMs = std::max(longestTurnMs, turns.longest / 1000.0);
     repaints += gaps.count;
     if (wizard.sheet->ActiveIndex() != qb::kCompletePageIndex) {
       state.SkipWithError("the build did not finish");
@@ -194,6 +217,7 @@ void BM_BuildResponsiveness(benchmark::State& state) {
     state.ResumeTiming();
   }
   state.counters["longest_gap_ms"] = longestMs;
+  state.counters["longest_turn_gap_ms"] = longestTurnMs;
   state.counters["repaints"] = benchmark::Counter(repaints, benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_BuildResponsiveness)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);

@@ -539,49 +539,52 @@ struct BuildGlimpse {
 };
 
 TEST_F(OutputTest, TheBuildMovesItsProgressAndKeepsThePageStill) {
-  // Enough pages that the build hands the window many turns.
-  std::string folder = File("book");
-  std::filesystem::create_directories(folder);
-  uint32_t seed = 7;
-  for (int i = 0; i < 200; ++i) {
-    std::string text = "<html><title>" + std::to_string(i) + "</title><body>";
-    while (text.size() < 60000) {
-      seed = seed * 1103515245 + 12345;
-      text += "word" + std::to_string(seed >> 20) + " ";
-    }
-    WriteFileText(folder + "/page" + std::to_string(1000 + i) + ".html", text + "</body></html>");
-  }
+  std::vector<std::string> pages;
+  for (int i = 0; i < 40; ++i) pages.push_back("page" + std::to_string(100 + i) + ".html");
+  std::string folder = MakeFolder("book", pages);
   std::filesystem::create_directories(File("out"));
   GoTo(kCreatePageIndex, folder);
   Type("ebook_path", File("out/book"));
 
+  // Each time the bar moves, looks at the page at the window's next turn.
   struct Watch {
     CWizardPage* page;
     std::vector<BuildGlimpse> seen;
+    guint look = 0;
+
+    static void Moved(GObject*, GParamSpec*, gpointer data) {
+      auto* w = static_cast<Watch*>(data);
+      if (w->look == 0) w->look = g_idle_add(&Watch::Look, w);
+    }
+    static gboolean Look(gpointer data) {
+      auto* w = static_cast<Watch*>(data);
+      w->look = 0;
+      // A look takes longer than the page waits between two turns, so the
+      // build hands the window a turn at the next file, however fast this
+      // machine packs.
+      g_usleep(20000);
+      CWizardPage& page = *w->page;
+      bool sensitive = false;
+      for (const char* id : {"ebook_path", "ebook_browse", "project_path", "project_browse",
+                             "check_save", "check_run"}) {
+        sensitive = sensitive || gtk_widget_get_sensitive(page.WidgetNamed(id));
+      }
+      w->seen.push_back({sensitive,
+                         gtk_progress_bar_get_fraction(GTK_PROGRESS_BAR(page.Object("progress"))),
+                         gtk_label_get_text(GTK_LABEL(page.Object("status_text")))});
+      if (w->seen.size() == 1) {
+        // Whatever reaches the Save box while the build runs changes nothing.
+        GtkToggleButton* save = GTK_TOGGLE_BUTTON(page.Object("check_save"));
+        gtk_toggle_button_set_active(save, !gtk_toggle_button_get_active(save));
+      }
+      return G_SOURCE_REMOVE;
+    }
   } watch{&Page(), {}};
-  guint source = g_timeout_add(
-      1,
-      +[](gpointer data) -> gboolean {
-        auto* w = static_cast<Watch*>(data);
-        CWizardPage& page = *w->page;
-        bool sensitive = false;
-        for (const char* id : {"ebook_path", "ebook_browse", "project_path", "project_browse",
-                               "check_save", "check_run"}) {
-          sensitive = sensitive || gtk_widget_get_sensitive(page.WidgetNamed(id));
-        }
-        w->seen.push_back({sensitive,
-                           gtk_progress_bar_get_fraction(GTK_PROGRESS_BAR(page.Object("progress"))),
-                           gtk_label_get_text(GTK_LABEL(page.Object("status_text")))});
-        if (w->seen.size() == 1) {
-          // Whatever reaches the Save box while the build runs changes nothing.
-          GtkToggleButton* save = GTK_TOGGLE_BUTTON(page.Object("check_save"));
-          gtk_toggle_button_set_active(save, !gtk_toggle_button_get_active(save));
-        }
-        return G_SOURCE_CONTINUE;
-      },
-      &watch);
+  GObject* progress = Page().Object("progress");
+  gulong moved = g_signal_connect(progress, "notify::fraction", G_CALLBACK(&Watch::Moved), &watch);
   sheet->PressNext();
-  g_source_remove(source);
+  g_signal_handler_disconnect(progress, moved);
+  if (watch.look != 0) g_source_remove(watch.look);
 
   ASSERT_EQ(sheet->ActiveIndex(), kCompletePageIndex);
   EXPECT_EQ(Label("heading"), "Congratulations!");
@@ -600,7 +603,7 @@ TEST_F(OutputTest, TheBuildMovesItsProgressAndKeepsThePageStill) {
       EXPECT_EQ(glimpse.status.rfind("Compiling resources: ", 0), 0u) << glimpse.status;
     }
   }
-  EXPECT_GE(fractions.size(), 2u) << "the bar stood still";
+  EXPECT_GE(fractions.size(), 10u) << "the bar hardly moved";
 
   // Back on the page after the build, its controls take input again.
   sheet->PressBack();
