@@ -99,8 +99,6 @@ TEST(PackPoolTest, ResultsComeInOrderWithinTheBudget) {
   }
 }
 
-// A job's failure reaches the caller when it takes that job, after every
-// earlier result.
 TEST(PackPoolTest, TheCallerGetsItsTurnsWhileAJobIsPacked) {
   // The job finishes only once the caller has had three turns while it
   // waited, or gives up after ten seconds.
@@ -126,6 +124,8 @@ TEST(PackPoolTest, TheCallerGetsItsTurnsWhileAJobIsPacked) {
   EXPECT_TRUE(onCaller);
 }
 
+// A job's failure reaches the caller when it takes that job, after every
+// earlier result.
 TEST(PackPoolTest, FailureArrivesAtItsTurn) {
   for (unsigned threads : {1u, 3u}) {
     SCOPED_TRACE(threads);
