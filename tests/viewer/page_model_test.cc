@@ -270,20 +270,37 @@ TEST_F(PageModelTest, WorkersWriteEveryEntryInTheBackgroundOrBeforeReturning) {
 }
 
 // While the workers write, a page is ready to show once its own file and
-// every file outside the page sequence are on disk; a URL outside the
-// folder always is.
-TEST_F(PageModelTest, APageIsReadyToShowOnceItAndTheFilesBesideItAreWritten) {
+// every file that is not an HTML page are on disk, whatever the page-sequence
+// flags say: a documentation tree lists its style sheets, the sheets they
+// import and their pictures after hundreds of pages, all in the sequence.
+// A URL outside the folder always is ready.
+TEST_F(PageModelTest, APageIsReadyToShowOnceItAndEveryFileThatIsNoPageAreWritten) {
+  // Pages large enough that the ones listed before the resources take the
+  // workers a while.
+  std::string text;
+  for (int i = 0; text.size() < 100000; ++i) text += std::to_string(i * 7919 % 100003) + " ";
+  for (int i = 0; i < 300; ++i) builder_.Add("big/page" + std::to_string(i) + ".html", text);
   AddManyFiles(&builder_);
+  const std::vector<std::pair<std::string, bool>> resources = {
+      {"_static/basic.css", true},   {"_static/theme.css", true},   {"_static/logo.png", true},
+      {"_static/fonts/a.woff2", true}, {"_static/doctools.js", false}, {"_images/figure.svg", true},
+      {"_sources/index.rst.txt", true}};
+  for (const auto& [name, inSequence] : resources) {
+    builder_.Add(name, name + std::string(20000, 'r'), inSequence);
+  }
   builder_.WriteTo(&store_);
   ASSERT_TRUE(pages_.BuildPageMap(true, &folder_, /*inBackground=*/true));
   EXPECT_TRUE(pages_.ReadyToShow("e-book:///ebookhelp/faq.html"));
-  const std::string last = "part5/sub1/page299.html";
-  ASSERT_TRUE(IterateUntil([&] { return pages_.ReadyToShow(folder_.FileUrl(last) + "#top"); }));
-  EXPECT_EQ(test::ReadFileBytes(folder_.FolderPath() + last), builder_.files[299].content);
-  EXPECT_NE(pages_.FindPage(folder_.FileUrl(last)), nullptr);
-  for (const BookBuilder::File& file : builder_.files) {
-    if (file.inSequence != 0 || IsHelpEntry(file.name)) continue;
-    EXPECT_EQ(test::ReadFileBytes(folder_.FolderPath() + file.name), file.content) << file.name;
+  for (const std::string page : {"big/page0.html", "part5/sub1/page299.html"}) {
+    SCOPED_TRACE(page);
+    ASSERT_TRUE(IterateUntil([&] { return pages_.ReadyToShow(folder_.FileUrl(page) + "#top"); }));
+    EXPECT_NE(pages_.FindPage(folder_.FileUrl(page)), nullptr);
+    for (const auto& resource : resources) {
+      test::Bytes written = test::ReadFileBytes(folder_.FolderPath() + resource.first);
+      EXPECT_EQ(std::string(written.begin(), written.end()),
+                resource.first + std::string(20000, 'r'))
+          << resource.first;
+    }
   }
   pages_.FinishExtraction();
   EXPECT_TRUE(pages_.ReadyToShow(folder_.FileUrl("anything.html")));

@@ -23,22 +23,30 @@ namespace {
 // The extraction's workers' nice value.
 constexpr int kWorkerNice = 10;
 
+// Whether an entry is an HTML page, by the extension of its name. Whatever
+// else a book holds (style sheets, scripts, pictures, fonts, media,
+// documents) is what pages load to show; the page-sequence flag says
+// nothing about that, since authors put every file into the sequence.
+bool IsHtmlPage(const std::string& name) {
+  size_t dot = name.rfind('.');
+  if (dot == std::string::npos || name.find('/', dot) != std::string::npos) return false;
+  std::string type = LowerName(name.substr(dot + 1));
+  return type == "html" || type == "htm" || type == "xhtml" || type == "xht" || type == "shtml" ||
+         type == "hta";
+}
+
 bool JoinsPageOrder(const PageRecord& record) {
   if (record.inSequence == 0) return false;
-  const std::string& name = record.name;
-  if (name.rfind(kHelpFolder, 0) != 0) return true;
-  size_t dot = name.rfind('.');
-  std::string type = dot == std::string::npos ? std::string() : LowerName(name.substr(dot + 1));
-  return type == "html" || type == "htm";
+  return record.name.rfind(kHelpFolder, 0) != 0 || IsHtmlPage(record.name);
 }
 
 }  // namespace
 
 // One temporary-folder extraction: the entries to write, shared out among
-// the workers by the next index. The files outside the page sequence (style
-// sheets, pictures, scripts: what pages need to show) come first, then the
-// pages in page-list order, so the start page can open long before the last
-// page is written.
+// the workers by the next index. The files that are not HTML pages (style
+// sheets, pictures, scripts, fonts: what pages need to show) come first,
+// then the pages in page-list order, so the start page can open long before
+// the last page is written, and opens with its style.
 struct PageModel::Extraction {
   // The records of one name, in page-list order, so that one worker takes
   // them in turn as the single-threaded walk did: the first that unpacks
@@ -47,13 +55,13 @@ struct PageModel::Extraction {
     std::string url;
     std::vector<const PageRecord*> records;
     std::vector<char> unpacked;  // per record; set by the worker
-    bool resource = false;       // the first record is outside the page sequence
+    bool resource = false;       // not an HTML page: pages may load it
   };
   CTempFolder* folder = nullptr;
   std::vector<Job> jobs;
   // Per job: its file is written (or failed); set by its worker.
   std::unique_ptr<std::atomic<bool>[]> done;
-  // Jobs outside the page sequence not yet done.
+  // Jobs of files that are not pages, not yet done.
   std::atomic<size_t> resourcesLeft{0};
   // The job of each lowered file URL.
   std::unordered_map<std::string, size_t> jobOfUrl;
@@ -202,7 +210,7 @@ bool PageModel::BuildPageMap(bool extract, CTempFolder* tempFolder, bool inBackg
     if (added) {
       run->jobs.emplace_back();
       run->jobs.back().url = std::move(url);
-      run->jobs.back().resource = record->inSequence == 0;
+      run->jobs.back().resource = !IsHtmlPage(name);
     }
     Extraction::Job& job = run->jobs[at->second];
     job.records.push_back(record);

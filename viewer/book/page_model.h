@@ -57,7 +57,7 @@ class PageModel {
 
   // Reads the page list once at start-up. With extractFromMemory every
   // non-help entry is also written to tempFolder, by worker threads (one
-  // per core), the entries outside the page sequence first; an entry joins
+  // per core), every entry that is not an HTML page first; an entry joins
   // the map once it is on disk. Returns false
   // only when the temporary folder cannot be created (it has said so
   // already).
@@ -71,7 +71,8 @@ class PageModel {
   bool Extracting() const { return extraction_ != nullptr; }
   // Whether the page at url can be shown: always, but while an extraction
   // runs, a file URL into the folder only once its entry and every entry
-  // outside the page sequence (what pages load beside them) are written.
+  // that is not an HTML page (what pages load: style sheets and what they
+  // import, scripts, pictures, fonts) are written.
   bool ReadyToShow(const std::string& url) const;
   // Runs done on the main loop once the extraction has finished (its
   // entries in the map, its failures reported), or at once when none runs.
