@@ -159,6 +159,19 @@ void RemoveTempFilesOnTerminationSignals() {
 
 ReplacingFile::ReplacingFile(const std::string& target)
     : given_target_(target), target_(FollowLinks(target)) {
+  struct sigaction ignore = {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  ::sigaction(SIGXFSZ, &ignore, &file_size_action_);
+  try {
+    Create();
+  } catch (...) {
+    ::sigaction(SIGXFSZ, &file_size_action_, nullptr);
+    throw;
+  }
+}
+
+void ReplacingFile::Create() {
   std::string folder = FolderOf(target_);
   std::string leaf = target_.substr(folder.size());
   struct stat st;
@@ -179,10 +192,21 @@ ReplacingFile::ReplacingFile(const std::string& target)
 }
 
 ReplacingFile::~ReplacingFile() {
-  if (temp_path_.empty()) return;
-  TerminationSignalsHeld held;
-  DropPending(temp_path_.c_str());
-  ::unlink(temp_path_.c_str());
+  if (!temp_path_.empty()) {
+    TerminationSignalsHeld held;
+    DropPending(temp_path_.c_str());
+    ::unlink(temp_path_.c_str());
+  }
+  ::sigaction(SIGXFSZ, &file_size_action_, nullptr);
+}
+
+int ReplacingFile::CanReplace(const std::string& target) {
+  try {
+    ReplacingFile probe(target);
+    return 0;
+  } catch (const FileException& e) {
+    return e.error();
+  }
 }
 
 void ReplacingFile::Replace(mode_t mode) {

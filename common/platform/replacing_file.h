@@ -3,10 +3,13 @@
 // failed write leaves the old file as it was.
 //
 // The temporary file is "<name>.qbtmp-<process id>-XXXXXX" in the target's
-// folder. A writer that was killed cannot remove its own, so every new
-// ReplacingFile removes those of its target whose process has ended.
+// folder. While one is open, SIGXFSZ is ignored: a write past the process's
+// file size limit then fails with EFBIG, which the writer reports, instead
+// of ending the program and leaving the temporary file behind. A writer that was killed cannot
+// remove its own, so every new ReplacingFile removes those of its target whose process has ended.
 #pragma once
 
+#include <signal.h>
 #include <sys/types.h>
 
 #include <string>
@@ -34,6 +37,11 @@ class ReplacingFile {
   explicit ReplacingFile(const std::string& target);
   // Removes the temporary file unless it replaced the target.
   ~ReplacingFile();
+
+  // Whether a new version of target can be written: makes the temporary
+  // file a ReplacingFile would and removes it again. 0, or the error that
+  // stops it (EACCES, EROFS, EISDIR, ...).
+  static int CanReplace(const std::string& target);
   ReplacingFile(const ReplacingFile&) = delete;
   ReplacingFile& operator=(const ReplacingFile&) = delete;
 
@@ -51,9 +59,12 @@ class ReplacingFile {
   void Replace(mode_t mode);
 
  private:
+  void Create();
+
   std::string given_target_;
   std::string target_;
   std::string temp_path_;
+  struct sigaction file_size_action_ = {};  // restored by the destructor
 };
 
 }  // namespace qb

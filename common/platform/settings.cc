@@ -1,8 +1,12 @@
 #include "common/platform/settings.h"
 
+#include <fcntl.h>
 #include <glib.h>
 #include <glib/gstdio.h>
+#include <sys/file.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <memory>
 
@@ -57,22 +61,33 @@ int Settings::GetInt(const std::string& section, const std::string& name, int fa
 
 bool Settings::WriteString(const std::string& section, const std::string& name,
                            const std::string& value) {
-  return Store(section, name, value);
+  return WriteStrings(section, {{name, value}});
 }
 
 bool Settings::WriteInt(const std::string& section, const std::string& name, int value) {
-  return Store(section, name, std::to_string(value));
+  return WriteStrings(section, {{name, std::to_string(value)}});
 }
 
-bool Settings::Store(const std::string& section, const std::string& name,
-                     const std::string& value) {
+bool Settings::WriteStrings(const std::string& section, const Values& values) {
+  std::string folder = TakeString(g_path_get_dirname(path_.c_str()));
+  g_mkdir_with_parents(folder.c_str(), 0700);
+  // Read, change and replace under the folder's lock: another program's
+  // write cannot come between this one's read and its rename.
+  int lock = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (lock >= 0) {
+    while (::flock(lock, LOCK_EX) != 0 && errno == EINTR) {
+    }
+  }
   KeyFilePtr file = LoadKeyFile(path_);
   // Escaped, so that a line break in a value cannot end the line and take
   // the settings after it with it; lists like "html;htm" stay as they are.
-  g_key_file_set_string(file.get(), section.c_str(), name.c_str(), value.c_str());
-  g_mkdir_with_parents(TakeString(g_path_get_dirname(path_.c_str())).c_str(), 0700);
+  for (const auto& [name, value] : values) {
+    g_key_file_set_string(file.get(), section.c_str(), name.c_str(), value.c_str());
+  }
   // g_key_file_save_to_file writes a temporary file and renames it.
-  return g_key_file_save_to_file(file.get(), path_.c_str(), nullptr) != FALSE;
+  bool saved = g_key_file_save_to_file(file.get(), path_.c_str(), nullptr) != FALSE;
+  if (lock >= 0) ::close(lock);
+  return saved;
 }
 
 }  // namespace qb

@@ -1,9 +1,14 @@
 // Settings: one INI file per registry key, under $XDG_CONFIG_HOME (default
-// ~/.config). A registry section is an INI group. Every write saves the file
-// atomically (temporary file, then rename).
+// ~/.config). A registry section is an INI group. Every write reads the file
+// again, sets its values in what it found and saves the whole atomically
+// (temporary file, then rename), holding a lock on the folder meanwhile, so
+// that programs writing one file side by side lose none of each other's
+// values.
 #pragma once
 
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace qb {
 
@@ -22,9 +27,9 @@ class Settings {
   // Return false when the file cannot be written.
   bool WriteString(const std::string& section, const std::string& name, const std::string& value);
   bool WriteInt(const std::string& section, const std::string& name, int value);
-
- private:
-  bool Store(const std::string& section, const std::string& name, const std::string& value);
+  // Several values of one section in one replacement of the file.
+  using Values = std::vector<std::pair<std::string, std::string>>;
+  bool WriteStrings(const std::string& section, const Values& values);
 
   std::string path_;
 };

@@ -22,8 +22,8 @@ bool CCompilerApp::InitInstance(const std::vector<std::string>& arguments,
   }
   startedWithFile = !commandLine.empty();
 
-  // The settings file is read once; what the wizard changes of it stays in
-  // memory, so two wizards running side by side never overwrite each other.
+  // The wizard writes back only the values it changed, merged with the
+  // file as it is then, so two wizards side by side keep each other's.
   settings = CompilerSettings::Load(program_name);
   ApplyStartValues(settings, &project);
   project.compilerSettings = &settings;
@@ -52,6 +52,8 @@ bool CCompilerApp::BrowseProjectFile() {
   project.projectPath = *chosen;
   return true;
 }
+
+void CCompilerApp::RememberSettings() { settings.Remember(project.lastProjectFile); }
 
 std::string CCompilerApp::WizardHelpFolder() const {
   // helpFolderPath is ".../ebookhelp/"; the wizard's pages lie beside it.

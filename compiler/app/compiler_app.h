@@ -43,6 +43,10 @@ class CCompilerApp {
   // changes nothing.
   bool BrowseProjectFile();
 
+  // Writes the last-used files and folders that changed to the settings
+  // file, for the next run (see CompilerSettings::Remember).
+  void RememberSettings();
+
   // The folder of the wizard's own help pages ("wizardhelp", beside the
   // e-book help folder); ends with "/".
   std::string WizardHelpFolder() const;
@@ -51,6 +55,9 @@ class CCompilerApp {
   CompilerSettings settings;
   // Starts a program; tests put a recorder in its place.
   std::function<bool(const std::string& path)> runProgram;
+  // Called after each file a build writes into the book; tests put a fault
+  // here.
+  std::function<void(size_t entry)> entryWritten;
 
   // The arguments joined by blanks: the project file to open at start.
   std::string commandLine;

@@ -108,6 +108,11 @@ const std::string kTooLargeAdvice =
     ", more than the " + std::to_string(kMaxEBookBytes) +
     " bytes an EBook file can address. Leave files out or choose a stronger compression.";
 
+// The book's file did not take what was written to it.
+std::string CannotWriteMessage(const std::string& ebookPath, const FileException& e) {
+  return "Cannot write EBook file " + ebookPath + ": " + e.description();
+}
+
 // Why the book cannot be written: the text after kCannotSaveMessage.
 struct BookTooLarge {
   std::string why;
@@ -215,7 +220,9 @@ std::string PageListName(const std::string& payloadName) {
   return name;
 }
 
-bool Compile(EBookProject& project, const CompileInputs& inputs, BuildProgress& progress) {
+namespace {
+
+bool CompileBook(EBookProject& project, const CompileInputs& inputs, BuildProgress& progress) {
   bool anything = false;
   for (const auto& piece : project.files) {
     if (piece->included == 1 && IsCompiled(*piece, project)) anything = true;
@@ -242,11 +249,16 @@ bool Compile(EBookProject& project, const CompileInputs& inputs, BuildProgress& 
   std::unique_ptr<ReplacingFile> pending;
   try {
     pending = std::make_unique<ReplacingFile>(project.ebookPath);
+  } catch (const FileException& e) {
+    ShowMessage(kCannotSaveMessage + e.description());
+    return false;
+  }
+  try {
     File file(pending->TempPath(), File::kModeWrite | File::kModeCreate);
     file.Write(inputs.stub, inputs.stubSize);
     file.Close();
   } catch (const FileException& e) {
-    ShowMessage(kCannotSaveMessage + e.description());
+    ShowMessage(CannotWriteMessage(project.ebookPath, e));
     return false;
   }
   uint32_t stubCrc = ComputeFileChecksum(pending->TempPath());
@@ -317,6 +329,7 @@ bool Compile(EBookProject& project, const CompileInputs& inputs, BuildProgress& 
       size.Add(packed.block.size());
       payload.WriteItem(static_cast<uint16_t>(p + 1), packed.block.data(),
                         static_cast<uint32_t>(packed.block.size()));
+      if (inputs.entryWritten) inputs.entryWritten(p);
       AppendPageRecord({PageListName(entry.payloadName), static_cast<uint32_t>(p + 1),
                         static_cast<uint32_t>(entry.piece->inSequence), 0,
                         static_cast<uint32_t>(entry.piece->searchable)},
@@ -356,8 +369,15 @@ bool Compile(EBookProject& project, const CompileInputs& inputs, BuildProgress& 
     book.Close();
     pending->Replace(ModeForNewFile(0777));
   } catch (const FileException& e) {
-    ShowMessage("Cannot read file " + pending->ReportedName(e.file_name()) + "\n" +
-                e.description());
+    // The book's own file (its temporary name, or the target it replaces)
+    // failed to take the bytes; any other file failed to give them.
+    const std::string& failed = e.file_name();
+    if (failed == pending->TempPath() || failed == pending->Target() ||
+        failed == project.ebookPath) {
+      ShowMessage(CannotWriteMessage(project.ebookPath, e));
+    } else {
+      ShowMessage("Cannot read file " + failed + "\n" + e.description());
+    }
     return false;
   } catch (const BookTooLarge& e) {
     ShowMessage(kCannotSaveMessage + e.why);
@@ -369,6 +389,22 @@ bool Compile(EBookProject& project, const CompileInputs& inputs, BuildProgress& 
     return false;
   }
   return true;
+}
+
+}  // namespace
+
+bool Compile(EBookProject& project, const CompileInputs& inputs, BuildProgress& progress) {
+  try {
+    return CompileBook(project, inputs, progress);
+  } catch (const std::exception& e) {
+    // A fault of the writer, the packing threads or the progress display:
+    // the build stops with what it says, and the temporary file has gone
+    // with the unwinding.
+    ShowMessage(kCannotSaveMessage + e.what());
+  } catch (...) {
+    ShowMessage(kCannotSaveMessage + "unknown error");
+  }
+  return false;
 }
 
 }  // namespace qb

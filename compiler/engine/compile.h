@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "compiler/engine/build_progress.h"
@@ -23,6 +24,9 @@ struct CompileInputs {
   // How many bytes of files the packing threads may hold ahead of the
   // writing; a larger single file is packed alone.
   uint64_t packBudget = PackPool::kDefaultBudget;
+  // Called after each file is written into the book, with its place in the
+  // list; tests make a build fail part-way through here.
+  std::function<void(size_t entry)> entryWritten;
 };
 
 // Builds project.ebookPath. The e-book is written to a temporary file beside

@@ -42,11 +42,39 @@ void CompilerSettings::Read(const Settings& store) {
       store.GetString(kOptionsSection, kIgnoredExtensionsValue, kDefaultIgnoredExtensions);
 }
 
+bool LastUsed::operator==(const LastUsed& other) const {
+  return lastProjectFile == other.lastProjectFile && lastSourceFolder == other.lastSourceFolder &&
+         lastIcon == other.lastIcon && lastSplash == other.lastSplash &&
+         lastEBook == other.lastEBook;
+}
+
 CompilerSettings CompilerSettings::Load(const std::string& program_name) {
   CompilerSettings settings;
-  settings.Read(Settings(CompilerSettingsKey(program_name)));
+  settings.settingsKey = CompilerSettingsKey(program_name);
+  settings.Read(Settings(settings.settingsKey));
+  settings.remembered = settings;
   settings.helpFolderPath = HelpFolderPath();
   return settings;
+}
+
+bool CompilerSettings::Remember(const std::string& currentLastProjectFile) {
+  if (settingsKey.empty()) return true;
+  LastUsed now = *this;
+  now.lastProjectFile = currentLastProjectFile;
+  if (now == remembered) return true;
+  Settings::Values changed;
+  const std::pair<const char*, std::string LastUsed::*> fields[] = {
+      {kLastProjectFileValue, &LastUsed::lastProjectFile},
+      {kLastSourceFolderValue, &LastUsed::lastSourceFolder},
+      {kLastIconValue, &LastUsed::lastIcon},
+      {kLastSplashValue, &LastUsed::lastSplash},
+      {kLastEBookValue, &LastUsed::lastEBook}};
+  for (const auto& [name, field] : fields) {
+    if (now.*field != remembered.*field) changed.emplace_back(name, now.*field);
+  }
+  if (!Settings(settingsKey).WriteStrings(kOptionsSection, changed)) return false;
+  remembered = now;
+  return true;
 }
 
 std::string CompilerSettingsKey(const std::string& program_name) {

@@ -40,15 +40,21 @@ constexpr char kHelpFolderName[] = "ebookhelp";
 #define QB_MAKER_EMAIL ""
 #endif
 
-struct CompilerSettings {
-  // Read once at start. The in-memory copies change during a run (the scan
-  // sets lastSourceFolder, the pages set the others) but are never written
-  // back.
+// The files and folders the author used last, remembered between runs.
+struct LastUsed {
   std::string lastProjectFile;
   std::string lastSourceFolder;
   std::string lastIcon;
   std::string lastSplash;
   std::string lastEBook;
+
+  bool operator==(const LastUsed& other) const;
+};
+
+struct CompilerSettings : LastUsed {
+  // Read at start. The in-memory copies change during a run (the scan sets
+  // lastSourceFolder, the pages set the others); the wizard writes them back
+  // through Remember, the command-line builder never does.
   std::string pageExtensions = kDefaultPageExtensions;
   std::string ignoredExtensions = kDefaultIgnoredExtensions;
   // Ends with "/"; the compile routine collects the e-book help files here.
@@ -57,6 +63,19 @@ struct CompilerSettings {
   // Reads the Options group; a missing value takes its default, an empty
   // one stays empty (an empty extension list is a list, not "use default").
   void Read(const Settings& store);
+
+  // Writes to the settings file each last-used value that changed since it
+  // was read or last written here (lastProjectFile as given: the project
+  // keeps it), merged with the file as it is now, so that another wizard's
+  // values stay. Does nothing for settings that were not loaded from a file.
+  // Returns false when the file cannot be written.
+  bool Remember(const std::string& currentLastProjectFile);
+
+  // The settings file's key (set by Load).
+  std::string settingsKey;
+  // The last-used values as the file holds them since this program read or
+  // wrote them.
+  LastUsed remembered;
 
   // The settings of program_name's file, with the help folder of the
   // running program.

@@ -10,6 +10,7 @@
 #include "common/platform/prompt.h"
 #include "compiler/app/compiler_app.h"
 #include "compiler/wizard/source_folder.h"
+#include "compiler/wizard/wizard_callback.h"
 #include "compiler/wizard/wizard_sheet.h"
 
 namespace qb {
@@ -123,15 +124,13 @@ CInterfacePage::CInterfacePage(CWizardSheet& sheet)
                   StepCaption("EBook Interface Properties", 3)) {}
 
 void CInterfacePage::OnInitDialog() {
-  auto refresh = +[](GtkWidget*, CInterfacePage* self) { self->Refresh(); };
-  g_signal_connect(Object("check_splash"), "toggled", G_CALLBACK(refresh), this);
-  g_signal_connect(Object("check_icon"), "toggled", G_CALLBACK(refresh), this);
-  g_signal_connect_swapped(Object("splash_browse"), "clicked",
-                           G_CALLBACK(+[](CInterfacePage* self) { self->PressSplashBrowse(); }),
-                           this);
-  g_signal_connect_swapped(Object("icon_browse"), "clicked",
-                           G_CALLBACK(+[](CInterfacePage* self) { self->PressIconBrowse(); }),
-                           this);
+  ConnectToMethod<CInterfacePage, &CInterfacePage::Refresh>(Object("check_splash"), "toggled",
+                                                            this);
+  ConnectToMethod<CInterfacePage, &CInterfacePage::Refresh>(Object("check_icon"), "toggled", this);
+  ConnectToMethod<CInterfacePage, &CInterfacePage::PressSplashBrowse>(Object("splash_browse"),
+                                                                      "clicked", this);
+  ConnectToMethod<CInterfacePage, &CInterfacePage::PressIconBrowse>(Object("icon_browse"),
+                                                                    "clicked", this);
 }
 
 void CInterfacePage::OnSetActive() {
@@ -156,6 +155,7 @@ void CInterfacePage::PressSplashBrowse() {
   if (!chosen) return;
   Project().splashPath = *chosen;
   App().settings.lastSplash = *chosen;
+  App().RememberSettings();
   WriteControls(kInterfaceControls);
   Refresh();
 }
@@ -168,6 +168,7 @@ void CInterfacePage::PressIconBrowse() {
   EBookProject& project = Project();
   project.iconPath = *chosen;
   App().settings.lastIcon = *chosen;
+  App().RememberSettings();
   if (!IsIconFile(*chosen)) {
     CurrentPrompt().Ask("Invalid icon file format\n" + *chosen + "\nPlease choose another file!",
                         "Error", PromptButtons::kOk, PromptIcon::kWarning);
@@ -225,9 +226,8 @@ void CToolBarPage::OnInitDialog() {
     GtkComboBoxText* combo = GTK_COMBO_BOX_TEXT(Object(id));
     for (const char* size : kWindowSizes) gtk_combo_box_text_append_text(combo, size);
   }
-  auto refresh = +[](GtkWidget*, CToolBarPage* self) { self->Refresh(); };
   for (const char* id : {"check_full_screen_start", "check_remove_toolbar", "check_maximized"}) {
-    g_signal_connect(Object(id), "toggled", G_CALLBACK(refresh), this);
+    ConnectToMethod<CToolBarPage, &CToolBarPage::Refresh>(Object(id), "toggled", this);
   }
 }
 
@@ -280,17 +280,19 @@ CInterfaceSecurityExtPage::CInterfaceSecurityExtPage(CWizardSheet& sheet)
 void CInterfaceSecurityExtPage::OnInitDialog() {
   SetCheck("check_extract", Project().extractFromMemory);
   Project().extractFromMemory = Check("check_extract");
-  g_signal_connect(Object("check_extract"), "toggled", G_CALLBACK(ExtractToggledCb), this);
+  g_signal_connect(Object("check_extract"), "toggled", WizardCallback<&ExtractToggledCb>(), this);
 }
 
 void CInterfaceSecurityExtPage::OnSetActive() {
   StoreHelpId();
   SetWizardButtons(kWizBack | kWizNext);
   g_signal_handlers_block_by_func(Object("check_extract"),
-                                  reinterpret_cast<gpointer>(ExtractToggledCb), this);
+                                  reinterpret_cast<gpointer>(WizardCallback<&ExtractToggledCb>()),
+                                  this);
   SetCheck("check_extract", Project().extractFromMemory);
   g_signal_handlers_unblock_by_func(Object("check_extract"),
-                                    reinterpret_cast<gpointer>(ExtractToggledCb), this);
+                                    reinterpret_cast<gpointer>(WizardCallback<&ExtractToggledCb>()),
+                                    this);
 }
 
 bool CInterfaceSecurityExtPage::OnWizardNext() {

@@ -6,6 +6,7 @@
 #include "compiler/app/compiler_app.h"
 #include "compiler/wizard/file_properties_dialog.h"
 #include "compiler/wizard/source_folder.h"
+#include "compiler/wizard/wizard_callback.h"
 #include "compiler/wizard/wizard_sheet.h"
 
 namespace qb {
@@ -41,13 +42,14 @@ void CContentPage::OnInitDialog() {
   g_object_unref(store_);  // the list holds it
   GtkTreeSelection* selection = gtk_tree_view_get_selection(List());
   gtk_tree_selection_set_mode(selection, GTK_SELECTION_MULTIPLE);
-  g_signal_connect(selection, "changed", G_CALLBACK(SelectionChangedCb), this);
-  g_signal_connect_after(List(), "button-release-event", G_CALLBACK(ButtonReleaseCb), this);
-  g_signal_connect(List(), "row-activated", G_CALLBACK(RowActivatedCb), this);
-  g_signal_connect(Object("list_window"), "size-allocate", G_CALLBACK(ListAllocatedCb), this);
+  g_signal_connect(selection, "changed", WizardCallback<&SelectionChangedCb>(), this);
+  g_signal_connect_after(List(), "button-release-event", WizardCallback<&ButtonReleaseCb>(), this);
+  g_signal_connect(List(), "row-activated", WizardCallback<&RowActivatedCb>(), this);
+  g_signal_connect(Object("list_window"), "size-allocate", WizardCallback<&ListAllocatedCb>(),
+                   this);
   for (const char* id :
        {"folder_browse", "button_rescan", "button_properties", "button_up", "button_down"}) {
-    g_signal_connect(Object(id), "clicked", G_CALLBACK(CommandCb), this);
+    g_signal_connect(Object(id), "clicked", WizardCallback<&CommandCb>(), this);
   }
 
   CCompilerApp& app = App();
@@ -134,14 +136,14 @@ void CContentPage::ListAllocatedCb(GtkWidget*, GdkRectangle* allocation, CConten
   if (!self->columnsCreated_) return;
   self->pendingWidth_ = allocation->width;
   if (self->fitSource_ != 0) return;
-  self->fitSource_ = g_idle_add(
-      [](gpointer data) -> gboolean {
-        auto* page = static_cast<CContentPage*>(data);
-        page->fitSource_ = 0;
-        page->FitColumns(page->pendingWidth_);
-        return G_SOURCE_REMOVE;
-      },
-      self);
+  self->fitSource_ =
+      g_idle_add(reinterpret_cast<GSourceFunc>(WizardCallback<&FitColumnsCb>()), self);
+}
+
+gboolean CContentPage::FitColumnsCb(CContentPage* self) {
+  self->fitSource_ = 0;
+  self->FitColumns(self->pendingWidth_);
+  return G_SOURCE_REMOVE;
 }
 
 void CContentPage::FitColumns(int listWidth) {
@@ -244,6 +246,7 @@ void CContentPage::CommandCb(GtkButton* button, CContentPage* self) {
   } else if (pressed == self->Object("button_down")) {
     self->PressMoveDown();
   }
+  self->App().RememberSettings();
 }
 
 void CContentPage::PressRescan() {

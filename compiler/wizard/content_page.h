@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "compiler/wizard/wizard_callback.h"
 #include "compiler/wizard/wizard_page.h"
 
 namespace qb {
@@ -52,6 +53,7 @@ class CContentPage : public CWizardPage {
   // Sets the columns' widths for the list's width.
   void FitColumns(int listWidth);
   static void CommandCb(GtkButton* button, CContentPage* self);
+  static gboolean FitColumnsCb(CContentPage* self);
 
   void CreateColumns();
   void FillRows();

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "compiler/engine/ebook_project.h"
+#include "compiler/wizard/wizard_callback.h"
 #include "compiler/wizard/wizard_resources.h"
 
 namespace qb {
@@ -48,7 +49,7 @@ CFilePropertiesDlg::CFilePropertiesDlg(GtkWindow* parent, const EBookProject& pr
   std::string caption = std::string(gtk_window_get_title(GTK_WINDOW(dialog_))) + ": " + first.name;
   gtk_window_set_title(GTK_WINDOW(dialog_), caption.c_str());
   for (GtkToggleButton* box : {home_, included_, inSequence_, searchable_}) {
-    g_signal_connect(box, "toggled", G_CALLBACK(ToggledCb), this);
+    g_signal_connect(box, "toggled", WizardCallback<&ToggledCb>(), this);
   }
   ApplyDependencies();
 }

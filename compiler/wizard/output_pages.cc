@@ -6,10 +6,12 @@
 
 #include "common/platform/file_chooser.h"
 #include "common/platform/prompt.h"
+#include "common/platform/replacing_file.h"
 #include "compiler/app/compiler_app.h"
 #include "compiler/engine/compile.h"
 #include "compiler/stub/stub_image.h"
 #include "compiler/wizard/source_folder.h"
+#include "compiler/wizard/wizard_callback.h"
 #include "compiler/wizard/wizard_sheet.h"
 
 namespace qb {
@@ -40,6 +42,15 @@ bool ReplaceQuestion(const std::string& path) {
   return CurrentPrompt().Ask(path + "\nThis file already exists.\nReplace existing file?",
                              kCompilerCaption, PromptButtons::kYesNo,
                              PromptIcon::kQuestion) == PromptAnswer::kYes;
+}
+
+// Whether path can be written, as the build and the project save write it
+// (a new file beside it, renamed over it); if not, says so once.
+bool CanCreate(const std::string& what, const std::string& path) {
+  int error = ReplacingFile::CanReplace(path);
+  if (error == 0) return true;
+  ShowMessage(what + path + ": " + std::strerror(error), PromptIcon::kError, kCompilerCaption);
+  return false;
 }
 
 }  // namespace
@@ -114,15 +125,16 @@ CCreatePage::CCreatePage(CWizardSheet& sheet)
 }
 
 void CCreatePage::OnInitDialog() {
-  g_signal_connect_swapped(Object("ebook_browse"), "clicked",
-                           G_CALLBACK(+[](CCreatePage* self) { self->PressEBookBrowse(); }), this);
-  g_signal_connect_swapped(Object("project_browse"), "clicked",
-                           G_CALLBACK(+[](CCreatePage* self) { self->PressProjectBrowse(); }),
-                           this);
-  g_signal_connect_swapped(Object("check_save"), "toggled", G_CALLBACK(+[](CCreatePage* self) {
-                             if (!self->Sheet().Busy()) self->Refresh();
-                           }),
-                           this);
+  ConnectToMethod<CCreatePage, &CCreatePage::PressEBookBrowse>(Object("ebook_browse"), "clicked",
+                                                               this);
+  ConnectToMethod<CCreatePage, &CCreatePage::PressProjectBrowse>(Object("project_browse"),
+                                                                 "clicked", this);
+  ConnectToMethod<CCreatePage, &CCreatePage::SaveToggled>(Object("check_save"), "toggled", this);
+  // Typing a name is choosing it, as browsing is: the default names no
+  // longer replace what the author wrote.
+  for (const char* id : {"ebook_path", "project_path"}) {
+    ConnectToMethod<CCreatePage, &CCreatePage::NameTyped>(Object(id), "changed", this);
+  }
 }
 
 void CCreatePage::OnSetActive() {
@@ -134,8 +146,19 @@ void CCreatePage::OnSetActive() {
 void CCreatePage::ReadControls() { CWizardPage::ReadControls(kCreateControls); }
 
 void CCreatePage::WriteControls() {
+  // What the page writes into its boxes is no name the author typed.
+  writingControls_ = true;
   CWizardPage::WriteControls(kCreateControls);
   SetText("status_text", status_);
+  writingControls_ = false;
+}
+
+void CCreatePage::SaveToggled() {
+  if (!Sheet().Busy()) Refresh();
+}
+
+void CCreatePage::NameTyped() {
+  if (!writingControls_ && !Sheet().Busy()) Project().outputEdited = 1;
 }
 
 void CCreatePage::Refresh() {
@@ -174,6 +197,7 @@ void CCreatePage::PressEBookBrowse() {
   }
   WriteControls();
   Refresh();
+  App().RememberSettings();
 }
 
 void CCreatePage::PressProjectBrowse() {
@@ -195,6 +219,7 @@ void CCreatePage::PressProjectBrowse() {
   project.lastProjectFile = project.projectPath;
   WriteControls();
   Refresh();
+  App().RememberSettings();
 }
 
 bool CCreatePage::OnWizardNext() {
@@ -222,9 +247,17 @@ bool CCreatePage::OnWizardNext() {
     return false;
   }
   if (CanOpenForReading(project.ebookPath) && !ReplaceQuestion(project.ebookPath)) return false;
+  // A folder that takes no new file is found out now, not after the book
+  // has been packed.
+  if (project.saveProject != 0 &&
+      !CanCreate("Cannot create EBook project file ", project.projectPath)) {
+    return false;
+  }
+  if (!CanCreate("Cannot create EBook file ", project.ebookPath)) return false;
 
   if (project.saveProject != 0) {
     project.lastProjectFile = project.projectPath;
+    App().RememberSettings();
     if (!project.Save() &&
         CurrentPrompt().Ask("Do you want to save the project to other file?", kCompilerCaption,
                             PromptButtons::kYesNo, PromptIcon::kQuestion) == PromptAnswer::kYes) {
@@ -238,6 +271,7 @@ bool CCreatePage::OnWizardNext() {
   inputs.stub = stub.data;
   inputs.stubSize = stub.size;
   inputs.helpFolder = App().settings.helpFolderPath;
+  inputs.entryWritten = App().entryWritten;
   bool built = false;
   {
     ScopedBusy busy(&Sheet());
@@ -314,10 +348,10 @@ CComplitePage::CComplitePage(CWizardSheet& sheet)
                   "Compilation Complete!") {}
 
 void CComplitePage::OnInitDialog() {
-  g_signal_connect_swapped(Object("button_run"), "clicked",
-                           G_CALLBACK(+[](CComplitePage* self) { self->PressRunEBook(); }), this);
-  g_signal_connect_swapped(Object("button_new"), "clicked",
-                           G_CALLBACK(+[](CComplitePage* self) { self->PressNewProject(); }), this);
+  ConnectToMethod<CComplitePage, &CComplitePage::PressRunEBook>(Object("button_run"), "clicked",
+                                                                this);
+  ConnectToMethod<CComplitePage, &CComplitePage::PressNewProject>(Object("button_new"), "clicked",
+                                                                  this);
 }
 
 void CComplitePage::OnSetActive() {

@@ -60,11 +60,16 @@ class CCreatePage : public CWizardPage, public BuildProgress {
   void ReadControls();
   void WriteControls();
   void Refresh();
+  void SaveToggled();
+  // A change of either name box: by the author unless the page is writing
+  // the project's names into them.
+  void NameTyped();
   void SetInputsSensitive(bool sensitive);
   // Lets the window repaint and answer while the build runs on this thread.
   void PumpEvents(bool now);
 
   std::string status_;
+  bool writingControls_ = false;
   int lower_ = 0;
   int upper_ = 100;
   int position_ = 0;

@@ -2,6 +2,7 @@
 
 #include "common/gtk/shell_open.h"
 #include "common/platform/glib_ptr.h"
+#include "compiler/wizard/wizard_callback.h"
 #include "compiler/wizard/wizard_resources.h"
 
 namespace qb {
@@ -14,9 +15,9 @@ CSidePicture::CSidePicture(std::string makerAddress) : target_(std::move(makerAd
   GtkWidget* image = gtk_image_new_from_resource("/org/quillbind/compiler/side_picture.png");
   gtk_container_add(GTK_CONTAINER(box_), image);
   gtk_widget_add_events(box_, GDK_BUTTON_RELEASE_MASK);
-  g_signal_connect(box_, "realize", G_CALLBACK(RealizeCb), this);
-  g_signal_connect(box_, "button-release-event", G_CALLBACK(ButtonReleaseCb), this);
-  g_signal_connect(box_, "destroy", G_CALLBACK(DestroyCb), this);
+  g_signal_connect(box_, "realize", WizardCallback<&RealizeCb>(), this);
+  g_signal_connect(box_, "button-release-event", WizardCallback<&ButtonReleaseCb>(), this);
+  g_signal_connect(box_, "destroy", WizardCallback<&DestroyCb>(), this);
   gtk_widget_show_all(box_);
 }
 

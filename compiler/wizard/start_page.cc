@@ -5,6 +5,7 @@
 #include "common/platform/prompt.h"
 #include "compiler/app/compiler_app.h"
 #include "compiler/wizard/source_folder.h"
+#include "compiler/wizard/wizard_callback.h"
 
 namespace qb {
 
@@ -23,9 +24,9 @@ CStartPage::CStartPage(CWizardSheet& sheet)
 void CStartPage::OnInitDialog() {
   gtk_widget_set_sensitive(WidgetNamed("project_path"), FALSE);
   gtk_widget_set_sensitive(WidgetNamed("project_browse"), FALSE);
-  g_signal_connect(Object("radio_create"), "toggled", G_CALLBACK(RadioToggledCb), this);
-  g_signal_connect(Object("radio_open"), "toggled", G_CALLBACK(RadioToggledCb), this);
-  g_signal_connect(Object("project_browse"), "clicked", G_CALLBACK(BrowseCb), this);
+  g_signal_connect(Object("radio_create"), "toggled", WizardCallback<&RadioToggledCb>(), this);
+  g_signal_connect(Object("radio_open"), "toggled", WizardCallback<&RadioToggledCb>(), this);
+  g_signal_connect(Object("project_browse"), "clicked", WizardCallback<&BrowseCb>(), this);
 }
 
 void CStartPage::OnSetActive() {
@@ -57,6 +58,7 @@ void CStartPage::RadioToggledCb(GtkToggleButton* button, CStartPage* self) {
 
 void CStartPage::BrowseCb(GtkButton*, CStartPage* self) {
   if (!self->App().BrowseProjectFile()) return;
+  self->App().RememberSettings();
   self->path_ = self->Project().projectPath;
   gtk_entry_set_text(GTK_ENTRY(self->Object("project_path")), self->path_.c_str());
   self->ApplyRadioRule();

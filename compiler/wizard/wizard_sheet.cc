@@ -8,6 +8,7 @@
 #include "common/platform/prompt.h"
 #include "compiler/app/compiler_app.h"
 #include "compiler/wizard/about_dialog.h"
+#include "compiler/wizard/wizard_callback.h"
 #include "compiler/wizard/wizard_resources.h"
 
 namespace qb {
@@ -32,8 +33,8 @@ CWizardSheet::CWizardSheet(CCompilerApp& app, std::string makerAddress)
   if (icon != nullptr) gtk_window_set_icon(window_, icon.get());
 
   static const GActionEntry kActions[] = {
-      {"about", AboutCb, nullptr, nullptr, nullptr, {}},
-      {"minimize", MinimizeCb, nullptr, nullptr, nullptr, {}},
+      {"about", EdgeCallback<&AboutCb, &ReportInWizard>::Call, nullptr, nullptr, nullptr, {}},
+      {"minimize", EdgeCallback<&MinimizeCb, &ReportInWizard>::Call, nullptr, nullptr, nullptr, {}},
   };
   GObjectPtr<GSimpleActionGroup> actions(g_simple_action_group_new());
   g_action_map_add_action_entries(G_ACTION_MAP(actions.get()), kActions, G_N_ELEMENTS(kActions),
@@ -42,10 +43,10 @@ CWizardSheet::CWizardSheet(CCompilerApp& app, std::string makerAddress)
 
   for (const char* id :
        {"button_back", "button_next", "button_finish", "button_cancel", "button_help"}) {
-    g_signal_connect(Button(id), "clicked", G_CALLBACK(ButtonCb), this);
+    g_signal_connect(Button(id), "clicked", WizardCallback<&ButtonCb>(), this);
   }
-  g_signal_connect(window_, "key-press-event", G_CALLBACK(KeyPressCb), this);
-  g_signal_connect(window_, "delete-event", G_CALLBACK(DeleteCb), this);
+  g_signal_connect(window_, "key-press-event", WizardCallback<&KeyPressCb>(), this);
+  g_signal_connect(window_, "delete-event", WizardCallback<&DeleteCb>(), this);
 
   pages_ = CreateWizardPages(*this);
   for (const auto& page : pages_) gtk_container_add(GTK_CONTAINER(stack_), page->Widget());
@@ -80,6 +81,7 @@ void CWizardSheet::DoModal() {
 
 void CWizardSheet::EndWizard() {
   ended_ = true;
+  app_.RememberSettings();
   gtk_widget_hide(GTK_WIDGET(window_));
   if (loop_ != nullptr && g_main_loop_is_running(loop_)) g_main_loop_quit(loop_);
 }
@@ -94,6 +96,9 @@ void CWizardSheet::SetActivePage(int index) {
   // Initialisation may have moved the wizard on (it never does today, but
   // a page switch inside it must not be undone here).
   if (&ActivePage() == &page) page.OnSetActive();
+  // What the last page changed (a folder scanned, a file chosen) is kept
+  // for the next run.
+  app_.RememberSettings();
 }
 
 void CWizardSheet::SetWizardButtons(unsigned buttons) {

@@ -7,6 +7,7 @@
 #include <zlib.h>
 
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <random>
@@ -247,6 +248,26 @@ TEST_F(BuildToolTest, NamesHoldingABackslashAreNamedInAWarning) {
   EXPECT_EQ(run.err.rfind("quillbind-build: Left out of the file list:\nsub/odd\\name.htm (", 0),
             0u)
       << run.err;
+}
+
+// A book its file cannot take (the file size limit here, a full disk
+// alike): the build says which file failed to be written and why, exits 1,
+// leaves the old book as it was and no temporary file. The limit's signal
+// does not end the builder.
+TEST_F(BuildToolTest, ABookTheDiskCannotTakeFailsAsAWriteAndKeepsTheOldOne) {
+  test::WriteFileText(dir_.File("src/index.htm"), "<title>x</title>");
+  std::string noise;
+  for (uint32_t x = 1; noise.size() < 3000000; x = x * 1103515245u + 12345u) {
+    noise += static_cast<char>(x >> 24);
+  }
+  test::WriteFileText(dir_.File("src/noise.bin"), noise);
+  test::WriteFileText(dir_.File("book"), "the old book");
+  auto run = RunUnder("ulimit -f 2000", {"-q", "-o", dir_.File("book"), dir_.File("src")});
+  EXPECT_EQ(run.status, 1) << run.err;
+  EXPECT_EQ(run.err, "quillbind-build: Cannot write EBook file " + dir_.File("book") + ": " +
+                         std::strerror(EFBIG) + "\n");
+  EXPECT_EQ(test::ReadFileBytes(dir_.File("book")), test::StringBytes("the old book"));
+  EXPECT_EQ(NamesHolding(".qbtmp-"), std::vector<std::string>{});
 }
 
 // With the address space cut below what one source file needs, the build

@@ -58,6 +58,40 @@ TEST_F(CompilerSettingsTest, ValuesOfTheOptionsGroupAreReadAsWritten) {
   EXPECT_EQ(CompilerSettings::Load().lastSourceFolder, "/p/src");
 }
 
+// Two wizards side by side, each remembering what it changed: the file
+// ends with both programs' values and the hand-written lists untouched, and
+// a value a program did not change is not put back over the other's.
+TEST_F(CompilerSettingsTest, RememberWritesWhatChangedMergedWithTheFile) {
+  Settings store("Brindlewick Co./quillbind");
+  ASSERT_TRUE(store.WriteString("Options", "PageExtentions", "htm;txt"));
+  ASSERT_TRUE(store.WriteString("Options", "LastEBook", "/p/old"));
+  CompilerSettings first = CompilerSettings::Load();
+  CompilerSettings second = CompilerSettings::Load();
+
+  first.lastIcon = "/p/first.png";
+  first.lastSourceFolder = "/p/src";
+  ASSERT_TRUE(first.Remember("/p/first.ebp"));
+  second.lastEBook = "/p/second";
+  ASSERT_TRUE(second.Remember(""));  // its project file never changed
+  // Nothing new: nothing is written over the other's values.
+  ASSERT_TRUE(first.Remember("/p/first.ebp"));
+
+  CompilerSettings next = CompilerSettings::Load();
+  EXPECT_EQ(next.lastIcon, "/p/first.png");
+  EXPECT_EQ(next.lastSourceFolder, "/p/src");
+  EXPECT_EQ(next.lastProjectFile, "/p/first.ebp");
+  EXPECT_EQ(next.lastEBook, "/p/second");
+  EXPECT_EQ(next.lastSplash, "");
+  EXPECT_EQ(next.pageExtensions, "htm;txt");
+
+  // Settings that come from no file (the command-line builder's own copy
+  // made by hand) write nothing.
+  CompilerSettings unloaded;
+  unloaded.lastIcon = "/p/unloaded.png";
+  EXPECT_TRUE(unloaded.Remember(""));
+  EXPECT_EQ(CompilerSettings::Load().lastIcon, "/p/first.png");
+}
+
 TEST_F(CompilerSettingsTest, StartValuesReplaceResetValuesAndEmptyTheLists) {
   CompilerSettings settings;
   settings.lastIcon = "/p/book.ico";

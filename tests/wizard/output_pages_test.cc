@@ -3,8 +3,13 @@
 // completion page, and the e-book that comes out.
 #include <gdk-pixbuf/gdk-pixbuf.h>
 
+#include <sys/resource.h>
+
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <set>
+#include <stdexcept>
 
 #include "common/gtk/program_icon.h"
 #include "common/payload/ebook_settings.h"
@@ -74,6 +79,42 @@ class OutputTest : public WizardTest {
                                                 : GTK_ENTRY(control);
     gtk_entry_set_text(entry, text.c_str());
   }
+  // Types text into the entry id as a keyboard does: the entry takes the
+  // focus, Ctrl+A selects what it holds, and each character arrives as a
+  // key press and release through the window.
+  void TypeKeys(const char* id, const std::string& text) {
+    GtkWidget* entry = Page().WidgetNamed(id);
+    gtk_widget_grab_focus(entry);
+    SendKey(GDK_KEY_a, GDK_CONTROL_MASK);
+    for (char c : text) SendKey(gdk_unicode_to_keyval(static_cast<guint32>(c)), 0);
+    PumpPending();
+  }
+  void SendKey(guint keyval, guint state) {
+    GdkWindow* window = gtk_widget_get_window(GTK_WIDGET(sheet->Window()));
+    GdkDisplay* display = gdk_window_get_display(window);
+    GdkKeymapKey* keys = nullptr;
+    gint count = 0;
+    guint16 code = 0;
+    if (gdk_keymap_get_entries_for_keyval(gdk_keymap_get_for_display(display), keyval, &keys,
+                                          &count) &&
+        count > 0) {
+      code = static_cast<guint16>(keys[0].keycode);
+    }
+    g_free(keys);
+    for (GdkEventType type : {GDK_KEY_PRESS, GDK_KEY_RELEASE}) {
+      GdkEvent* event = gdk_event_new(type);
+      event->key.window = GDK_WINDOW(g_object_ref(window));
+      event->key.send_event = TRUE;
+      event->key.time = GDK_CURRENT_TIME;
+      event->key.keyval = keyval;
+      event->key.state = state;
+      event->key.hardware_keycode = code;
+      gdk_event_set_device(event, gdk_seat_get_keyboard(gdk_display_get_default_seat(display)));
+      gtk_main_do_event(event);
+      gdk_event_free(event);
+    }
+  }
+  std::string EntryText(const char* id) { return gtk_entry_get_text(GTK_ENTRY(Page().Object(id))); }
   void Tick(const char* id, bool on) {
     gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(Page().Object(id)), on);
   }
@@ -230,8 +271,13 @@ TEST_F(OutputTest, TheWholeWizardOnTheSampleBook) {
   EXPECT_EQ(rebuilt.items.size(), built.items.size());
   EXPECT_TRUE(rebuilt.items == built.items) << "the payloads differ";
 
-  // What the author chose is not written back to the settings.
-  EXPECT_EQ(ReadFileBytes(settingsFile), settingsBefore);
+  // What the author chose is in the settings file for the next run.
+  CompilerSettings next = CompilerSettings::Load();
+  EXPECT_EQ(next.lastIcon, icon);
+  EXPECT_EQ(next.lastSourceFolder, app.settings.lastSourceFolder);
+  EXPECT_EQ(next.lastProjectFile, app.project.lastProjectFile);
+  EXPECT_EQ(next.lastEBook, app.settings.lastEBook);
+  EXPECT_NE(ReadFileBytes(settingsFile), settingsBefore);
 
   // New Project... starts over with the project kept.
   static_cast<CComplitePage&>(sheet->ActivePage()).PressNewProject();
@@ -511,6 +557,148 @@ TEST_F(OutputTest, ProjectSettingsChecksInOrder) {
   EXPECT_NE(ReadFileBytes(File("out/old.ebp")), StringBytes("old project"));
   EXPECT_TRUE(ReadBook(File("out/old")).opened);
   EXPECT_TRUE(started.empty());
+}
+
+// Names typed into the boxes are the author's choice, as browsed ones are:
+// ticking Save Project afterwards (which refreshes the page) keeps them, and
+// the book and the project go where the author typed.
+TEST_F(OutputTest, TypedNamesStayThroughTheRefreshAndAreWhereTheBookGoes) {
+  std::string folder = MakeFolder("book", {"index.html"});
+  std::filesystem::create_directories(File("out"));
+  GoTo(kCreatePageIndex, folder);
+  ASSERT_EQ(app.project.ebookPath, folder + "/EBook");
+  Tick("check_run", false);
+  TypeKeys("ebook_path", File("out/Guide"));
+  TypeKeys("project_path", File("out/guide.ebp"));
+  ASSERT_EQ(EntryText("ebook_path"), File("out/Guide"));
+  Tick("check_save", true);
+  EXPECT_EQ(EntryText("ebook_path"), File("out/Guide"));
+  EXPECT_EQ(EntryText("project_path"), File("out/guide.ebp"));
+  gtk_button_clicked(GTK_BUTTON(sheet->Button("button_next")));
+  ASSERT_EQ(sheet->ActiveIndex(), kCompletePageIndex) << testing::PrintToString(Messages());
+  EXPECT_TRUE(ReadBook(File("out/Guide")).opened);
+  EXPECT_TRUE(std::filesystem::exists(File("out/guide.ebp")));
+  EXPECT_FALSE(std::filesystem::exists(folder + "/EBook"));
+  EXPECT_FALSE(std::filesystem::exists(folder + "/EBook.ebp"));
+}
+
+// A folder that takes no new file is found out before anything is packed:
+// one message naming the file and the reason, and the author stays on the
+// page.
+TEST_F(OutputTest, AnOutputFolderThatCannotBeWrittenIsSaidOnceBeforeTheBuild) {
+  std::string folder = MakeFolder("book", {"index.html"});
+  std::filesystem::create_directories(File("out"));
+  struct Case {
+    bool save;
+    std::string project;
+    std::string ebook;
+    std::string message;
+  };
+  const std::string denied = std::strerror(EACCES);
+  const Case cases[] = {
+      {false, "", "/sys/x", "Cannot create EBook file /sys/x: " + denied},
+      {true, "/sys/x.ebp", File("out/book"),
+       "Cannot create EBook project file /sys/x.ebp: " + denied},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    sheet.reset();
+    prompt.messages.clear();
+    GoTo(kCreatePageIndex, folder);
+    Tick("check_run", false);
+    Tick("check_save", c.save);
+    Type("project_path", c.project);
+    Type("ebook_path", c.ebook);
+    sheet->PressNext();
+    EXPECT_EQ(Messages(), std::vector<std::string>{c.message});
+    EXPECT_EQ(sheet->ActiveIndex(), kCreatePageIndex);
+    EXPECT_EQ(Label("status_text"), "");
+    EXPECT_EQ(app.project.sizeBefore, 0u);
+  }
+  EXPECT_TRUE(std::filesystem::is_empty(File("out")));
+}
+
+// A book its file cannot take (past the file size limit): the message says
+// what failed to be written and why, the wizard reaches "Compilation
+// failed.", and neither the limit's signal nor a temporary file is left.
+TEST_F(OutputTest, AWriteThatFailsIsReportedAsAWrite) {
+  std::string folder = MakeFolder("book", {"index.html"});
+  std::string noise;
+  for (uint32_t x = 7; noise.size() < 3000000; x = x * 1103515245u + 12345u) {
+    noise += static_cast<char>(x >> 24);
+  }
+  WriteFileText(folder + "/noise.bin", noise);
+  std::filesystem::create_directories(File("out"));
+  WriteFileText(File("out/book"), "the old book");
+  GoTo(kCreatePageIndex, folder);
+  Tick("check_run", false);
+  Type("ebook_path", File("out/book"));
+  prompt.answers.push_back(PromptAnswer::kYes);  // replace the old book
+  struct rlimit before;
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
+  struct rlimit small = before;
+  small.rlim_cur = 2000 * 1024;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  sheet->PressNext();
+  setrlimit(RLIMIT_FSIZE, &before);
+  ASSERT_EQ(prompt.messages.size(), 3u) << testing::PrintToString(Messages());
+  EXPECT_EQ(prompt.messages[1].text,
+            "Cannot write EBook file " + File("out/book") + ": " + std::strerror(EFBIG));
+  EXPECT_EQ(prompt.messages[2].text, "EBook " + File("out/book") + " is not created!");
+  ASSERT_EQ(sheet->ActiveIndex(), kCompletePageIndex);
+  EXPECT_EQ(Label("heading"), "Compilation failed.");
+  EXPECT_EQ(ReadFileBytes(File("out/book")), StringBytes("the old book"));
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(File("out"))) {
+    names.push_back(entry.path().filename().string());
+  }
+  EXPECT_EQ(names, std::vector<std::string>{"book"});
+}
+
+// A fault from inside the build (here thrown after the second file is
+// written) ends the build with its message on "Compilation failed.", and
+// one from behind any other button becomes a message: neither reaches GTK,
+// which would end the wizard with the author's project.
+TEST_F(OutputTest, ExceptionsEndAtTheWizardsEdge) {
+  std::string folder = MakeFolder("book", {"index.html", "two.html", "three.html"});
+  std::filesystem::create_directories(File("out"));
+  GoTo(kCreatePageIndex, folder);
+  Tick("check_run", false);
+  Type("ebook_path", File("out/book"));
+  app.entryWritten = [](size_t entry) {
+    if (entry == 1) throw std::logic_error("payload: the writer failed");
+  };
+  gtk_button_clicked(GTK_BUTTON(sheet->Button("button_next")));
+  EXPECT_EQ(Messages(),
+            (std::vector<std::string>{"Cannot save EBook file:\npayload: the writer failed",
+                                      "EBook " + File("out/book") + " is not created!"}));
+  ASSERT_EQ(sheet->ActiveIndex(), kCompletePageIndex);
+  EXPECT_EQ(Label("heading"), "Compilation failed.");
+  EXPECT_TRUE(std::filesystem::is_empty(File("out")));
+
+  // Back on the settings page, a file dialog that fails.
+  struct FailingChooser : FileChooser {
+    std::optional<std::string> Choose(const FileDialogRequest&) override {
+      throw std::runtime_error("the file dialog failed");
+    }
+  } failing;
+  prompt.messages.clear();
+  gtk_button_clicked(GTK_BUTTON(sheet->Button("button_back")));
+  ASSERT_EQ(sheet->ActiveIndex(), kCreatePageIndex);
+  {
+    ScopedFileChooser scope(&failing);
+    Click("ebook_browse");
+  }
+  EXPECT_EQ(Messages(), std::vector<std::string>{
+                            "Quillbind could not finish this action:\nthe file dialog failed"});
+  EXPECT_EQ(prompt.messages.back().icon, PromptIcon::kError);
+  // The wizard goes on: the build runs again and succeeds.
+  app.entryWritten = nullptr;
+  prompt.messages.clear();
+  prompt.answers.push_back(PromptAnswer::kYes);
+  gtk_button_clicked(GTK_BUTTON(sheet->Button("button_next")));
+  ASSERT_EQ(sheet->ActiveIndex(), kCompletePageIndex) << testing::PrintToString(Messages());
+  EXPECT_EQ(Label("heading"), "Congratulations!");
 }
 
 TEST_F(OutputTest, AFailedBuildReachesCompilationFailed) {

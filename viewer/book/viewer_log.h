@@ -4,8 +4,9 @@
 // error unless a handler for the domain takes it.
 #pragma once
 
-#include <exception>
 #include <string>
+
+#include "common/platform/catch_at_edge.h"
 
 namespace qb {
 
@@ -18,14 +19,9 @@ void LogWarning(const std::string& text);
 // and the callback answers fallback.
 template <typename Result, typename Body>
 Result CatchAtEdge(const char* where, Result fallback, Body&& body) noexcept {
-  try {
-    return body();
-  } catch (const std::exception& error) {
-    LogWarning(std::string(where) + ": " + error.what());
-  } catch (...) {
-    LogWarning(std::string(where) + ": unknown error");
-  }
-  return fallback;
+  return RunCaught(fallback, body, [where](const std::string& what) {
+    LogWarning(std::string(where) + ": " + what);
+  });
 }
 
 template <typename Body>
