@@ -15,12 +15,14 @@
 
 #include "common/platform/prompt.h"
 #include "common/platform/replacing_file.h"
+#include "common/platform/size_text.h"
 #include "compiler/cli/book_listing.h"
 #include "compiler/cli/terminal_progress.h"
 #include "compiler/cli/terminal_text.h"
 #include "compiler/engine/compile.h"
 #include "compiler/engine/compiler_settings.h"
 #include "compiler/engine/ebook_project.h"
+#include "compiler/engine/home_page_title.h"
 #include "compiler/stub/stub_image.h"
 
 namespace qb {
@@ -214,16 +216,14 @@ bool RefusedAsNotRegular(const std::string& path) {
 
 // The e-book a folder is built into by default: its name in the current
 // directory, unless that is the folder itself (the tool was run from the
-// folder's parent); then the name followed by kDefaultBookSuffix.
-constexpr char kDefaultBookSuffix[] = ".ebook";
-
+// folder's parent); then the name followed by kFolderBookSuffix.
 std::string DefaultOutputFor(const std::string& folder) {
   std::string name = std::filesystem::path(folder).filename().string();
   struct stat named;
   struct stat source;
   if (::stat(name.c_str(), &named) == 0 && ::stat(folder.c_str(), &source) == 0 &&
       named.st_dev == source.st_dev && named.st_ino == source.st_ino) {
-    return name + kDefaultBookSuffix;
+    return name + kFolderBookSuffix;
   }
   return name;
 }
@@ -242,6 +242,7 @@ bool PrepareProject(const Options& options, const CompilerSettings& settings,
     project->sourceValid = 1;
     project->ScanSourceFolder(folder);
     if (project->files.empty()) return false;
+    if (std::optional<std::string> title = HomePageTitle(*project)) project->title = *title;
     project->ebookPath = DefaultOutputFor(folder);
   } else {
     if (RefusedAsNotRegular(options.input)) return false;
@@ -292,6 +293,7 @@ int Build(const Options& options) {
   CompilerSettings settings = CompilerSettings::Load(kCompilerProgramName);
   EBookProject project;
   project.pageExtensions = settings.pageExtensions;
+  project.searchExtensions = settings.searchExtensions;
   project.ignoredExtensions = settings.ignoredExtensions;
   if (!PrepareProject(options, settings, &project)) return 1;
 
@@ -312,8 +314,10 @@ int Build(const Options& options) {
   struct stat st;
   long long size = ::stat(project.ebookPath.c_str(), &st) == 0 ? st.st_size : 0;
   if (!options.quiet) {
-    std::fprintf(stderr, "Wrote %s (%lld bytes from %" PRIu64 " bytes of source files)\n",
-                 ForTerminal(AbsolutePath(project.ebookPath)).c_str(), size, project.sizeBefore);
+    std::fprintf(stderr, "Wrote %s (%s from %s of source files)\n",
+                 ForTerminal(AbsolutePath(project.ebookPath)).c_str(),
+                 SizeText(static_cast<uint64_t>(size)).c_str(),
+                 SizeText(project.sizeBefore).c_str());
   }
   return 0;
 }

@@ -4,6 +4,7 @@
 #include <numeric>
 
 #include "compiler/app/compiler_app.h"
+#include "compiler/engine/entry_name.h"
 #include "compiler/wizard/file_properties_dialog.h"
 #include "compiler/wizard/source_folder.h"
 #include "compiler/wizard/wizard_callback.h"
@@ -19,14 +20,6 @@ constexpr char kNoPagesMessage[] =
     "No pages in the EBook.\nClick \"New Project...\" button to select a folder with HTML files";
 
 const char* FlagCell(int flag) { return flag != 0 ? "*" : " "; }
-
-// Project entries keep "\" between folders; the list shows the names as
-// paths of this system.
-std::string DisplayName(const std::string& name) {
-  std::string shown = name;
-  std::replace(shown.begin(), shown.end(), '\\', '/');
-  return shown;
-}
 
 }  // namespace
 
@@ -168,7 +161,7 @@ void CContentPage::FitColumns(int listWidth) {
 
 void CContentPage::SetRowCells(GtkTreeIter* iter, size_t index) {
   const CPieceElem& entry = *Project().files[index];
-  gtk_list_store_set(store_, iter, kNameColumn, DisplayName(entry.name).c_str(), kIncludedColumn,
+  gtk_list_store_set(store_, iter, kNameColumn, ShownName(entry.name).c_str(), kIncludedColumn,
                      FlagCell(entry.included), kSearchableColumn, FlagCell(entry.searchable), -1);
 }
 
@@ -182,7 +175,7 @@ void CContentPage::FillRows() {
   for (size_t i = 0; i < files.size(); ++i) {
     GtkTreeIter iter;
     gtk_list_store_insert_with_values(
-        store_, &iter, -1, kNameColumn, DisplayName(files[i]->name).c_str(), kIncludedColumn,
+        store_, &iter, -1, kNameColumn, ShownName(files[i]->name).c_str(), kIncludedColumn,
         FlagCell(files[i]->included), kSearchableColumn, FlagCell(files[i]->searchable), -1);
   }
   gtk_tree_view_set_model(List(), GTK_TREE_MODEL(store_));
