@@ -39,6 +39,9 @@ void CompilerSettings::Read(const Settings& store) {
   lastIcon = store.GetString(kOptionsSection, kLastIconValue, "");
   lastSplash = store.GetString(kOptionsSection, kLastSplashValue, "");
   lastEBook = store.GetString(kOptionsSection, kLastEBookValue, "");
+  wizardWidth = store.GetInt(kOptionsSection, kWizardWidthValue, 0);
+  wizardHeight = store.GetInt(kOptionsSection, kWizardHeightValue, 0);
+  wizardMaximized = store.GetInt(kOptionsSection, kWizardMaximizedValue, 0);
   pageExtensions = store.GetString(kOptionsSection, kPageExtensionsValue, kDefaultPageExtensions);
   // GetString gives the fallback only for a missing value, so a page list the
   // author wrote, even an empty one, is told apart from the default by
@@ -54,7 +57,8 @@ void CompilerSettings::Read(const Settings& store) {
 bool LastUsed::operator==(const LastUsed& other) const {
   return lastProjectFile == other.lastProjectFile && lastSourceFolder == other.lastSourceFolder &&
          lastIcon == other.lastIcon && lastSplash == other.lastSplash &&
-         lastEBook == other.lastEBook;
+         lastEBook == other.lastEBook && wizardWidth == other.wizardWidth &&
+         wizardHeight == other.wizardHeight && wizardMaximized == other.wizardMaximized;
 }
 
 CompilerSettings CompilerSettings::Load(const std::string& program_name) {
@@ -80,6 +84,13 @@ bool CompilerSettings::Remember(const std::string& currentLastProjectFile) {
       {kLastEBookValue, &LastUsed::lastEBook}};
   for (const auto& [name, field] : fields) {
     if (now.*field != remembered.*field) changed.emplace_back(name, now.*field);
+  }
+  const std::pair<const char*, int LastUsed::*> numbers[] = {
+      {kWizardWidthValue, &LastUsed::wizardWidth},
+      {kWizardHeightValue, &LastUsed::wizardHeight},
+      {kWizardMaximizedValue, &LastUsed::wizardMaximized}};
+  for (const auto& [name, field] : numbers) {
+    if (now.*field != remembered.*field) changed.emplace_back(name, std::to_string(now.*field));
   }
   if (!Settings(settingsKey).WriteStrings(kOptionsSection, changed)) return false;
   remembered = now;

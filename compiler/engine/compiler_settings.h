@@ -25,6 +25,9 @@ constexpr char kLastEBookValue[] = "LastEBook";
 constexpr char kPageExtensionsValue[] = "PageExtentions";
 constexpr char kIgnoredExtensionsValue[] = "IgnoreExtentions";
 constexpr char kSearchExtensionsValue[] = "SearchExtentions";
+constexpr char kWizardWidthValue[] = "WizardWidth";
+constexpr char kWizardHeightValue[] = "WizardHeight";
+constexpr char kWizardMaximizedValue[] = "WizardMaximized";
 
 // What a reader reads goes into the page sequence: HTML pages, and text, PDF
 // and Word documents; only HTML and text go into the search. Style sheets,
@@ -57,6 +60,11 @@ struct LastUsed {
   std::string lastIcon;
   std::string lastSplash;
   std::string lastEBook;
+  // The wizard window's size as the author left it (0: its own size), and
+  // whether it was maximised.
+  int wizardWidth = 0;
+  int wizardHeight = 0;
+  int wizardMaximized = 0;
 
   bool operator==(const LastUsed& other) const;
 };

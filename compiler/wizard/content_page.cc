@@ -5,6 +5,7 @@
 
 #include "compiler/app/compiler_app.h"
 #include "compiler/engine/entry_name.h"
+#include "compiler/engine/link_order.h"
 #include "compiler/wizard/file_properties_dialog.h"
 #include "compiler/wizard/source_folder.h"
 #include "compiler/wizard/wizard_callback.h"
@@ -40,8 +41,8 @@ void CContentPage::OnInitDialog() {
   g_signal_connect(List(), "row-activated", WizardCallback<&RowActivatedCb>(), this);
   g_signal_connect(Object("list_window"), "size-allocate", WizardCallback<&ListAllocatedCb>(),
                    this);
-  for (const char* id :
-       {"folder_browse", "button_rescan", "button_properties", "button_up", "button_down"}) {
+  for (const char* id : {"folder_browse", "button_rescan", "button_properties", "button_up",
+                         "button_down", "button_order_links"}) {
     g_signal_connect(Object(id), "clicked", WizardCallback<&CommandCb>(), this);
   }
 
@@ -196,6 +197,7 @@ void CContentPage::UpdateButtons() {
   bool valid = Project().sourceValid != 0;
   gtk_widget_set_sensitive(WidgetNamed("folder_browse"), valid);
   gtk_widget_set_sensitive(WidgetNamed("button_rescan"), valid);
+  gtk_widget_set_sensitive(WidgetNamed("button_order_links"), valid && !Project().files.empty());
 }
 
 void CContentPage::ApplyClickRule() {
@@ -238,6 +240,8 @@ void CContentPage::CommandCb(GtkButton* button, CContentPage* self) {
     self->PressMoveUp();
   } else if (pressed == self->Object("button_down")) {
     self->PressMoveDown();
+  } else if (pressed == self->Object("button_order_links")) {
+    self->PressOrderByLinks();
   }
   self->App().RememberSettings();
 }
@@ -260,6 +264,14 @@ void CContentPage::PressBrowse() {
 }
 
 void CContentPage::PressMoveUp() { MoveSelected(-1); }
+
+void CContentPage::PressOrderByLinks() {
+  EBookProject& project = Project();
+  if (project.sourceValid == 0) return;
+  ScopedBusy busy(project.busyIndicator);
+  if (OrderByLinks(project)) FillRows();
+  UpdateButtons();
+}
 
 void CContentPage::PressMoveDown() { MoveSelected(+1); }
 

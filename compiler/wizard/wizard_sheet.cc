@@ -3,6 +3,8 @@
 #include <gdk/gdkkeysyms.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+
 #include "common/gtk/shell_open.h"
 #include "common/platform/glib_ptr.h"
 #include "common/platform/prompt.h"
@@ -16,6 +18,9 @@ namespace qb {
 namespace {
 
 constexpr char kExitQuestion[] = "Do you want to exit?";
+// Room left around the window on a screen it would fill: the window
+// manager's frame and shadow.
+constexpr int kScreenMargin = 16;
 
 bool IsRegularFile(const std::string& path) {
   struct stat st;
@@ -47,6 +52,8 @@ CWizardSheet::CWizardSheet(CCompilerApp& app, std::string makerAddress)
   }
   g_signal_connect(window_, "key-press-event", WizardCallback<&KeyPressCb>(), this);
   g_signal_connect(window_, "delete-event", WizardCallback<&DeleteCb>(), this);
+  g_signal_connect(window_, "configure-event", WizardCallback<&ConfigureCb>(), this);
+  g_signal_connect(window_, "window-state-event", WizardCallback<&WindowStateCb>(), this);
 
   pages_ = CreateWizardPages(*this);
   for (const auto& page : pages_) gtk_container_add(GTK_CONTAINER(stack_), page->Widget());
@@ -67,7 +74,49 @@ GtkWidget* CWizardSheet::Button(const char* id) const {
   return GTK_WIDGET(BuilderObject(builder_, id));
 }
 
+void CWizardSheet::FitToScreen() {
+  const CompilerSettings& settings = app_.settings;
+  GtkRequisition natural;
+  gtk_widget_get_preferred_size(GTK_WIDGET(window_), nullptr, &natural);
+  GdkRectangle area{0, 0, natural.width, natural.height};
+  GdkDisplay* display = gtk_widget_get_display(GTK_WIDGET(window_));
+  GdkMonitor* monitor = gdk_display_get_primary_monitor(display);
+  if (monitor == nullptr && gdk_display_get_n_monitors(display) > 0) {
+    monitor = gdk_display_get_monitor(display, 0);
+  }
+  if (monitor != nullptr) gdk_monitor_get_workarea(monitor, &area);
+  // The title bar is part of the window's own size here; what the window
+  // manager adds around it is not, so some room is left for it.
+  int width = settings.wizardWidth > 0 ? settings.wizardWidth : natural.width;
+  int height = settings.wizardHeight > 0 ? settings.wizardHeight : natural.height;
+  int fitted_width = std::min(width, area.width - kScreenMargin);
+  int fitted_height = std::min(height, area.height - kScreenMargin);
+  // At the window's own size nothing is set, so that it lays out as always.
+  if (fitted_width != natural.width || fitted_height != natural.height) {
+    gtk_window_set_default_size(window_, std::max(1, fitted_width), std::max(1, fitted_height));
+  }
+  if (settings.wizardMaximized != 0) gtk_window_maximize(window_);
+}
+
+gboolean CWizardSheet::ConfigureCb(GtkWidget*, GdkEventConfigure*, CWizardSheet* self) {
+  // A maximised window keeps the size it had before for the next run.
+  if (!self->maximized_) {
+    gtk_window_get_size(self->window_, &self->app_.settings.wizardWidth,
+                        &self->app_.settings.wizardHeight);
+  }
+  return FALSE;
+}
+
+gboolean CWizardSheet::WindowStateCb(GtkWidget*, GdkEventWindowState* event, CWizardSheet* self) {
+  if ((event->changed_mask & GDK_WINDOW_STATE_MAXIMIZED) != 0) {
+    self->maximized_ = (event->new_window_state & GDK_WINDOW_STATE_MAXIMIZED) != 0;
+    self->app_.settings.wizardMaximized = self->maximized_ ? 1 : 0;
+  }
+  return FALSE;
+}
+
 void CWizardSheet::Show() {
+  FitToScreen();
   gtk_widget_show(GTK_WIDGET(window_));
   SetActivePage(app_.startedWithFile ? kContentPageIndex : kWelcomePageIndex);
 }

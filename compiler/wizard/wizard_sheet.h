@@ -90,6 +90,11 @@ class CWizardSheet : public BusyIndicator {
   static void ButtonCb(GtkButton* button, CWizardSheet* self);
   static void AboutCb(GSimpleAction* action, GVariant* parameter, gpointer self);
   static void MinimizeCb(GSimpleAction* action, GVariant* parameter, gpointer self);
+  static gboolean ConfigureCb(GtkWidget* widget, GdkEventConfigure* event, CWizardSheet* self);
+  static gboolean WindowStateCb(GtkWidget* widget, GdkEventWindowState* event, CWizardSheet* self);
+  // Opens the window at the size the author left it, or its own, within
+  // the screen's work area; maximised when it was left so.
+  void FitToScreen();
   void EndWizard();
 
   CCompilerApp& app_;
@@ -102,6 +107,7 @@ class CWizardSheet : public BusyIndicator {
   unsigned buttons_ = 0;
   int busyDepth_ = 0;
   bool ended_ = false;
+  bool maximized_ = false;
   GMainLoop* loop_ = nullptr;
 };
 

@@ -4,7 +4,8 @@
 // <link rel="next">, an index and a search page, the pages' sources as
 // text under _sources/, style sheets and scripts under _static/, pictures
 // under _images/, and two pages outside the contents: an appendix chain
-// linked from the last page, and a page nothing links.
+// linked from the last page, and a page nothing links. The word "asyncio"
+// is on one page (guide/config.html) and in every style sheet and script.
 #pragma once
 
 #include <string>
@@ -108,7 +109,7 @@ inline void WriteSphinxTree(const std::string& root) {
        "<li><a href=\"deploy.html\">Deployment</a></li></ul>" +
            show_source("guide/index.html"));
   page("guide/config.html", "Configuration", chain_links(3),
-       "<p>Settings.</p>" + show_source("guide/config.html"));
+       "<p>Settings for asyncio loops.</p>" + show_source("guide/config.html"));
   page("guide/deploy.html", "Deployment", chain_links(4),
        "<p>Servers.</p>" + show_source("guide/deploy.html"));
   page("api/index.html", "API", chain_links(5),
