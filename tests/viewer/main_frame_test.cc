@@ -875,7 +875,7 @@ TEST_F(FrameTest, SphinxBookReadsInTheContentsOrderAndSearchesPagesOnly) {
         return search.LoadPage(page, raw);
       },
       nullptr, &results));
-  EXPECT_EQ(results.keys, std::vector<std::string>{"guide\\config.html"});
+  EXPECT_EQ(results.keys, std::vector<std::string>{"guide/config.html"});
 }
 
 TEST_F(FrameTest, ExitClosesTheBook) {

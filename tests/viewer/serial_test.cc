@@ -210,16 +210,19 @@ TEST_F(SerialTest, ScreenshotOfTheAuthorsSplash) {
   ASSERT_NE(splash, nullptr);
   GtkWindow* window = splash->Window();
   ASSERT_TRUE(test::PumpUntil([&] { return gtk_widget_get_mapped(GTK_WIDGET(window)); }));
+  // Xvfb has no window manager to keep the splash above the main window,
+  // which maps after it: raised by hand, as a desktop keeps it.
+  gdk_window_raise(gtk_widget_get_window(GTK_WIDGET(window)));
   test::PumpFor(500);
   ASSERT_NE(viewer->program.Splash(), nullptr);
   GdkPixbuf* shot = CaptureScreenOver(window);
   ASSERT_NE(shot, nullptr);
-  EXPECT_EQ(gdk_pixbuf_get_width(shot), 360);
-  EXPECT_EQ(gdk_pixbuf_get_height(shot), 200);
-  EXPECT_GE(ColoursIn(shot, 0, 0, 360, 200), 3u);
   fs::create_directories(QB_SCREENSHOT_DIR);
   EXPECT_TRUE(gdk_pixbuf_save(shot, (std::string(QB_SCREENSHOT_DIR) + "/author-splash.png").c_str(),
                               "png", nullptr, nullptr));
+  EXPECT_EQ(gdk_pixbuf_get_width(shot), 360);
+  EXPECT_EQ(gdk_pixbuf_get_height(shot), 200);
+  EXPECT_GE(ColoursIn(shot, 0, 0, 360, 200), 3u);
   g_object_unref(shot);
 }
 

@@ -17,6 +17,7 @@
 #include "common/payload/payload_format.h"
 #include "common/payload/update_dir.h"
 #include "common/payload/update_store.h"
+#include "common/platform/size_text.h"
 #include "compiler/engine/compiler_settings.h"
 #include "compiler/engine/entry_name.h"
 #include "compiler/wizard/appearance_pages.h"
@@ -233,8 +234,9 @@ TEST_F(OutputTest, TheWholeWizardOnTheSampleBook) {
   EXPECT_EQ(started, std::vector<std::string>{book});
   EXPECT_EQ(Label("heading"), "Congratulations!");
   EXPECT_EQ(Label("subheading"), "Your EBook has been successfully compiled.");
-  EXPECT_EQ(Label("size_before"), std::to_string(app.project.sizeBefore) + " bytes");
-  EXPECT_EQ(Label("size_after"), std::to_string(std::filesystem::file_size(book)) + " bytes");
+  EXPECT_EQ(Label("size_before"), SizeText(app.project.sizeBefore));
+  EXPECT_EQ(Label("size_after"), SizeText(std::filesystem::file_size(book)));
+  EXPECT_NE(Label("size_after").find(" KB ("), std::string::npos) << Label("size_after");
   EXPECT_GT(app.project.sizeBefore, 10000u);
   EXPECT_TRUE(gtk_widget_get_sensitive(Page().WidgetNamed("button_run")));
   EXPECT_TRUE(gtk_widget_get_sensitive(Page().WidgetNamed("project_path")));
@@ -486,12 +488,19 @@ TEST_F(OutputTest, ANewProjectStartsFromTheFolderAndTheUser) {
   WriteSphinxTree(tree);
   GoTo(kContentPageIndex, tree);
   auto& content = static_cast<CContentPage&>(sheet->Page(kContentPageIndex));
-  // The scan's start values: the pages only, in the folder's order.
+  // The scan's start values: style sheets, scripts and pictures are in the
+  // book, but neither pages nor searched.
   std::vector<std::string> pages;
   for (const auto& row : content.Rows()) {
-    for (const std::string& name : SphinxResources()) {
-      EXPECT_NE(row[0], name) << "in the list, and so in the book, but no page";
-    }
+    bool resource = std::find(SphinxResources().begin(), SphinxResources().end(), row[0]) !=
+                    SphinxResources().end();
+    EXPECT_EQ(row[1], "*") << row[0];
+    EXPECT_EQ(row[2], resource ? " " : "*") << row[0];
+  }
+  for (const auto& piece : app.project.files) {
+    bool resource = std::find(SphinxResources().begin(), SphinxResources().end(),
+                              ShownName(piece->name)) != SphinxResources().end();
+    EXPECT_EQ(piece->inSequence, resource ? 0 : 1) << piece->name;
   }
   ASSERT_TRUE(gtk_widget_get_sensitive(Page().WidgetNamed("button_order_links")));
   Click("button_order_links");
@@ -630,7 +639,8 @@ TEST_F(OutputTest, TypedNamesStayThroughTheRefreshAndAreWhereTheBookGoes) {
   std::string folder = MakeFolder("book", {"index.html"});
   std::filesystem::create_directories(File("out"));
   GoTo(kCreatePageIndex, folder);
-  ASSERT_EQ(app.project.ebookPath, folder + "/EBook");
+  // Beside the folder, named after its home page's title ("index.html").
+  ASSERT_EQ(app.project.ebookPath, File("index"));
   Tick("check_run", false);
   TypeKeys("ebook_path", File("out/Guide"));
   TypeKeys("project_path", File("out/guide.ebp"));
@@ -642,8 +652,8 @@ TEST_F(OutputTest, TypedNamesStayThroughTheRefreshAndAreWhereTheBookGoes) {
   ASSERT_EQ(sheet->ActiveIndex(), kCompletePageIndex) << testing::PrintToString(Messages());
   EXPECT_TRUE(ReadBook(File("out/Guide")).opened);
   EXPECT_TRUE(std::filesystem::exists(File("out/guide.ebp")));
-  EXPECT_FALSE(std::filesystem::exists(folder + "/EBook"));
-  EXPECT_FALSE(std::filesystem::exists(folder + "/EBook.ebp"));
+  EXPECT_FALSE(std::filesystem::exists(File("index")));
+  EXPECT_FALSE(std::filesystem::exists(File("index.ebp")));
 }
 
 // A folder that takes no new file is found out before anything is packed:
@@ -886,7 +896,7 @@ TEST_F(OutputTest, ChosenNamesSurviveGoingBackAndForth) {
   std::string folder = MakeFolder("book", {"index.html"});
   std::filesystem::create_directories(File("out"));
   GoTo(kCreatePageIndex, folder);
-  EXPECT_EQ(app.project.ebookPath, folder + "/EBook");
+  EXPECT_EQ(app.project.ebookPath, File("index"));
   chooser.answers.push_back(File("out/mine"));
   Click("ebook_browse");
   EXPECT_EQ(app.settings.lastEBook, File("out/mine"));
