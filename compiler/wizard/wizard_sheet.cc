@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <optional>
+#include <utility>
 
 #include "common/gtk/shell_open.h"
 #include "common/platform/glib_ptr.h"
@@ -18,9 +20,6 @@ namespace qb {
 namespace {
 
 constexpr char kExitQuestion[] = "Do you want to exit?";
-// Room left around the window on a screen it would fill: the window
-// manager's frame and shadow.
-constexpr int kScreenMargin = 16;
 
 bool IsRegularFile(const std::string& path) {
   struct stat st;
@@ -74,26 +73,33 @@ GtkWidget* CWizardSheet::Button(const char* id) const {
   return GTK_WIDGET(BuilderObject(builder_, id));
 }
 
+std::optional<std::pair<int, int>> WizardOpeningSize(int naturalWidth, int naturalHeight,
+                                                     int rememberedWidth, int rememberedHeight,
+                                                     int areaWidth, int areaHeight) {
+  int width = rememberedWidth > 0 ? rememberedWidth : naturalWidth;
+  int height = rememberedHeight > 0 ? rememberedHeight : naturalHeight;
+  width = std::max(1, std::min(width, areaWidth - kWizardScreenMargin));
+  height = std::max(1, std::min(height, areaHeight - kWizardScreenMargin));
+  if (width == naturalWidth && height == naturalHeight) return std::nullopt;
+  return std::make_pair(width, height);
+}
+
 void CWizardSheet::FitToScreen() {
   const CompilerSettings& settings = app_.settings;
   GtkRequisition natural;
   gtk_widget_get_preferred_size(GTK_WIDGET(window_), nullptr, &natural);
-  GdkRectangle area{0, 0, natural.width, natural.height};
+  GdkRectangle area{0, 0, natural.width + kWizardScreenMargin,
+                    natural.height + kWizardScreenMargin};
   GdkDisplay* display = gtk_widget_get_display(GTK_WIDGET(window_));
   GdkMonitor* monitor = gdk_display_get_primary_monitor(display);
   if (monitor == nullptr && gdk_display_get_n_monitors(display) > 0) {
     monitor = gdk_display_get_monitor(display, 0);
   }
   if (monitor != nullptr) gdk_monitor_get_workarea(monitor, &area);
-  // The title bar is part of the window's own size here; what the window
-  // manager adds around it is not, so some room is left for it.
-  int width = settings.wizardWidth > 0 ? settings.wizardWidth : natural.width;
-  int height = settings.wizardHeight > 0 ? settings.wizardHeight : natural.height;
-  int fitted_width = std::min(width, area.width - kScreenMargin);
-  int fitted_height = std::min(height, area.height - kScreenMargin);
   // At the window's own size nothing is set, so that it lays out as always.
-  if (fitted_width != natural.width || fitted_height != natural.height) {
-    gtk_window_set_default_size(window_, std::max(1, fitted_width), std::max(1, fitted_height));
+  if (auto size = WizardOpeningSize(natural.width, natural.height, settings.wizardWidth,
+                                    settings.wizardHeight, area.width, area.height)) {
+    gtk_window_set_default_size(window_, size->first, size->second);
   }
   if (settings.wizardMaximized != 0) gtk_window_maximize(window_);
 }
