@@ -1,36 +1,14 @@
 #include "compiler/engine/home_page_title.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <glib.h>
 
-#include <cerrno>
-
+#include "common/platform/file.h"
 #include "compiler/engine/ebook_project.h"
 #include "viewer/search/page_text.h"
 
 namespace qb {
 
 namespace {
-
-// Up to limit bytes from the start of the regular file at path.
-std::optional<std::string> ReadStart(const std::string& path, size_t limit) {
-  // O_NONBLOCK: a FIFO named like a page must not hang the wizard.
-  int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return std::nullopt;
-  std::string bytes(limit, '\0');
-  size_t filled = 0;
-  while (filled < limit) {
-    ssize_t got = ::read(fd, bytes.data() + filled, limit - filled);
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) break;
-    filled += static_cast<size_t>(got);
-  }
-  ::close(fd);
-  bytes.resize(filled);
-  return bytes;
-}
 
 std::string CollapsedWhiteSpace(const std::string& text) {
   std::string out;
@@ -57,9 +35,8 @@ std::optional<std::string> HomePageTitle(const EBookProject& project) {
   }
   std::string path = project.sourceFolder;
   if (path.back() != '/') path += '/';
-  std::optional<std::string> page = ReadStart(path + name, kTitleSearchBytes);
-  if (!page) return std::nullopt;
-  std::optional<std::string> title = ExtractPageTitle(*page);
+  std::optional<std::string> title =
+      ExtractPageTitle(ReadFileStart(path + name, kTitleSearchBytes));
   if (!title) return std::nullopt;
   std::string shown = CollapsedWhiteSpace(*title);
   if (shown.empty() || !g_utf8_validate(shown.data(), static_cast<gssize>(shown.size()), nullptr)) {

@@ -1,15 +1,12 @@
 #include "compiler/engine/link_order.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <memory>
 #include <string_view>
 #include <unordered_map>
 #include <utility>
 
+#include "common/platform/file.h"
 #include "common/platform/lower_name.h"
 #include "compiler/engine/ebook_project.h"
 #include "compiler/engine/entry_name.h"
@@ -152,24 +149,6 @@ bool IsHtmlPageName(const std::string& name) {
   return extension == "htm" || extension == "html" || extension == "xhtml" || extension == "shtml";
 }
 
-// Up to limit bytes from the start of the regular file at path; empty when
-// it cannot be read.
-std::string ReadStart(const std::string& path, size_t limit) {
-  // O_NONBLOCK: a FIFO named like a page must not hang the program.
-  int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return std::string();
-  std::string bytes;
-  char buffer[64 * 1024];
-  while (bytes.size() < limit) {
-    ssize_t got = ::read(fd, buffer, std::min(sizeof buffer, limit - bytes.size()));
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) break;
-    bytes.append(buffer, static_cast<size_t>(got));
-  }
-  ::close(fd);
-  return bytes;
-}
-
 }  // namespace
 
 PageLinks ReadPageLinks(std::string_view html) {
@@ -297,7 +276,7 @@ bool OrderByLinks(EBookProject& project) {
     if (!IsHtmlPageName(name)) return entry;
     std::string path = project.sourceFolder;
     if (!path.empty() && path.back() != '/') path += '/';
-    PageLinks page_links = ReadPageLinks(ReadStart(path + ShownName(name), kMaxLinkPageBytes));
+    PageLinks page_links = ReadPageLinks(ReadFileStart(path + ShownName(name), kMaxLinkPageBytes));
     auto target = [&](const std::string& href) -> std::optional<size_t> {
       std::optional<std::string> target_name = ResolveLink(name, href);
       if (!target_name) return std::nullopt;
