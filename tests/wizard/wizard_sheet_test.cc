@@ -2,6 +2,7 @@
 // button row, Cancel, Escape, Help, About and the command-line start.
 #include <gdk/gdkkeysyms.h>
 
+#include <algorithm>
 #include <optional>
 #include <utility>
 
@@ -292,8 +293,11 @@ TEST_F(WizardTest, WindowFitsSmallScreensAndRemembersItsSize) {
   int width = 0;
   int height = 0;
   gtk_window_get_default_size(reopened.Window(), &width, &height);
-  EXPECT_EQ(width, 1100);
-  EXPECT_EQ(height, 900);
+  // Within the screen: at a scale of 2 a 1280x1024 screen has room for less.
+  GdkRectangle area;
+  gdk_monitor_get_workarea(gdk_display_get_primary_monitor(gdk_display_get_default()), &area);
+  EXPECT_EQ(width, std::min(1100, area.width - kWizardScreenMargin));
+  EXPECT_EQ(height, std::min(900, area.height - kWizardScreenMargin));
 }
 
 }  // namespace
