@@ -329,7 +329,7 @@ int Build(const Options& options) {
   struct stat st;
   long long size = ::stat(project.ebookPath.c_str(), &st) == 0 ? st.st_size : 0;
   if (!options.quiet) {
-    std::fprintf(stderr, "Wrote %s (%s from %s of source files)\n",
+    std::fprintf(stderr, "Wrote %s: %s from %s of source files\n",
                  ForTerminal(AbsolutePath(project.ebookPath)).c_str(),
                  SizeText(static_cast<uint64_t>(size)).c_str(),
                  SizeText(project.sizeBefore).c_str());

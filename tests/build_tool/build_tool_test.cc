@@ -94,7 +94,7 @@ TEST_F(BuildToolTest, BuildsTheSampleBookFromItsFolder) {
   EXPECT_NE(run.err.find("Compiling resources: chapter1/intro.html\n"), std::string::npos)
       << run.err;
   EXPECT_EQ(run.err.find('\\'), std::string::npos) << run.err;
-  EXPECT_NE(run.err.find("Wrote " + book + " ("), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("Wrote " + book + ": "), std::string::npos) << run.err;
   struct stat st;
   ASSERT_EQ(stat(book.c_str(), &st), 0);
   EXPECT_TRUE(st.st_mode & S_IXUSR);
@@ -119,8 +119,9 @@ TEST_F(BuildToolTest, OrderLinksPutsTheDocumentationInReadingOrder) {
   test::WriteSphinxTree(dir_.File("docs/html"));
   auto run = Run({"--order", "links", dir_.File("docs/html")});
   ASSERT_EQ(run.status, 0) << run.err;
-  // "Wrote <book> (<size> (<bytes> bytes) from <size> (<bytes> bytes) of source files)"
+  // "Wrote <book>: 633.7 KB (648,898 bytes) from 4.0 KB (4,053 bytes) of source files"
   EXPECT_NE(run.err.find(" KB ("), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find(" bytes) of source files\n"), std::string::npos) << run.err;
   auto list = Run({"--list", dir_.File("html")});
   ASSERT_EQ(list.status, 0) << list.err;
   EXPECT_NE(list.out.find(std::string("Title: ") + test::kSphinxTitleShown + "\n"),
