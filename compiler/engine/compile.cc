@@ -26,6 +26,7 @@
 #include "compiler/engine/ebook_project.h"
 #include "compiler/engine/icon_patch.h"
 #include "compiler/engine/pack_pool.h"
+#include "compiler/engine/streamed_file.h"
 
 namespace qb {
 
@@ -153,8 +154,12 @@ class BookSize {
   explicit BookSize(uint64_t stubSize) : stub_size_(stubSize) {}
 
   void Add(size_t size) {
-    bytes_ += size;
     ++items_;
+    AddBytes(size);
+  }
+  // More bytes of the item added last (an item written in pieces).
+  void AddBytes(size_t size) {
+    bytes_ += size;
     if (EBookSizeBound(stub_size_, bytes_, items_) > kMaxEBookBytes) {
       throw BookTooLarge{"The EBook would take at least " + std::to_string(stub_size_ + bytes_) +
                          " bytes" + kTooLargeAdvice};
@@ -194,6 +199,10 @@ class InfoItems {
 
 // Reads a source file whole and packs it; runs on the pack pool's threads.
 void PackSourceFile(const PackJob& job, int compression, PackedFile* result) {
+  if (job.streamed) {
+    result->streamed = true;
+    return;
+  }
   std::vector<uint8_t> bytes = ReadWholeFile(job.path);
   if (bytes.size() > kMaxEBookBytes) throw BookTooLarge{FileTooLarge(job.path, bytes.size())};
   result->sourceSize = bytes.size();
@@ -295,7 +304,11 @@ bool CompileBook(EBookProject& project, const CompileInputs& inputs, BuildProgre
     std::vector<PackJob> jobs;
     for (const CompileEntry& entry : entries) {
       if (IsCompiled(*entry.piece, project)) {
-        jobs.push_back({entry.sourcePath, ExpectedSize(entry.sourcePath)});
+        uint64_t expected = ExpectedSize(entry.sourcePath);
+        // A streamed file holds no more than StreamedFile::kAhead at a
+        // time, outside the pool's budget.
+        bool streamed = expected > inputs.streamedFileSize;
+        jobs.push_back({entry.sourcePath, streamed ? 0 : expected, streamed});
       }
     }
     const uint32_t compiledCount = static_cast<uint32_t>(jobs.size());
@@ -321,14 +334,26 @@ bool CompileBook(EBookProject& project, const CompileInputs& inputs, BuildProgre
 
       reading = entry.sourcePath;
       PackedFile packed = pool.Take(job++, [&progress] { progress.Waiting(); });
-      if (!packed.packed) {
+      if (packed.streamed) {
+        StreamedFile streamed(entry.sourcePath, compression);
+        size.Add(0);
+        payload.BeginItem(static_cast<uint16_t>(p + 1));
+        for (std::vector<uint8_t> piece = streamed.Next([&progress] { progress.Waiting(); });
+             !piece.empty(); piece = streamed.Next([&progress] { progress.Waiting(); })) {
+          size.AddBytes(piece.size());
+          payload.AppendToItem(piece.data(), piece.size());
+        }
+        payload.EndItem();
+        packed.sourceSize = streamed.SourceSize();
+      } else if (!packed.packed) {
         ShowMessage("Cannot compress file " + entry.sourcePath);
         return false;
+      } else {
+        size.Add(packed.block.size());
+        payload.WriteItem(static_cast<uint16_t>(p + 1), packed.block.data(),
+                          static_cast<uint32_t>(packed.block.size()));
       }
       project.sizeBefore += packed.sourceSize;
-      size.Add(packed.block.size());
-      payload.WriteItem(static_cast<uint16_t>(p + 1), packed.block.data(),
-                        static_cast<uint32_t>(packed.block.size()));
       if (inputs.entryWritten) inputs.entryWritten(p);
       AppendPageRecord({PageListName(entry.payloadName), static_cast<uint32_t>(p + 1),
                         static_cast<uint32_t>(entry.piece->inSequence), 0,

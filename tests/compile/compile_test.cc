@@ -547,22 +547,36 @@ struct PackCase {
 
 class ParallelPackingTest : public CompileTest, public ::testing::WithParamInterface<PackCase> {};
 
-// However many threads pack, and however far they may run ahead, the book
-// holds the same bytes, and the progress reports the same steps in the same
-// order, as when the calling thread packs alone.
+// However many threads pack, however far they may run ahead, and whether
+// the larger files are packed whole or in pieces as they are written, the
+// book holds the same bytes, and the progress reports the same steps in the
+// same order, as when the calling thread packs every file whole. The folder
+// holds a file larger than the smaller budgets.
 TEST_P(ParallelPackingTest, BookIsByteForByteTheOneThreadBook) {
   test::ScopedEnv epoch("SOURCE_DATE_EPOCH", "1700000000");
-  for (auto& [name, contents] : MixedFiles(36)) AddFile(name, contents);
+  std::vector<std::pair<std::string, std::string>> files = MixedFiles(35);
+  std::string film;
+  for (uint32_t x = 5; film.size() < 1500000; x = x * 1103515245u + 12345u) {
+    film += (film.size() / 20000) % 2 == 0 ? static_cast<char>(x >> 24) : 'f';
+  }
+  files.insert(files.begin() + 20, {"media\\film.bin", film});
+  for (auto& [name, contents] : files) AddFile(name, contents);
   project_.compression = GetParam().compression;
   struct Setup {
     const char* name;
     unsigned threads;
     uint64_t budget;
+    uint64_t streamedFileSize;
   };
+  const uint64_t whole = UINT64_MAX;
   const Setup setups[] = {
-      {"one thread", 1, PackPool::kDefaultBudget},   {"one per core", 0, PackPool::kDefaultBudget},
-      {"four threads", 4, PackPool::kDefaultBudget}, {"three threads, one file ahead", 3, 1},
-      {"two threads, a small budget", 2, 600000},
+      {"one thread", 1, PackPool::kDefaultBudget, whole},
+      {"one per core", 0, PackPool::kDefaultBudget, whole},
+      {"four threads", 4, PackPool::kDefaultBudget, whole},
+      {"three threads, one file ahead", 3, 1, whole},
+      {"two threads, a small budget", 2, 600000, whole},
+      {"the film in pieces, a small budget", 2, 600000, 1000000},
+      {"every file in pieces", 1, PackPool::kDefaultBudget, 0},
   };
   Bytes reference;
   std::vector<std::string> referenceShown;
@@ -570,9 +584,11 @@ TEST_P(ParallelPackingTest, BookIsByteForByteTheOneThreadBook) {
     SCOPED_TRACE(setup.name);
     inputs_.packThreads = setup.threads;
     inputs_.packBudget = setup.budget;
+    inputs_.streamedFileSize = setup.streamedFileSize;
     progress_ = RecordingProgress();
     project_.ebookPath = dir_.File(std::string("book-") + std::to_string(setup.threads) + "-" +
-                                   std::to_string(setup.budget));
+                                   std::to_string(setup.budget) + "-" +
+                                   std::to_string(setup.streamedFileSize));
     ASSERT_TRUE(Run()) << (prompt_.messages.empty() ? "" : prompt_.messages[0].text);
     Bytes book = test::ReadFileBytes(project_.ebookPath);
     ASSERT_EQ(progress_.steps, 36);
@@ -586,8 +602,11 @@ TEST_P(ParallelPackingTest, BookIsByteForByteTheOneThreadBook) {
   }
   // The reference itself holds every file.
   CUpdateStore store;
-  ASSERT_TRUE(store.Open(dir_.File("book-1-" + std::to_string(PackPool::kDefaultBudget)), true));
-  EXPECT_EQ(Unpacked(store, 36), test::ReadFileBytes(source_ + "/dir3/file35.htm"));
+  ASSERT_TRUE(store.Open(dir_.File("book-1-" + std::to_string(PackPool::kDefaultBudget) + "-" +
+                                   std::to_string(whole)),
+                         true));
+  EXPECT_EQ(Unpacked(store, 21), test::StringBytes(film));
+  EXPECT_EQ(Unpacked(store, 36), test::ReadFileBytes(source_ + "/dir2/file34.htm"));
   EXPECT_EQ(Unpacked(store, 1), Bytes());
 }
 
