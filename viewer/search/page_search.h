@@ -15,6 +15,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "viewer/search/hit_summary.h"
+
 namespace qb {
 
 // Shown by the search dialog when a run lists nothing.
@@ -40,10 +42,15 @@ struct SearchOptions {
   bool wholeWords = false;
 };
 
-// Two parallel lists, in the order of the rows to show.
+// Parallel lists, in the order of the rows to show: each page's title, key,
+// number of hits and the context line around its first hit.
 struct SearchResults {
   std::vector<std::string> titles;
   std::vector<std::string> keys;
+  std::vector<size_t> hits;
+  std::vector<std::vector<SnippetPart>> snippets;
+
+  void Clear();
 };
 
 // The plain text of pages already read, by key, with the title found in the

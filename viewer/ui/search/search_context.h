@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "common/platform/settings.h"
+#include "viewer/search/hit_steps.h"
 #include "viewer/search/page_search.h"
 
 namespace qb {
@@ -59,6 +60,12 @@ class SearchDialogContext {
   // The rows of the last search (titles and keys, in the same order); kept
   // after the dialog closes, emptied by the next search.
   SearchResults results;
+  // The text of that search, as typed: stepping highlights it.
+  std::string resultsText;
+  // The result keys in the order the list shows them (page order, or by
+  // hits), and where stepping through their hits stands.
+  std::vector<std::string> listOrder;
+  HitSteps steps;
 
  private:
   // Whether the entry was extracted and is served from its file.

@@ -51,6 +51,8 @@ struct SearchChoice {
 
 // Opens a result in the page view.
 using OpenResultFunction = std::function<void(const SearchChoice& choice)>;
+// Steps to the next (forward) or previous hit across the listed pages.
+using StepHitFunction = std::function<void(bool forward)>;
 
 class SearchDialog {
  public:
@@ -71,6 +73,9 @@ class SearchDialog {
 
   // Called with each result the reader opens; the dialog stays open.
   OpenResultFunction onOpen;
+  // Called by Next hit, Previous hit, F3 and Shift+F3 while results are
+  // listed; context.steps and context.listOrder say where to go.
+  StepHitFunction onStep;
 
   // The dialog has ended: it was cancelled or closed. The window is gone by
   // then.
@@ -80,6 +85,17 @@ class SearchDialog {
 
   // What is on screen.
   std::vector<std::string> ResultTitles() const;
+  struct ResultRow {
+    std::string title;
+    int hits = 0;
+    // The title and context line as Pango markup (ResultMarkup).
+    std::string markup;
+  };
+  // The rows in the order shown (page order, or by hits once the reader
+  // has sorted so).
+  std::vector<ResultRow> ResultRows() const;
+  // "N pages found" under the list; empty before the first search.
+  std::string CountText() const;
   // The history combo; only while the dialog is open.
   const CHistoryCombo& History() const { return *history; }
 
@@ -93,6 +109,8 @@ class SearchDialog {
   GtkButton* SearchButton() const { return searchButton; }
   GtkButton* CancelButton() const { return cancelButton; }
   GtkTreeView* ResultsView() const { return resultsView; }
+  GtkButton* NextHitButton() const { return nextHitButton; }
+  GtkButton* PreviousHitButton() const { return previousHitButton; }
 
  private:
   static void SearchClickedCb(GtkButton* button, SearchDialog* self);
@@ -100,6 +118,10 @@ class SearchDialog {
   static void RowActivatedCb(GtkTreeView* view, GtkTreePath* path, GtkTreeViewColumn* column,
                              SearchDialog* self);
   static void ResponseCb(GtkDialog* dialog, int response, SearchDialog* self);
+  static void NextHitClickedCb(GtkButton* button, SearchDialog* self);
+  static void PreviousHitClickedCb(GtkButton* button, SearchDialog* self);
+  static void SortChangedCb(GtkTreeSortable* sortable, SearchDialog* self);
+  static gboolean KeyPressCb(GtkWidget* widget, GdkEventKey* event, SearchDialog* self);
   static void DestroyCb(GtkWidget* widget, SearchDialog* self);
 
   // The search run that the Search button starts.
@@ -109,6 +131,9 @@ class SearchDialog {
   bool OpenResult(int row);
   void SetWaitCursor(bool wait);
   void ShowResults(const SearchResults& results);
+  // Hands the rows' order on screen to the context, for stepping.
+  void TakeListOrder();
+  void StepHit(bool forward);
   // Why nothing was listed: the parser's message for a query that does not
   // parse, else "The search item was not found.".
   std::string NothingFoundMessage() const;
@@ -124,6 +149,9 @@ class SearchDialog {
   GtkButton* cancelButton = nullptr;
   GtkTreeView* resultsView = nullptr;
   GtkListStore* resultsStore = nullptr;
+  GtkLabel* resultsCount = nullptr;
+  GtkButton* nextHitButton = nullptr;
+  GtkButton* previousHitButton = nullptr;
   std::unique_ptr<CHistoryCombo> history;
 
   // The text and options of the last search run.
@@ -135,9 +163,15 @@ class SearchDialog {
   std::optional<SearchChoice> choice;
 };
 
+// A result row's text: the page's title in bold over its context line,
+// hit words marked.
+std::string ResultMarkup(const std::string& title, const std::vector<SnippetPart>& snippet);
+// The count under the results: "1 page found", "N pages found".
+std::string PagesFoundText(size_t count);
+
 // Runs the search dialog modally over parent until the reader closes it,
 // calling open with each result the reader opens. True when one was.
 bool RunSearchDialog(GtkWindow* parent, SearchDialogContext& context,
-                     const OpenResultFunction& open);
+                     const OpenResultFunction& open, const StepHitFunction& step = nullptr);
 
 }  // namespace qb
