@@ -19,10 +19,9 @@ struct Summary {
 Summary Summarise(const std::string& text, const std::string& query, bool wholeWords,
                   bool matchCase) {
   std::string searched = matchCase ? text : LowerText(text);
-  std::unique_ptr<QueryNode> root =
-      UserQueryParser().Parse(matchCase ? query : LowerText(query));
-  HitSummary summary = SummariseHits(text, searched, !matchCase, QueryWords(root.get()),
-                                     wholeWords);
+  std::unique_ptr<QueryNode> root = UserQueryParser().Parse(matchCase ? query : LowerText(query));
+  HitSummary summary =
+      SummariseHits(text, searched, !matchCase, QueryWords(root.get()), wholeWords);
   return {summary.hits, SnippetWithBrackets(summary.snippet)};
 }
 
@@ -62,8 +61,11 @@ TEST(HitSummaryTest, CountsHitsByTheMatchersRulesAndMarksThemInTheirContext) {
       {"one\n\n  two\tthree", "two", false, false, 1, "one [two] three"},
       // Lowering that changes a character's length still marks the right
       // bytes of the text as shown.
-      {"Der GROSSE \xC3\x84rger: \xC3\xA4rger \xC3\xBC" "ber alles", "\xC3\xA4rger", true, false,
-       2, "Der GROSSE [\xC3\x84rger]: [\xC3\xA4rger] \xC3\xBC" "ber alles"},
+      {"Der GROSSE \xC3\x84rger: \xC3\xA4rger \xC3\xBC"
+       "ber alles",
+       "\xC3\xA4rger", true, false, 2,
+       "Der GROSSE [\xC3\x84rger]: [\xC3\xA4rger] \xC3\xBC"
+       "ber alles"},
       // A query without words has no hits; the line is the text's start.
       {"just words here", "()", false, false, 0, "just words here"},
       // Bytes that are not UTF-8 are shown as U+FFFD.

@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "viewer/app/load_report.h"
+#include "viewer/ui/page_order.h"
 #include "viewer/ui/search/search_dialog.h"
 
 #ifndef QB_BANNER_SERVICE
@@ -100,8 +101,7 @@ void ViewerProgram::RunSearch() {
 bool ViewerProgram::StepHit(bool forward) {
   HitSteps& steps = searchContext.steps;
   CMainFrame* shown = Frame();
-  if (shown == nullptr || !steps.HasResults() ||
-      searchContext.listOrder.size() <= steps.Row()) {
+  if (shown == nullptr || !steps.HasResults() || searchContext.listOrder.size() <= steps.Row()) {
     return false;
   }
   HitSteps::Step step = forward ? steps.Next() : steps.Previous();
@@ -124,7 +124,7 @@ void ViewerProgram::HitsMarked(int marks) {
   }
   const char* uri = webkit_web_view_get_uri(shown->View());
   std::string expected = searchContext.PageUrl(searchContext.listOrder[steps.Row()]);
-  if (uri == nullptr || expected != uri) {
+  if (uri == nullptr || NormaliseUrl(expected) != NormaliseUrl(uri)) {
     // The reader went elsewhere: the next step goes on from the current row.
     steps.LeftPage();
     markAfterLoad = false;

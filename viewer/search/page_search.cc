@@ -182,8 +182,8 @@ bool RunSearch(const std::string& searchText, const SearchOptions& options,
     if (!page.searchable || !seen.insert(page.key).second) continue;
     std::string_view text = source.Text(page);
     if (!PageMatches(root.get(), text, options.wholeWords)) continue;
-    HitSummary summary = SummariseHits(source.OriginalText(), text, !options.matchCase, words,
-                                       options.wholeWords);
+    HitSummary summary =
+        SummariseHits(source.OriginalText(), text, !options.matchCase, words, options.wholeWords);
     results->titles.push_back(source.Title(page));
     results->keys.push_back(page.key);
     results->hits.push_back(summary.hits);

@@ -247,9 +247,9 @@ void CEBookView::ReplaceDoneCb(GObject* object, GAsyncResult* result, gpointer d
 
 void CEBookView::HighlightText(const std::string& text) {
   if (view == nullptr || text.empty()) return;
-  webkit_web_view_call_async_javascript_function(
-      view, kHighlightFunction, -1, StringArgument("text", text), kScriptWorld, nullptr,
-      cancellable.get(), HighlightDoneCb, this);
+  webkit_web_view_call_async_javascript_function(view, kHighlightFunction, -1,
+                                                 StringArgument("text", text), kScriptWorld,
+                                                 nullptr, cancellable.get(), HighlightDoneCb, this);
 }
 
 void CEBookView::HighlightDoneCb(GObject* object, GAsyncResult* result, gpointer data) {

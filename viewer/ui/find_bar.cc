@@ -60,6 +60,7 @@ FindBar::FindBar(WebKitWebView* view)
   g_signal_connect(revealer, "destroy", G_CALLBACK(DestroyCb), this);
   g_signal_connect(finder, "found-text", G_CALLBACK(FoundCb), this);
   g_signal_connect(finder, "failed-to-find-text", G_CALLBACK(FailedCb), this);
+  g_signal_connect(finder, "counted-matches", G_CALLBACK(CountedCb), this);
   g_signal_connect(view, "load-changed", G_CALLBACK(LoadChangedCb), this);
   g_object_ref(finder);
 }
@@ -122,6 +123,8 @@ void FindBar::SearchNow() {
     return;
   }
   pendingStep = 0;
+  // The answers to steps carry no count of their own: it is counted once.
+  webkit_find_controller_count_matches(finder, text, kFindOptions, G_MAXUINT);
   webkit_find_controller_search(finder, text, kFindOptions, G_MAXUINT);
 }
 
@@ -139,7 +142,8 @@ void FindBar::Previous() {
 
 void FindBar::FoundCb(WebKitFindController* /*controller*/, guint found, FindBar* self) {
   self->notFound = false;
-  self->matches = found;
+  if (self->pendingStep == 0 || self->matches == 0) self->matches = found;
+  found = self->matches;
   // The controller tells how many matches there are, not which one it
   // selected: a new search selects the first, each step moves one on,
   // around the ends.
@@ -151,6 +155,13 @@ void FindBar::FoundCb(WebKitFindController* /*controller*/, guint found, FindBar
     self->current = self->current <= 1 ? found : self->current - 1;
   }
   self->pendingStep = 0;
+  self->ShowCount();
+}
+
+void FindBar::CountedCb(WebKitFindController* /*controller*/, guint counted, FindBar* self) {
+  if (counted == 0) return;
+  self->matches = counted;
+  if (self->current > counted) self->current = counted;
   self->ShowCount();
 }
 

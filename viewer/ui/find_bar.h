@@ -54,6 +54,7 @@ class FindBar {
   static gboolean DelayCb(gpointer self);
   static gboolean KeyPressCb(GtkWidget* widget, GdkEventKey* event, FindBar* self);
   static void FoundCb(WebKitFindController* controller, guint count, FindBar* self);
+  static void CountedCb(WebKitFindController* controller, guint counted, FindBar* self);
   static void FailedCb(WebKitFindController* controller, FindBar* self);
   static void LoadChangedCb(WebKitWebView* view, WebKitLoadEvent event, FindBar* self);
   static void NextClickedCb(GtkButton* button, FindBar* self);

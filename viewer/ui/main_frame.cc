@@ -219,8 +219,8 @@ void CMainFrame::BindKeys() {
   g_object_unref(keys);
 }
 
-gboolean CMainFrame::FindAccelCb(GtkAccelGroup* /*group*/, GObject* /*acceleratable*/,
-                                 guint keyval, GdkModifierType modifier, gpointer data) {
+gboolean CMainFrame::FindAccelCb(GtkAccelGroup* /*group*/, GObject* /*acceleratable*/, guint keyval,
+                                 GdkModifierType modifier, gpointer data) {
   auto* self = static_cast<CMainFrame*>(data);
   for (const FindBinding& key : kFindKeys) {
     if (key.keyval != gdk_keyval_to_lower(keyval) ||

@@ -132,7 +132,8 @@ SearchDialog::SearchDialog(GtkWindow* parent, SearchDialogContext& context) : co
   g_signal_connect(resultsView, "row-activated", G_CALLBACK(RowActivatedCb), this);
   g_signal_connect(nextHitButton, "clicked", G_CALLBACK(NextHitClickedCb), this);
   g_signal_connect(previousHitButton, "clicked", G_CALLBACK(PreviousHitClickedCb), this);
-  g_signal_connect(resultsStore, "sort-column-changed", G_CALLBACK(SortChangedCb), this);
+  // Sorting emits "sort-column-changed" before it moves the rows.
+  g_signal_connect(resultsStore, "rows-reordered", G_CALLBACK(RowsReorderedCb), this);
   g_signal_connect(dialog, "key-press-event", G_CALLBACK(KeyPressCb), this);
   g_signal_connect(dialog, "response", G_CALLBACK(ResponseCb), this);
   g_signal_connect(dialog, "destroy", G_CALLBACK(DestroyCb), this);
@@ -268,10 +269,9 @@ void SearchDialog::ShowResults(const SearchResults& results) {
     std::string title = DisplayText(results.titles[i]);
     std::string markup = ResultMarkup(results.titles[i], results.snippets[i]);
     gint hits = static_cast<gint>(std::min<size_t>(results.hits[i], G_MAXINT));
-    gtk_list_store_insert_with_values(resultsStore, nullptr, -1, kTitleColumn, title.c_str(),
-                                      kKeyColumn, results.keys[i].c_str(), kHitsColumn, hits,
-                                      kMarkupColumn, markup.c_str(), kOrderColumn,
-                                      static_cast<gint>(i), -1);
+    gtk_list_store_insert_with_values(
+        resultsStore, nullptr, -1, kTitleColumn, title.c_str(), kKeyColumn, results.keys[i].c_str(),
+        kHitsColumn, hits, kMarkupColumn, markup.c_str(), kOrderColumn, static_cast<gint>(i), -1);
   }
   gtk_label_set_text(resultsCount, PagesFoundText(results.titles.size()).c_str());
   TakeListOrder();
@@ -301,7 +301,8 @@ void SearchDialog::StepHit(bool forward) {
   if (onStep) onStep(forward);
 }
 
-void SearchDialog::SortChangedCb(GtkTreeSortable* /*sortable*/, SearchDialog* self) {
+void SearchDialog::RowsReorderedCb(GtkTreeModel* /*model*/, GtkTreePath* /*path*/,
+                                   GtkTreeIter* /*iter*/, gpointer /*order*/, SearchDialog* self) {
   self->TakeListOrder();
 }
 

@@ -120,7 +120,8 @@ class SearchDialog {
   static void ResponseCb(GtkDialog* dialog, int response, SearchDialog* self);
   static void NextHitClickedCb(GtkButton* button, SearchDialog* self);
   static void PreviousHitClickedCb(GtkButton* button, SearchDialog* self);
-  static void SortChangedCb(GtkTreeSortable* sortable, SearchDialog* self);
+  static void RowsReorderedCb(GtkTreeModel* model, GtkTreePath* path, GtkTreeIter* iter,
+                              gpointer order, SearchDialog* self);
   static gboolean KeyPressCb(GtkWidget* widget, GdkEventKey* event, SearchDialog* self);
   static void DestroyCb(GtkWidget* widget, SearchDialog* self);
 
