@@ -23,6 +23,9 @@ struct CompileInputs {
   // How many bytes of files the packing threads may hold ahead of the
   // writing; a larger single file is packed alone.
   uint64_t packBudget = PackPool::kDefaultBudget;
+  // Write the search index of the searchable pages (info item
+  // kInfoSearchIndex); without it the viewer searches every page.
+  bool searchIndex = true;
 };
 
 // Builds project.ebookPath. The e-book is written to a temporary file beside

@@ -187,6 +187,8 @@ TEST_F(SearchCommandTest, BackgroundFillWarmsTheFirstSearch) {
     test::RunningViewer viewer(book_);
     ASSERT_TRUE(viewer.Start());
     SearchDialogContext& context = viewer.program.SearchContext();
+    // A book without a search index: the search reads every page.
+    EXPECT_FALSE(context.HasIndex());
     // Nothing is read for the search before the first page is shown.
     EXPECT_FALSE(context.Filling());
     EXPECT_EQ(context.TextCache().Pages(), 0u);

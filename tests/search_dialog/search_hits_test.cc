@@ -140,6 +140,14 @@ TEST_F(SearchHitsTest, DialogShowsHitsInContextStepsThroughThemAndTheFindBarCoun
   ASSERT_TRUE(viewer.Start());
   ASSERT_TRUE(viewer.WaitForLoads(1)) << viewer.lastFailure;
   GtkWindow* frameWindow = viewer.Frame().Window();
+  // The compiled book carries its search index: no background fill, and a
+  // search reads only the pages the index lets through.
+  SearchDialogContext& context = viewer.program.SearchContext();
+  EXPECT_TRUE(context.HasIndex());
+  test::PumpFor(300);
+  EXPECT_FALSE(context.Filling());
+  EXPECT_EQ(context.TextCache().Pages(), 0u);
+  size_t pagesRead = 0;
 
   auto search = [](const char* text, bool wholeWords) {
     return [text, wholeWords](GtkWidget* dialog) {
@@ -167,8 +175,10 @@ TEST_F(SearchHitsTest, DialogShowsHitsInContextStepsThroughThemAndTheFindBarCoun
     };
   };
   auto landedOn = [&](const std::string& page, int index) {
+    // The view names the new page as soon as its load starts, while the
+    // old document still answers: the load must be over.
     return [&viewer, page, index](GtkWidget*) {
-      return viewer.Uri() == "e-book:///" + page &&
+      return viewer.Uri() == "e-book:///" + page && !webkit_web_view_is_loading(viewer.View()) &&
              CurrentHit(viewer).rfind(std::to_string(index) + ":", 0) == 0;
     };
   };
@@ -185,6 +195,7 @@ TEST_F(SearchHitsTest, DialogShowsHitsInContextStepsThroughThemAndTheFindBarCoun
       {listed(3),
        [&](GtkWidget* dialog) {
          record(dialog);
+         pagesRead = context.TextCache().Pages();
          test::PumpFor(500);
          SaveScreenshot(GTK_WINDOW(dialog), "search-dialog-snippets.png");
          search("storm or lamp", false)(dialog);
@@ -240,6 +251,8 @@ TEST_F(SearchHitsTest, DialogShowsHitsInContextStepsThroughThemAndTheFindBarCoun
   ASSERT_TRUE(driver.Done()) << shown.size() << " lists; steps: " << testing::PrintToString(steps)
                              << "; now " << viewer.Uri() << " " << CurrentHit(viewer);
 
+  // Home, the help pages and the rest of the book hold no "lantern".
+  EXPECT_EQ(pagesRead, 3u);
   using Rows = std::vector<Row>;
   const std::string ellipsis = "\xE2\x80\xA6";
   EXPECT_EQ(shown[0],
@@ -271,7 +284,9 @@ TEST_F(SearchHitsTest, DialogShowsHitsInContextStepsThroughThemAndTheFindBarCoun
 
   // With the dialog closed, F3 in the book's window goes on from there.
   test::PressKey(frameWindow, GDK_KEY_F3);
-  EXPECT_TRUE(test::PumpUntil([&] { return viewer.Uri() == "e-book:///tides.html"; }));
+  EXPECT_TRUE(test::PumpUntil([&] {
+    return viewer.Uri() == "e-book:///tides.html" && !webkit_web_view_is_loading(viewer.View());
+  }));
   EXPECT_TRUE(test::PumpUntil([&] { return CurrentHit(viewer) == "0:Lantern:3:apart"; }))
       << CurrentHit(viewer);
 

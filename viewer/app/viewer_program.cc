@@ -140,7 +140,10 @@ void ViewerProgram::HitsMarked(int marks) {
 void ViewerProgram::FirstLoadCb(WebKitWebView* view, WebKitLoadEvent event, ViewerProgram* self) {
   if (event != WEBKIT_LOAD_FINISHED) return;
   g_signal_handlers_disconnect_by_func(view, reinterpret_cast<gpointer>(FirstLoadCb), self);
-  // The fill reads the pages from the folder once they are all there.
+  // The fill reads the pages from the folder once they are all there. A
+  // book with a search index needs no fill: the index finds the pages, and
+  // only those are read.
+  if (self->searchContext.HasIndex()) return;
   self->app.pages.WhenExtracted([self] { self->searchContext.StartFill(); });
 }
 

@@ -29,6 +29,7 @@ struct SearchablePage {
   std::string key;         // the page-map key; a result opens this page
   std::string name;        // the record's name: listed when the page has no title
   bool searchable = true;  // pages without the flag are passed over
+  uint32_t entryId = 0;    // its content item id (the book's index names pages so); 0 unknown
 };
 
 // Fills *raw with the page's bytes as served (unpacked, replacements

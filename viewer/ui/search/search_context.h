@@ -16,6 +16,7 @@
 #include "common/platform/settings.h"
 #include "viewer/search/hit_steps.h"
 #include "viewer/search/page_search.h"
+#include "viewer/search/trigram_index.h"
 
 namespace qb {
 
@@ -43,6 +44,16 @@ class SearchDialogContext {
   // The address that opens the page with this key: the file URL of an
   // extracted page as it is, anything else through the e-book: scheme.
   std::string PageUrl(const std::string& key) const;
+
+  // The pages a search for text with these options reads: SearchablePages
+  // less those the book's search index rules out (indexed_search.h). A
+  // book without an index, or with one that cannot be read, gives them all.
+  std::vector<SearchablePage> PagesToSearch(const std::string& text,
+                                            const SearchOptions& options) const;
+  // Whether the book carries a search index the search uses. Not when the
+  // book has replacement pairs: the index was built from the files before
+  // any pair was applied.
+  bool HasIndex() const;
 
   // The book's per-user settings, where the history lives.
   Settings Profile() const;
@@ -72,12 +83,16 @@ class SearchDialogContext {
   bool InTemporaryFolder(const std::string& name) const;
 
   static gboolean FillCb(gpointer self);
+  // Opens the index where it lies in the mapped book, once.
+  const TrigramIndex& Index() const;
 
   const CEBookApp& app;
   PageTextCache textCache;
   std::vector<SearchablePage> fillPages;
   size_t fillNext = 0;
   guint fillSource = 0;
+  mutable TrigramIndex index;
+  mutable bool indexLooked = false;
 };
 
 }  // namespace qb

@@ -192,8 +192,8 @@ void SearchDialog::Search() {
   PageLoader load = [this](const SearchablePage& page, std::vector<uint8_t>* raw) {
     return context.LoadPage(page, raw);
   };
-  RunSearch(searchText, options, context.SearchablePages(), load, &context.TextCache(),
-            &context.results);
+  RunSearch(searchText, options, context.PagesToSearch(searchText, options), load,
+            &context.TextCache(), &context.results);
   context.resultsText = searchText;
   ShowResults(context.results);
   SetWaitCursor(false);
