@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <optional>
 #include <random>
 #include <string>
@@ -25,6 +26,10 @@
 #include <vector>
 
 #include "common/payload/packed_block.h"
+#include "common/platform/prompt.h"
+#include "compiler/engine/build_progress.h"
+#include "compiler/engine/compile.h"
+#include "compiler/engine/ebook_project.h"
 #include "viewer/search/indexed_search.h"
 #include "viewer/search/page_search.h"
 #include "viewer/search/trigram_index.h"
@@ -309,6 +314,51 @@ BENCHMARK(BM_FirstSearchWithIndex)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(5);
+
+// The compile of the same pages (all searchable, packing Normal, on a
+// stand-in stub), without the search index (arg 0) and with it (arg 1):
+// what building the index adds to a compile.
+void BM_CompileWithIndex(benchmark::State& state) {
+  const Book& book = TheBook();
+  const std::string output = book.folder + ".ebook";
+  std::vector<uint8_t> stub(300000, 0x5A);
+  qb::CompileInputs inputs;
+  inputs.stub = stub.data();
+  inputs.stubSize = stub.size();
+  inputs.helpFolder = book.folder + "-no-help";
+  inputs.searchIndex = state.range(0) == 1;
+  qb::ScriptedPrompt prompt;
+  qb::ScopedPrompt scope(&prompt);
+  qb::SilentProgress progress;
+  for (auto _ : state) {
+    qb::EBookProject project;
+    project.sourceFolder = book.folder;
+    project.ebookPath = output;
+    project.compression = qb::kCompressionNormal;
+    project.integrateHelp = 0;
+    for (const qb::SearchablePage& page : book.pages) {
+      auto piece = std::make_unique<qb::CPieceElem>();
+      piece->name = page.key;
+      for (char& c : piece->name) {
+        if (c == '/') c = '\\';
+      }
+      piece->included = 1;
+      piece->inSequence = 1;
+      piece->searchable = 1;
+      project.files.push_back(std::move(piece));
+    }
+    if (!qb::Compile(project, inputs, progress)) state.SkipWithError("compile failed");
+  }
+  state.counters["book_MB"] = static_cast<double>(std::filesystem::file_size(output)) / 1e6;
+  std::remove(output.c_str());
+  Describe(state, book, 0);
+}
+BENCHMARK(BM_CompileWithIndex)
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(3);
 
 // grep -rli over the pages as files (warm in the page cache after the first
 // run), started through the shell as a reader would start it. Arg 0: the

@@ -14,15 +14,22 @@ namespace {
 std::vector<uint32_t> Trigrams(std::string_view text) {
   std::vector<uint32_t> found;
   if (text.size() < 3) return found;
-  found.reserve(text.size() - 2);
+  // One bit for each of the 2^24 trigrams (2 MB per thread), so that each
+  // is kept once without sorting the whole text's; only the bits set are
+  // cleared again.
+  thread_local std::vector<uint64_t> seen(size_t{1} << 18);
   const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
   uint32_t key = static_cast<uint32_t>(bytes[0]) << 8 | bytes[1];
   for (size_t i = 2; i < text.size(); ++i) {
     key = (key << 8 | bytes[i]) & 0xFFFFFFu;
+    uint64_t& word = seen[key >> 6];
+    const uint64_t bit = uint64_t{1} << (key & 63);
+    if ((word & bit) != 0) continue;
+    word |= bit;
     found.push_back(key);
   }
+  for (uint32_t trigram : found) seen[trigram >> 6] = 0;
   std::sort(found.begin(), found.end());
-  found.erase(std::unique(found.begin(), found.end()), found.end());
   return found;
 }
 
