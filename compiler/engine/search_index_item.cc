@@ -28,8 +28,12 @@ void SearchIndexItem::Add(uint32_t entryId, const std::string& path) {
     if (found == pending.end()) return;
     // A file listed twice is read twice, with the same bytes: its set
     // stays until its last listing has been added.
-    trigrams = found->second.trigrams;
-    if (--found->second.expected <= 0) pending.erase(found);
+    if (--found->second.expected <= 0) {
+      trigrams = std::move(found->second.trigrams);
+      pending.erase(found);
+    } else {
+      trigrams = found->second.trigrams;
+    }
   }
   builder.AddPage(entryId, trigrams);
 }

@@ -51,11 +51,24 @@ std::vector<uint32_t> PageTrigrams(std::string_view raw) {
 
 std::vector<uint32_t> WordTrigrams(std::string_view word) { return Trigrams(word); }
 
+TrigramIndexBuilder::Postings& TrigramIndexBuilder::ListOf(uint32_t trigram) {
+  if (slots.empty()) slots.resize(size_t{1} << 16);
+  std::unique_ptr<uint32_t[]>& block = slots[trigram >> 8];
+  if (!block) block = std::make_unique<uint32_t[]>(256);  // zeroed
+  uint32_t& slot = block[trigram & 0xFF];
+  if (slot == 0) {
+    postings.emplace_back();
+    postings.back().trigram = trigram;
+    slot = static_cast<uint32_t>(postings.size());
+  }
+  return postings[slot - 1];
+}
+
 void TrigramIndexBuilder::AddPage(uint32_t entryId, const std::vector<uint32_t>& trigrams) {
   const auto page = static_cast<uint32_t>(entryIds.size());
   entryIds.push_back(entryId);
   for (uint32_t trigram : trigrams) {
-    Postings& list = postings[trigram];
+    Postings& list = ListOf(trigram);
     // Gaps from -1, so that page 0 is a gap of 1 and no gap is 0.
     AppendGap(&list.gaps, list.count == 0 ? page + 1 : page - list.last);
     list.last = page;
@@ -64,21 +77,23 @@ void TrigramIndexBuilder::AddPage(uint32_t entryId, const std::vector<uint32_t>&
 }
 
 std::vector<uint8_t> TrigramIndexBuilder::Finish() const {
-  std::vector<uint32_t> keys;
-  keys.reserve(postings.size());
-  for (const auto& entry : postings) keys.push_back(entry.first);
-  std::sort(keys.begin(), keys.end());
+  // The table in trigram order.
+  std::vector<const Postings*> sorted;
+  sorted.reserve(postings.size());
+  for (const Postings& list : postings) sorted.push_back(&list);
+  std::sort(sorted.begin(), sorted.end(),
+            [](const Postings* a, const Postings* b) { return a->trigram < b->trigram; });
   const size_t bitmapSize = (entryIds.size() + 7) / 8;
 
   std::vector<uint8_t> out(kTrigramIndexMagic, kTrigramIndexMagic + 4);
   AppendDword(&out, static_cast<uint32_t>(entryIds.size()));
-  AppendDword(&out, static_cast<uint32_t>(keys.size()));
+  AppendDword(&out, static_cast<uint32_t>(sorted.size()));
   for (uint32_t id : entryIds) AppendDword(&out, id);
   const size_t tableAt = out.size();
-  out.resize(out.size() + keys.size() * kTrigramEntrySize);
+  out.resize(out.size() + sorted.size() * kTrigramEntrySize);
   std::vector<uint8_t> area;
-  for (size_t k = 0; k < keys.size(); ++k) {
-    const Postings& list = postings.at(keys[k]);
+  for (size_t k = 0; k < sorted.size(); ++k) {
+    const Postings& list = *sorted[k];
     const auto offset = static_cast<uint32_t>(area.size());
     uint32_t length = 0;
     if (list.gaps.size() <= bitmapSize) {
@@ -105,7 +120,7 @@ std::vector<uint8_t> TrigramIndexBuilder::Finish() const {
       length = static_cast<uint32_t>(bitmapSize) | kBitmapPostings;
     }
     uint8_t* entry = out.data() + tableAt + k * kTrigramEntrySize;
-    EncodeDword(entry, keys[k]);
+    EncodeDword(entry, list.trigram);
     EncodeDword(entry + 4, offset);
     EncodeDword(entry + 8, length);
   }

@@ -21,9 +21,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 namespace qb {
@@ -52,12 +52,19 @@ class TrigramIndexBuilder {
 
  private:
   struct Postings {
-    std::vector<uint8_t> gaps;
+    uint32_t trigram = 0;
     uint32_t last = 0;
     uint32_t count = 0;
+    std::vector<uint8_t> gaps;
   };
+  // The postings of a trigram, made on first use. Found through a table
+  // by the trigram's first two bytes, then its third: a page's thousands of
+  // trigrams cost two array lookups each.
+  Postings& ListOf(uint32_t trigram);
+
   std::vector<uint32_t> entryIds;
-  std::unordered_map<uint32_t, Postings> postings;
+  std::vector<Postings> postings;
+  std::vector<std::unique_ptr<uint32_t[]>> slots;  // 65536 blocks of 256; 0 = none yet
 };
 
 // Reads an index where its bytes lie; the bytes must outlive it.

@@ -1,11 +1,15 @@
 // The search dialog: "Search for:" with the history combo, the
 // check boxes "Match whole words only" and "Match case", the results list,
 // Search (the default button) and Cancel. Search runs the search over the
-// book and lists the titles of the matching pages in page-list order; a
-// double-click on a title (or Enter on the selected one) hands the page and
-// the search text to the caller's open function, and the dialog stays open
-// so that the reader can open one result after another. Cancel, Escape or
-// the close box end it.
+// book (narrowed by the book's search index when it has one) and lists the
+// matching pages in page-list order, each with its title, its number of
+// hits and a line of context around the first hit, the hit words marked;
+// the Hits column header sorts by hits, and the count of pages found
+// stands under the list. A double-click on a row (or Enter on the selected
+// one) hands the page and the search text to the caller's open function,
+// and the dialog stays open so that the reader can open one result after
+// another. Next hit, Previous hit, F3 and Shift+F3 hand the step to the
+// caller's step function. Cancel, Escape or the close box end it.
 //
 // How the viewer's Search command uses it: the viewer makes one
 // SearchDialogContext after start-up and keeps it for its whole run (it holds
