@@ -324,5 +324,30 @@ TEST_F(SearchHitsTest, DialogShowsHitsInContextStepsThroughThemAndTheFindBarCoun
   viewer.Exit();
 }
 
+// The find bar over a page served from the temporary folder: the same
+// count, the same steps around the ends.
+TEST_F(SearchHitsTest, FindBarCountsOnAPageFromTheTemporaryFolder) {
+  book_.Set("extractFromMemory", "1");
+  test::RunningViewer viewer(book_.Build());
+  ASSERT_TRUE(viewer.Start());
+  ASSERT_TRUE(viewer.WaitForLoads(1)) << viewer.lastFailure;
+  ASSERT_TRUE(viewer.RunAndWait(kIdNext));  // tides.html
+  EXPECT_EQ(viewer.Uri().rfind("file://", 0), 0u) << viewer.Uri();
+  GtkWindow* frameWindow = viewer.Frame().Window();
+  FindBar& bar = viewer.Frame().Finder();
+  test::PressKey(frameWindow, GDK_KEY_f, GDK_CONTROL_MASK);
+  ASSERT_TRUE(bar.IsOpen());
+  gtk_entry_set_text(bar.Entry(), "LANTERN");
+  EXPECT_TRUE(test::PumpUntil([&] { return bar.CountText() == "1 of 3"; })) << bar.CountText();
+  test::PressKey(frameWindow, GDK_KEY_Return, GDK_SHIFT_MASK);
+  EXPECT_TRUE(test::PumpUntil([&] { return bar.CountText() == "3 of 3"; }, 5)) << bar.CountText();
+  // The next page is searched again as it loads, the bar still open.
+  viewer.Frame().Execute(kIdNext);  // keeper.html
+  EXPECT_TRUE(test::PumpUntil([&] { return bar.CountText() == "1 of 1"; })) << bar.CountText();
+  test::PressKey(frameWindow, GDK_KEY_Escape);
+  EXPECT_FALSE(bar.IsOpen());
+  viewer.Exit();
+}
+
 }  // namespace
 }  // namespace qb
