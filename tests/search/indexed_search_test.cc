@@ -232,6 +232,16 @@ TEST(IndexedSearchTest, NarrowsOnlyWhereTheIndexCanTell) {
   }
 }
 
+// A page's trigrams are those of its lowered text up to its first zero
+// byte; an empty file (whose bytes may have no address) has none.
+TEST(IndexedSearchTest, PageTrigramsOfShortAndEmptyPages) {
+  EXPECT_TRUE(PageTrigrams(std::string_view()).empty());
+  EXPECT_TRUE(PageTrigrams("<b>Ab</b>").empty());
+  EXPECT_EQ(PageTrigrams("<b>ABC</b>"), (std::vector<uint32_t>{0x616263}));
+  EXPECT_EQ(PageTrigrams(std::string_view("abcd\0xyz", 8)),
+            (std::vector<uint32_t>{0x616263, 0x626364}));
+}
+
 // An index whose bytes are cut or changed is not used, or answers "cannot
 // tell"; it never takes away a page that matches.
 TEST(IndexedSearchTest, DamagedIndexIsNotTrusted) {

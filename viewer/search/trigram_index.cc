@@ -44,6 +44,8 @@ void AppendGap(std::vector<uint8_t>* out, uint32_t gap) {
 }  // namespace
 
 std::vector<uint32_t> PageTrigrams(std::string_view raw) {
+  // An empty file's bytes may have no address at all.
+  if (raw.empty()) return {};
   const void* zero = std::memchr(raw.data(), 0, raw.size());
   if (zero != nullptr) raw = raw.substr(0, static_cast<const char*>(zero) - raw.data());
   return Trigrams(LowerText(ExtractPageText(raw)));
