@@ -10,6 +10,7 @@
 // (std::system) and timed from the outside like the rest.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <chrono>
@@ -330,6 +331,15 @@ void BM_CompileWithIndex(benchmark::State& state) {
   qb::ScriptedPrompt prompt;
   qb::ScopedPrompt scope(&prompt);
   qb::SilentProgress progress;
+  // The machine may be shared: the processor time of every thread of the
+  // process tells the work apart from the waiting.
+  auto processSeconds = [] {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+  };
+  const double processStart = processSeconds();
   for (auto _ : state) {
     qb::EBookProject project;
     project.sourceFolder = book.folder;
@@ -349,6 +359,8 @@ void BM_CompileWithIndex(benchmark::State& state) {
     }
     if (!qb::Compile(project, inputs, progress)) state.SkipWithError("compile failed");
   }
+  state.counters["process_cpu_s"] =
+      (processSeconds() - processStart) / static_cast<double>(state.iterations());
   state.counters["book_MB"] = static_cast<double>(std::filesystem::file_size(output)) / 1e6;
   std::remove(output.c_str());
   Describe(state, book, 0);
