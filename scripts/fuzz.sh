@@ -19,7 +19,7 @@ set -eu
 cd "$(dirname "$0")/.."
 mode=${1:-60}
 out=build-fuzz
-targets=${FUZZ_TARGETS:-"payload packed_block page_list viewer_startup project_file ico resource_section query page_text"}
+targets=${FUZZ_TARGETS:-"payload packed_block page_list viewer_startup project_file ico resource_section query page_text search_index"}
 
 sanitize="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer -g"
 cmake -S . -B "$out" -DCMAKE_BUILD_TYPE=RelWithDebInfo \

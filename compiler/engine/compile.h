@@ -34,6 +34,9 @@ struct CompileInputs {
   // Called after each file is written into the book, with its place in the
   // list; tests make a build fail part-way through here.
   std::function<void(size_t entry)> entryWritten;
+  // Write the search index of the searchable pages (info item
+  // kInfoSearchIndex); without it the viewer searches every page.
+  bool searchIndex = true;
 };
 
 // Builds project.ebookPath. The e-book is written to a temporary file beside

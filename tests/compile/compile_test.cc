@@ -19,6 +19,7 @@
 #include "tests/support/scoped_env.h"
 #include "tests/support/test_files.h"
 #include "tests/support/unprivileged.h"
+#include "viewer/search/trigram_index.h"
 
 namespace qb {
 namespace {
@@ -135,13 +136,14 @@ TEST_F(CompileTest, BookHoldsStubItemsAndInfoInOrder) {
   EXPECT_EQ(records[1].name, "pics/logo.png");
   EXPECT_EQ(records[1].inSequence, 0u);
 
-  // Info items in the order they were set.
+  // Info items in the order they were set; the search index of the
+  // searchable pages comes last.
   const auto& groups = store.Root().children;
   ASSERT_EQ(groups.size(), 2u);
   std::vector<uint16_t> ids;
   for (const auto& item : static_cast<const CUpdateDir&>(*groups[1]).children)
     ids.push_back(item->id);
-  EXPECT_EQ(ids, (std::vector<uint16_t>{2, 3, 4, 5, 6, 7, 8, 9, 10, 12, 16, 17, 14}));
+  EXPECT_EQ(ids, (std::vector<uint16_t>{2, 3, 4, 5, 6, 7, 8, 9, 10, 12, 16, 17, 14, 19}));
   auto text = [&](uint16_t id) {
     const CUpdateElem* item = store.Find(kInfoGroup, id);
     return std::string(reinterpret_cast<const char*>(item->Data()), item->size);
@@ -161,6 +163,48 @@ TEST_F(CompileTest, BookHoldsStubItemsAndInfoInOrder) {
   EXPECT_EQ(settings.showToolbar, project_.removeToolbar == 0 ? 1u : 0u);
   EXPECT_NE(settings.buildTimeHigh, 0u);
   EXPECT_EQ(project_.sizeBefore, 17u + 9u);
+}
+
+// The search index lists the searchable pages that were compiled, by
+// content id, with the trigrams of their lowered page text; a compile
+// without it, or a book without searchable pages, writes the info items of
+// before and nothing else.
+TEST_F(CompileTest, SearchIndexHoldsTheSearchablePagesOnly) {
+  AddFile("index.htm", "<title>Home</title><p>The LANTERN is lit</p>");
+  AddFile("notes.doc", "lantern notes");                // left out from memory
+  AddFile("pics\\logo.png", "lantern bytes", 0, 1, 0);  // not searchable
+  AddFile("tides.htm", "<p>caf&eacute; at dusk</p>");
+  project_.extractFromMemory = 0;
+  ASSERT_TRUE(Run());
+  CUpdateStore store;
+  ASSERT_TRUE(store.Open(project_.ebookPath, true));
+  const CUpdateElem* item = store.Find(kInfoGroup, kInfoSearchIndex);
+  ASSERT_NE(item, nullptr);
+  TrigramIndex index;
+  ASSERT_TRUE(index.Open(item->Data(), item->size));
+  ASSERT_EQ(index.Pages(), 2u);
+  EXPECT_EQ(index.EntryId(0), 1u);
+  EXPECT_EQ(index.EntryId(1), 4u);
+  std::vector<bool> pages;
+  ASSERT_TRUE(index.MayHold("lantern", &pages));
+  EXPECT_EQ(pages, (std::vector<bool>{true, false}));
+  ASSERT_TRUE(index.MayHold("caf\xC3\xA9", &pages));  // decoded as the browser shows it
+  EXPECT_EQ(pages, (std::vector<bool>{false, true}));
+  ASSERT_TRUE(index.MayHold("bytes", &pages));
+  EXPECT_EQ(pages, (std::vector<bool>{false, false}));
+
+  for (bool indexAskedFor : {false, true}) {
+    SCOPED_TRACE(indexAskedFor ? "no searchable page" : "no index asked for");
+    inputs_.searchIndex = indexAskedFor;
+    for (auto& piece : project_.files) piece->searchable = indexAskedFor ? 0 : 1;
+    ASSERT_TRUE(Run());
+    CUpdateStore again;
+    ASSERT_TRUE(again.Open(project_.ebookPath, true));
+    std::vector<uint16_t> ids;
+    for (const auto& info : static_cast<const CUpdateDir&>(*again.Root().children[1]).children)
+      ids.push_back(info->id);
+    EXPECT_EQ(ids, (std::vector<uint16_t>{2, 3, 4, 5, 6, 7, 8, 9, 10, 12, 16, 17, 14}));
+  }
 }
 
 TEST_F(CompileTest, OnlyWordFilesFromMemoryWriteNothing) {
@@ -561,6 +605,9 @@ TEST_P(ParallelPackingTest, BookIsByteForByteTheOneThreadBook) {
   }
   files.insert(files.begin() + 20, {"media\\film.bin", film});
   for (auto& [name, contents] : files) AddFile(name, contents);
+  // The search index reads searchable pages whole; this test is about how
+  // files are packed, so every file is packed as the setup says.
+  inputs_.searchIndex = false;
   project_.compression = GetParam().compression;
   struct Setup {
     const char* name;
