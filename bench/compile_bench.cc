@@ -1,8 +1,14 @@
 // Compiling a generated 100 MB folder (HTML and pictures) with each packing
 // method, beside the archivers that do the same work in the same run:
 // tar | gzip -1 for Normal, tar | gzip -9 for Medium, tar | bzip2 -9 for
-// Best. Each run is a separate process, so its wall time and peak memory
-// (max RSS) are its own.
+// Best, and their parallel peers on the same cores, tar | pigz -1, pigz -9
+// and pbzip2 -9 (Debian's pigz and pbzip2 packages; skipped when missing).
+// Each run is a separate process, so its wall time and peak memory (max
+// RSS) are its own.
+//
+// The peak-memory benchmarks build a folder of 300 MB of pages with and
+// without one 700 MB file (QB_FILM_MB sets its size): a large file is packed
+// in pieces, so the two peaks should differ by little.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -101,7 +107,12 @@ double Median(std::vector<double> values) {
 // measured in turns in the same run. The iteration time is the method's;
 // the counters give both medians, their ratio (the goal is at most 0.55 on
 // a machine of two cores) and the peak memory of the method's runs.
-void BM_MethodAgainstAnchor(benchmark::State& state, const char* method, const char* compressor) {
+bool HaveCommand(const std::string& name) {
+  return std::system(("command -v " + name + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+void BM_MethodAgainstAnchor(benchmark::State& state, const char* method, const char* compressor,
+                            const char* parallel) {
   std::string book = Root() + "/book-" + method;
   std::string archive = Root() + "/book.tar.z";
   std::string build =
@@ -111,8 +122,17 @@ void BM_MethodAgainstAnchor(benchmark::State& state, const char* method, const c
   std::vector<double> anchor_ms;
   std::vector<double> method_cpu_ms;
   std::vector<double> anchor_cpu_ms;
+  std::vector<double> parallel_ms;
+  const bool haveParallel =
+      HaveCommand(std::string(parallel).substr(0, std::string(parallel).find(' ')));
+  std::string peer = "tar -cf - -C " + SourceFolder() + " . | " + parallel + " > " + archive;
   long peak_kb = 0;
   for (auto _ : state) {
+    if (haveParallel) {
+      CommandRun peerRun = RunCommand(peer);
+      if (!peerRun.ok) state.SkipWithError(peer.c_str());
+      parallel_ms.push_back(peerRun.seconds * 1000);
+    }
     CommandRun theirs = RunCommand(anchor);
     CommandRun ours = RunCommand(build);
     if (!theirs.ok) state.SkipWithError(anchor.c_str());
@@ -130,6 +150,10 @@ void BM_MethodAgainstAnchor(benchmark::State& state, const char* method, const c
   state.counters["method_ms"] = ours;
   state.counters["anchor_ms"] = theirs;
   state.counters["ratio"] = ours / theirs;
+  if (!parallel_ms.empty()) {
+    state.counters["parallel_ms"] = Median(parallel_ms);
+    state.counters["ratio_to_parallel"] = ours / Median(parallel_ms);
+  }
   // Processor time tells a busy machine from a slow program: the method's
   // wall time can only approach its processor time over the cores it gets.
   state.counters["method_cpu_ms"] = Median(method_cpu_ms);
@@ -144,9 +168,69 @@ void Runs(benchmark::internal::Benchmark* b) {
   b->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 }
 
-BENCHMARK_CAPTURE(BM_MethodAgainstAnchor, normal_vs_tar_gzip_1, "normal", "gzip -1")->Apply(Runs);
-BENCHMARK_CAPTURE(BM_MethodAgainstAnchor, medium_vs_tar_gzip_9, "medium", "gzip -9")->Apply(Runs);
-BENCHMARK_CAPTURE(BM_MethodAgainstAnchor, best_vs_tar_bzip2_9, "best", "bzip2 -9")->Apply(Runs);
+BENCHMARK_CAPTURE(BM_MethodAgainstAnchor, normal_vs_tar_gzip_1, "normal", "gzip -1", "pigz -1")
+    ->Apply(Runs);
+BENCHMARK_CAPTURE(BM_MethodAgainstAnchor, medium_vs_tar_gzip_9, "medium", "gzip -9", "pigz -9")
+    ->Apply(Runs);
+BENCHMARK_CAPTURE(BM_MethodAgainstAnchor, best_vs_tar_bzip2_9, "best", "bzip2 -9", "pbzip2 -9")
+    ->Apply(Runs);
+
+// A folder of 300 MB of pages, and the same with one large file beside them.
+std::string FilmFolder(bool withFilm) {
+  std::string dir = Root() + (withFilm ? "/film-folder" : "/pages-folder");
+  if (fs::exists(dir)) return dir;
+  fs::create_directories(dir);
+  std::mt19937 rng(3);
+  const char* words[] = {"harbour", "light", "keeper", "tide", "lantern", "signal"};
+  std::string html;
+  while (html.size() < 100000) {
+    html += words[rng() % 6];
+    html += (html.size() % 80 < 8) ? "\n" : " ";
+  }
+  for (int i = 0; i < 3000; ++i) {
+    std::ofstream(dir + "/page" + std::to_string(i) + ".html") << i << html;
+  }
+  if (withFilm) {
+    const char* mb = std::getenv("QB_FILM_MB");
+    size_t size = static_cast<size_t>(mb != nullptr ? std::atoi(mb) : 700) * 1000 * 1000;
+    std::ofstream film(dir + "/film.mp4", std::ios::binary);
+    std::string piece(1 << 20, '\0');
+    for (size_t done = 0; done < size; done += piece.size()) {
+      for (auto& c : piece) c = static_cast<char>(rng() & 0xFF);
+      film.write(piece.data(), static_cast<std::streamsize>(std::min(piece.size(), size - done)));
+    }
+  }
+  return dir;
+}
+
+// The builder's peak memory for one method, with or without the large file.
+void BM_PeakMemory(benchmark::State& state, const char* method, bool withFilm) {
+  std::string book = Root() + "/memory-book";
+  std::string build =
+      std::string(QB_BUILD_TOOL) + " -q -c " + method + " -o " + book + " " + FilmFolder(withFilm);
+  long peak_kb = 0;
+  for (auto _ : state) {
+    CommandRun run = RunCommand(build);
+    if (!run.ok) state.SkipWithError(build.c_str());
+    state.SetIterationTime(run.seconds);
+    peak_kb = run.peak_kb;
+  }
+  state.counters["peak_MB"] = static_cast<double>(peak_kb) / 1024.0;
+  fs::remove(book);
+}
+
+void Once(benchmark::internal::Benchmark* b) {
+  b->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+}
+
+BENCHMARK_CAPTURE(BM_PeakMemory, none_pages, "none", false)->Apply(Once);
+BENCHMARK_CAPTURE(BM_PeakMemory, none_pages_and_film, "none", true)->Apply(Once);
+BENCHMARK_CAPTURE(BM_PeakMemory, normal_pages, "normal", false)->Apply(Once);
+BENCHMARK_CAPTURE(BM_PeakMemory, normal_pages_and_film, "normal", true)->Apply(Once);
+BENCHMARK_CAPTURE(BM_PeakMemory, medium_pages, "medium", false)->Apply(Once);
+BENCHMARK_CAPTURE(BM_PeakMemory, medium_pages_and_film, "medium", true)->Apply(Once);
+BENCHMARK_CAPTURE(BM_PeakMemory, best_pages, "best", false)->Apply(Once);
+BENCHMARK_CAPTURE(BM_PeakMemory, best_pages_and_film, "best", true)->Apply(Once);
 
 }  // namespace
 

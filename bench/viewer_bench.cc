@@ -1,5 +1,8 @@
 // Time from process start until the start page has finished loading, for an
-// e-book of 2,000 pages / 100 MB (pages served from memory, the same with no
+// e-book of 2,000 pages / 100 MB laid out as documentation generators write
+// it (every page loads _static/ style sheets, one importing another, a
+// script and a picture, which the page list holds after its 400th page;
+// pages served from memory, the same with no
 // searchable page so that the search's background fill has nothing to do,
 // and from the temporary folder), and for WebKitGTK's MiniBrowser opening the same pages
 // from a plain folder. Both programs quit once the page has loaded
@@ -20,6 +23,7 @@
 #include <iterator>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/payload/checksum.h"
@@ -44,7 +48,10 @@ std::string MakePage(int index, std::mt19937* random) {
                                  "north", "harbour", "lamp",   "oil",   "night", "ships"};
   std::uniform_int_distribution<size_t> pick(0, sizeof kWords / sizeof kWords[0] - 1);
   std::string page = "<!DOCTYPE html><html><head><title>Page " + std::to_string(index) +
-                     "</title></head><body><h1>Page " + std::to_string(index) + "</h1><p>";
+                     "</title><link rel=\"stylesheet\" href=\"_static/basic.css\">"
+                     "<script src=\"_static/doctools.js\"></script></head><body>"
+                     "<div class=\"logo\"></div><h1>Page " +
+                     std::to_string(index) + "</h1><p>";
   if (index + 1 < kPages) page += "<a href=\"p" + std::to_string(index + 1) + ".html\">next</a> ";
   while (page.size() < kPageSize - 32) {
     page += kWords[pick(*random)];
@@ -56,6 +63,30 @@ std::string MakePage(int index, std::mt19937* random) {
 
 std::string PageName(int index) {
   return index == 0 ? "index.html" : "p" + std::to_string(index) + ".html";
+}
+
+// A file of the book: its name and bytes.
+using BookFile = std::pair<std::string, std::string>;
+
+// What every page loads, of about the size documentation themes have.
+std::vector<BookFile> StaticFiles() {
+  std::string rules;
+  std::string script = "window.doctools = {};\n";
+  for (int i = 0; rules.size() < 40000; ++i) {
+    rules += ".rule" + std::to_string(i) + " { margin: " + std::to_string(i % 17) + "px; color: #" +
+             std::to_string(100 + i % 800) + "; }\n";
+    script += "window.doctools.f" + std::to_string(i) + " = function (x) { return x + " +
+              std::to_string(i) + "; };\n";
+  }
+  return {{"_static/basic.css", "@import url(\"theme.css\");\n" + rules},
+          {"_static/theme.css",
+           "body { font-family: sans-serif; margin: 0 2em; }\n"
+           ".logo { width: 64px; height: 64px; background-image: url(\"logo.svg\"); }\n" +
+               rules},
+          {"_static/doctools.js", script},
+          {"_static/logo.svg",
+           "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"64\" height=\"64\">"
+           "<circle cx=\"32\" cy=\"32\" r=\"30\" fill=\"#2a6\"/></svg>"}};
 }
 
 struct Books {
@@ -72,7 +103,7 @@ struct Books {
   std::string unsearchable;
 };
 
-void BuildEBook(const std::vector<std::string>& pages, bool extract, const std::string& path,
+void BuildEBook(const std::vector<BookFile>& files, bool extract, const std::string& path,
                 bool searchable = true) {
   fs::copy_file(QB_EBOOK_BINARY, path, fs::copy_options::overwrite_existing);
   qb::EBookSettings settings;
@@ -81,14 +112,15 @@ void BuildEBook(const std::vector<std::string>& pages, bool extract, const std::
   std::vector<uint8_t> list;
   qb::CUpdateStore store;
   store.Open(path, false);
-  for (int i = 0; i < kPages; ++i) {
+  for (size_t i = 0; i < files.size(); ++i) {
     std::vector<uint8_t> block;
-    const auto* bytes = reinterpret_cast<const uint8_t*>(pages[i].data());
-    if (!qb::Pack(bytes, pages[i].size(), qb::kCompressionNormal, &block)) std::abort();
+    const std::string& content = files[i].second;
+    const auto* bytes = reinterpret_cast<const uint8_t*>(content.data());
+    if (!qb::Pack(bytes, content.size(), qb::kCompressionNormal, &block)) std::abort();
     uint16_t id = static_cast<uint16_t>(i + 1);
     store.SetItem(qb::kContentGroup, id, block.data(), static_cast<uint32_t>(block.size()));
     qb::PageListRecord record;
-    record.name = PageName(i);
+    record.name = files[i].first;
     record.entryId = id;
     record.inSequence = 1;
     record.searchable = searchable ? 1 : 0;
@@ -110,11 +142,18 @@ void MakeBooks(Books* books) {
   b.dir = pattern;
   b.site = b.dir + "/site";
   fs::create_directories(b.site);
+  fs::create_directories(b.site + "/_static");
   std::mt19937 random(7);
-  std::vector<std::string> pages;
+  // Every file in the page sequence, as a new project puts them.
+  std::vector<BookFile> pages;
   for (int i = 0; i < kPages; ++i) {
-    pages.push_back(MakePage(i, &random));
-    std::ofstream(b.site + "/" + PageName(i), std::ios::binary) << pages.back();
+    if (i == 400) {
+      for (const BookFile& file : StaticFiles()) pages.push_back(file);
+    }
+    pages.emplace_back(PageName(i), MakePage(i, &random));
+  }
+  for (const BookFile& file : pages) {
+    std::ofstream(b.site + "/" + file.first, std::ios::binary) << file.second;
   }
   b.memory = b.dir + "/book";
   b.extract = b.dir + "/book-extract";

@@ -23,6 +23,7 @@
 #include "compiler/engine/ebook_project.h"
 #include "fuzz/fuzz_input.h"
 #include "tests/engine/project_bytes.h"
+#include "viewer/search/trigram_index.h"
 
 namespace fs = std::filesystem;
 using Bytes = std::vector<uint8_t>;
@@ -92,6 +93,16 @@ int main(int argc, char** argv) {
               Bytes(item->Data(), item->Data() + item->size));
     ++blocks;
   }
+  // The sample book's search index, and a small one of two pages.
+  if (const qb::CUpdateElem* item = store.Find(qb::kInfoGroup, qb::kInfoSearchIndex)) {
+    WriteSeed(corpus / "search_index", "sample-book",
+              Bytes(item->Data(), item->Data() + item->size));
+  }
+  qb::TrigramIndexBuilder small;
+  small.AddPage(1, qb::PageTrigrams("<title>Tides</title><p>The lantern at dusk</p>"));
+  small.AddPage(3, qb::PageTrigrams("<p>caf&eacute; and the keeper</p>"));
+  WriteSeed(corpus / "search_index", "two-pages", small.Finish());
+
   const Bytes page = ReadAll(tree / "examples/sample-book/index.html");
   for (int compression = 0; compression <= 3; ++compression) {
     Bytes block;

@@ -8,6 +8,10 @@
 #   scripts/fuzz.sh --corpus    writes the seeds in fuzz/corpus/ again from an
 #                               e-book of the sample book (needs build/); the
 #                               inputs that once failed stay.
+#   scripts/fuzz.sh --merge     adds to fuzz/corpus/<target> the inputs of a
+#                               search (build-fuzz/corpus/<target>) that reach
+#                               code its inputs do not (libFuzzer's -merge=1),
+#                               so that the replay keeps what the search found.
 # FUZZ_TARGETS="query page_text" limits the run to some targets; FUZZ_FLAGS adds
 # libFuzzer options (e.g. "-max_len=512"). Findings land
 # in build-fuzz/findings/; new inputs in build-fuzz/corpus/.
@@ -15,7 +19,7 @@ set -eu
 cd "$(dirname "$0")/.."
 mode=${1:-60}
 out=build-fuzz
-targets=${FUZZ_TARGETS:-"payload packed_block page_list viewer_startup project_file ico resource_section query page_text page_links"}
+targets=${FUZZ_TARGETS:-"payload packed_block page_list viewer_startup project_file ico resource_section query page_text search_index page_links"}
 
 sanitize="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer -g"
 cmake -S . -B "$out" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
@@ -42,6 +46,17 @@ case "$mode" in
     ./build/bin/quillbind-build -q -o "$out/sample-ebook" examples/sample-book
     "$out/fuzz/make_corpus" "$out/sample-ebook" . fuzz/corpus
     find fuzz/corpus -type f | sort
+    exit 0
+    ;;
+  --merge)
+    for t in $targets; do
+      [ -d "$out/corpus/$t" ] || continue
+      before=$(ls "fuzz/corpus/$t" | wc -l)
+      "$out/fuzz/${t}_fuzzer" -merge=1 "fuzz/corpus/$t" "$out/corpus/$t" >"$out/merge-$t.log" 2>&1 ||
+        { cat "$out/merge-$t.log"; echo "fuzz merge: $t failed" >&2; exit 1; }
+      echo "fuzz merge: $t: $before -> $(ls "fuzz/corpus/$t" | wc -l) inputs," \
+        "$(du -sk "fuzz/corpus/$t" | cut -f1) kB"
+    done
     exit 0
     ;;
   --replay)

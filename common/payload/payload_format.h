@@ -40,6 +40,7 @@ enum InfoItem : uint16_t {
   kInfoReserved16 = 16,
   kInfoBuildDate = 17,
   kInfoReplacements = 18,
+  kInfoSearchIndex = 19,  // the trigram index of the searchable pages
 };
 
 // Packed block: unpackedSize DWORD | method BYTE | stream.

@@ -5,6 +5,7 @@
 
 #include "common/payload/payload_format.h"
 #include "common/payload/update_dir.h"
+#include "common/platform/coding.h"
 
 namespace qb {
 
@@ -44,6 +45,20 @@ class ItemView : public Serializable {
   uint32_t size_;
 };
 
+// An item's head: its id and a size to be written when its bytes are in.
+class ItemHead : public Serializable {
+ public:
+  explicit ItemHead(uint16_t id) : id_(id) {}
+  const ClassInfo& GetClass() const override { return CUpdateElem::kClass; }
+  void Serialize(Archive& ar) override {
+    ar.WriteWord(id_);
+    ar.WriteDword(0);
+  }
+
+ private:
+  uint16_t id_;
+};
+
 uint32_t BaseOf(File& file) {
   uint64_t end = file.Seek(0, File::kEnd);
   if (end > std::numeric_limits<uint32_t>::max()) {
@@ -72,7 +87,7 @@ void PayloadWriter::BeginGroup(uint16_t type, uint32_t itemCount) {
 }
 
 void PayloadWriter::WriteItem(uint16_t id, const void* data, uint32_t size) {
-  if (items_left_ == 0) {
+  if (items_left_ == 0 || in_item_) {
     throw ArchiveException("payload: item " + std::to_string(id) + " beyond its group's count");
   }
   // The store drops an item set to no bytes, so a payload holds none.
@@ -82,7 +97,40 @@ void PayloadWriter::WriteItem(uint16_t id, const void* data, uint32_t size) {
   ar_.WriteObject(item);
 }
 
+void PayloadWriter::BeginItem(uint16_t id) {
+  if (items_left_ == 0 || in_item_) {
+    throw ArchiveException("payload: item " + std::to_string(id) + " beyond its group's count");
+  }
+  --items_left_;
+  ItemHead head(id);
+  ar_.WriteObject(head);
+  // The size is the head's last four bytes.
+  item_size_at_ = base_ + ar_.StreamOffset() - 4;
+  item_size_ = 0;
+  in_item_ = true;
+}
+
+void PayloadWriter::AppendToItem(const void* data, size_t size) {
+  ar_.Write(data, size);
+  item_size_ += size;
+}
+
+void PayloadWriter::EndItem() {
+  in_item_ = false;
+  if (item_size_ == 0 || item_size_ > std::numeric_limits<uint32_t>::max()) {
+    throw ArchiveException("payload: an item of " + std::to_string(item_size_) + " bytes");
+  }
+  ar_.Flush();
+  uint64_t end = file_.GetPosition();
+  uint8_t size[4];
+  EncodeDword(size, static_cast<uint32_t>(item_size_));
+  file_.Seek(static_cast<int64_t>(item_size_at_), File::kBegin);
+  file_.Write(size, sizeof size);
+  file_.Seek(static_cast<int64_t>(end), File::kBegin);
+}
+
 void PayloadWriter::Finish() {
+  if (in_item_) throw ArchiveException("payload: finished inside an item");
   if (groups_left_ != 0 || items_left_ != 0) {
     throw ArchiveException("payload: finished with groups or items still to come");
   }

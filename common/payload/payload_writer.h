@@ -4,6 +4,7 @@
 // groups and items in the same order: the archive's own tags and counts.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "common/platform/archive.h"
@@ -25,6 +26,14 @@ class PayloadWriter {
   // announced would be passed, or a group or an item would be empty.
   void BeginGroup(uint16_t type, uint32_t itemCount);
   void WriteItem(uint16_t id, const void* data, uint32_t size);
+  // The same item, its bytes coming in pieces (a file packed as it is
+  // read): BeginItem, AppendToItem as often as needed, then EndItem, which
+  // writes the item's size where it belongs. The bytes are those WriteItem
+  // writes for all the pieces at once. EndItem throws ArchiveException when
+  // the item stayed empty or passed 32 bits.
+  void BeginItem(uint16_t id);
+  void AppendToItem(const void* data, size_t size);
+  void EndItem();
   // Writes the trailer and cuts the file after it. Throws ArchiveException
   // when the groups and items written differ from the counts announced.
   void Finish();
@@ -37,6 +46,10 @@ class PayloadWriter {
   uint32_t base_;
   uint32_t groups_left_;
   uint32_t items_left_ = 0;
+  // The item coming in pieces: where its size goes, and its bytes so far.
+  uint64_t item_size_at_ = 0;
+  uint64_t item_size_ = 0;
+  bool in_item_ = false;
 };
 
 }  // namespace qb

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <limits>
@@ -62,11 +63,11 @@ void CUpdateStore::MapFile() {
   close(fd);
 }
 
-void CUpdateStore::ReleaseItemPages(const CUpdateElem& item) const {
+void CUpdateStore::ReleaseItemPages(const CUpdateElem& item, size_t upTo) const {
   if (map_ == nullptr || item.data != nullptr || item.mapped == nullptr) return;
   uintptr_t page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
   uintptr_t begin = reinterpret_cast<uintptr_t>(item.mapped);
-  uintptr_t end = begin + item.size;
+  uintptr_t end = begin + std::min<size_t>(upTo, item.size);
   // Only the pages wholly inside the item: the ones at its ends may serve
   // its neighbours too.
   begin = (begin + page - 1) & ~(page - 1);

@@ -72,7 +72,10 @@ class CUpdateStore {
   // file's cache and are mapped in again when read next. Readers that go
   // through every item (a search) thus do not keep the whole book resident.
   // Nothing happens for an item that holds a copy.
-  void ReleaseItemPages(const CUpdateElem& item) const;
+  void ReleaseItemPages(const CUpdateElem& item) const { ReleaseItemPages(item, item.size); }
+  // The same for the item's first upTo bytes only (a reader that goes
+  // through one large item from its start, done with what lies behind it).
+  void ReleaseItemPages(const CUpdateElem& item, size_t upTo) const;
   // The same for every item at once: one call after a pass over all.
   void ReleaseMappedPages() const;
   const uint8_t* MappedBytes() const { return map_; }

@@ -26,6 +26,8 @@
 #include "compiler/engine/ebook_project.h"
 #include "compiler/engine/icon_patch.h"
 #include "compiler/engine/pack_pool.h"
+#include "compiler/engine/search_index_item.h"
+#include "compiler/engine/streamed_file.h"
 
 namespace qb {
 
@@ -153,8 +155,12 @@ class BookSize {
   explicit BookSize(uint64_t stubSize) : stub_size_(stubSize) {}
 
   void Add(size_t size) {
-    bytes_ += size;
     ++items_;
+    AddBytes(size);
+  }
+  // More bytes of the item added last (an item written in pieces).
+  void AddBytes(size_t size) {
+    bytes_ += size;
     if (EBookSizeBound(stub_size_, bytes_, items_) > kMaxEBookBytes) {
       throw BookTooLarge{"The EBook would take at least " + std::to_string(stub_size_ + bytes_) +
                          " bytes" + kTooLargeAdvice};
@@ -193,9 +199,15 @@ class InfoItems {
 };
 
 // Reads a source file whole and packs it; runs on the pack pool's threads.
-void PackSourceFile(const PackJob& job, int compression, PackedFile* result) {
+void PackSourceFile(const PackJob& job, int compression, PackedFile* result,
+                    SearchIndexItem* index = nullptr) {
+  if (job.streamed) {
+    result->streamed = true;
+    return;
+  }
   std::vector<uint8_t> bytes = ReadWholeFile(job.path);
   if (bytes.size() > kMaxEBookBytes) throw BookTooLarge{FileTooLarge(job.path, bytes.size())};
+  if (index != nullptr) index->Read(job.path, bytes);
   result->sourceSize = bytes.size();
   result->packed = Pack(bytes.data(), bytes.size(), compression, &result->block);
 }
@@ -293,17 +305,25 @@ bool CompileBook(EBookProject& project, const CompileInputs& inputs, BuildProgre
     // thread takes them in list order, reports the progress and writes each
     // block to the book as soon as it is its turn.
     std::vector<PackJob> jobs;
+    SearchIndexItem index;
     for (const CompileEntry& entry : entries) {
       if (IsCompiled(*entry.piece, project)) {
-        jobs.push_back({entry.sourcePath, ExpectedSize(entry.sourcePath)});
+        uint64_t expected = ExpectedSize(entry.sourcePath);
+        bool indexed = inputs.searchIndex && entry.piece->searchable != 0;
+        // A streamed file holds no more than StreamedFile::kAhead at a
+        // time, outside the pool's budget. The index reads a searchable
+        // page whole, so those are packed whole however large.
+        bool streamed = expected > inputs.streamedFileSize && !indexed;
+        jobs.push_back({entry.sourcePath, streamed ? 0 : expected, streamed});
+        if (indexed) index.Expect(entry.sourcePath);
       }
     }
     const uint32_t compiledCount = static_cast<uint32_t>(jobs.size());
     const int compression = project.compression;
     PackPool pool(
         std::move(jobs),
-        [compression](const PackJob& job, PackedFile* result) {
-          PackSourceFile(job, compression, result);
+        [compression, &index](const PackJob& job, PackedFile* result) {
+          PackSourceFile(job, compression, result, &index);
         },
         inputs.packThreads != 0 ? inputs.packThreads : CoresToPackOn(), inputs.packBudget);
 
@@ -321,19 +341,34 @@ bool CompileBook(EBookProject& project, const CompileInputs& inputs, BuildProgre
 
       reading = entry.sourcePath;
       PackedFile packed = pool.Take(job++, [&progress] { progress.Waiting(); });
-      if (!packed.packed) {
+      if (packed.streamed) {
+        StreamedFile streamed(entry.sourcePath, compression);
+        size.Add(0);
+        payload.BeginItem(static_cast<uint16_t>(p + 1));
+        for (std::vector<uint8_t> piece = streamed.Next([&progress] { progress.Waiting(); });
+             !piece.empty(); piece = streamed.Next([&progress] { progress.Waiting(); })) {
+          size.AddBytes(piece.size());
+          payload.AppendToItem(piece.data(), piece.size());
+        }
+        payload.EndItem();
+        packed.sourceSize = streamed.SourceSize();
+      } else if (!packed.packed) {
         ShowMessage("Cannot compress file " + entry.sourcePath);
         return false;
+      } else {
+        size.Add(packed.block.size());
+        payload.WriteItem(static_cast<uint16_t>(p + 1), packed.block.data(),
+                          static_cast<uint32_t>(packed.block.size()));
       }
       project.sizeBefore += packed.sourceSize;
-      size.Add(packed.block.size());
-      payload.WriteItem(static_cast<uint16_t>(p + 1), packed.block.data(),
-                        static_cast<uint32_t>(packed.block.size()));
       if (inputs.entryWritten) inputs.entryWritten(p);
       AppendPageRecord({PageListName(entry.payloadName), static_cast<uint32_t>(p + 1),
                         static_cast<uint32_t>(entry.piece->inSequence), 0,
                         static_cast<uint32_t>(entry.piece->searchable)},
                        &pageList);
+      if (inputs.searchIndex && entry.piece->searchable != 0) {
+        index.Add(static_cast<uint32_t>(p + 1), entry.sourcePath);
+      }
     }
     reading = project.ebookPath;
     InfoItems info(&size);
@@ -364,6 +399,10 @@ bool CompileBook(EBookProject& project, const CompileInputs& inputs, BuildProgre
     info.SetText(kInfoReserved16, "");
     info.SetText(kInfoBuildDate, buildTime->date);
     info.SetText(kInfoMarker, "EBOOK");
+    if (index.Pages() > 0) {
+      std::vector<uint8_t> indexBytes = index.Finish();
+      info.Set(kInfoSearchIndex, indexBytes.data(), indexBytes.size());
+    }
     info.WriteTo(&payload);
     payload.Finish();
     book.Close();

@@ -14,6 +14,9 @@ namespace qb {
 
 class EBookProject;
 
+// The default size above which a file is packed in pieces as it is written.
+inline constexpr uint64_t kStreamedFileSize = uint64_t{8} << 20;
+
 struct CompileInputs {
   const uint8_t* stub = nullptr;  // the viewer executable, byte for byte
   size_t stubSize = 0;
@@ -24,9 +27,16 @@ struct CompileInputs {
   // How many bytes of files the packing threads may hold ahead of the
   // writing; a larger single file is packed alone.
   uint64_t packBudget = PackPool::kDefaultBudget;
+  // Files larger than this are packed in pieces as they are written
+  // (StreamedFile), so that no file is ever held whole; the book's bytes
+  // are the same either way.
+  uint64_t streamedFileSize = kStreamedFileSize;
   // Called after each file is written into the book, with its place in the
   // list; tests make a build fail part-way through here.
   std::function<void(size_t entry)> entryWritten;
+  // Write the search index of the searchable pages (info item
+  // kInfoSearchIndex); without it the viewer searches every page.
+  bool searchIndex = true;
 };
 
 // Builds project.ebookPath. The e-book is written to a temporary file beside

@@ -24,12 +24,16 @@ namespace qb {
 struct PackJob {
   std::string path;
   uint64_t size = 0;  // what the file is expected to hold; counts against the budget
+  // The caller packs the file itself as it writes it (a large file, packed
+  // in pieces): the pack function only says so.
+  bool streamed = false;
 };
 
 struct PackedFile {
   std::vector<uint8_t> block;  // the packed block
   uint64_t sourceSize = 0;     // bytes read from the file
   bool packed = false;         // false: the packer failed
+  bool streamed = false;       // the job was a streamed one: nothing was read
 };
 
 // Reads and packs one job's file into result; may throw.

@@ -14,6 +14,7 @@
 #include <sstream>
 #include <thread>
 
+#include "common/payload/packed_block.h"
 #include "common/payload/update_store.h"
 #include "common/platform/prompt.h"
 #include "compiler/engine/ebook_project.h"
@@ -301,18 +302,25 @@ TEST_F(BuildToolTest, ABookTheDiskCannotTakeFailsAsAWriteAndKeepsTheOldOne) {
   EXPECT_EQ(NamesHolding(".qbtmp-"), std::vector<std::string>{});
 }
 
-// With the address space cut below what one source file needs, the build
-// fails with a message and leaves nothing behind.
-TEST_F(BuildToolTest, RunningOutOfMemoryFailsWithAMessage) {
+// A file larger than the address space the builder may have is packed in
+// pieces as it is written, never held whole: the build succeeds under that
+// limit, and the book holds the whole file.
+TEST_F(BuildToolTest, AFileLargerThanTheBuildersMemoryIsPackedInPieces) {
   test::WriteFileText(dir_.File("src/index.htm"), "<title>x</title>");
   std::string big = dir_.File("src/big.bin");
   test::WriteFileText(big, "");
   ASSERT_EQ(truncate(big.c_str(), 300 << 20), 0);  // sparse: no disk space taken
   auto run = RunUnder("ulimit -v 200000", {"-q", "-o", dir_.File("book"), dir_.File("src")});
-  EXPECT_EQ(run.status, 1) << run.err;
-  EXPECT_EQ(run.err, "quillbind-build: Cannot read file " + big + "\nCannot allocate memory\n");
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err, "");
   EXPECT_EQ(NamesHolding(".qbtmp-"), std::vector<std::string>{});
-  EXPECT_FALSE(fs::exists(dir_.File("book")));
+  CUpdateStore store;
+  ASSERT_TRUE(store.Open(dir_.File("book"), true));
+  const CUpdateElem* item = store.Find(349, 2);
+  ASSERT_NE(item, nullptr);
+  std::vector<uint8_t> unpacked;
+  ASSERT_TRUE(DecompressEntry(item->Data(), item->size, &unpacked));
+  EXPECT_EQ(unpacked.size() - 1, size_t{300} << 20);
 }
 
 // A source folder that takes a few seconds to pack: incompressible bytes,

@@ -19,6 +19,7 @@
 #include "tests/support/scoped_env.h"
 #include "tests/support/test_files.h"
 #include "tests/support/unprivileged.h"
+#include "viewer/search/trigram_index.h"
 
 namespace qb {
 namespace {
@@ -135,13 +136,14 @@ TEST_F(CompileTest, BookHoldsStubItemsAndInfoInOrder) {
   EXPECT_EQ(records[1].name, "pics/logo.png");
   EXPECT_EQ(records[1].inSequence, 0u);
 
-  // Info items in the order they were set.
+  // Info items in the order they were set; the search index of the
+  // searchable pages comes last.
   const auto& groups = store.Root().children;
   ASSERT_EQ(groups.size(), 2u);
   std::vector<uint16_t> ids;
   for (const auto& item : static_cast<const CUpdateDir&>(*groups[1]).children)
     ids.push_back(item->id);
-  EXPECT_EQ(ids, (std::vector<uint16_t>{2, 3, 4, 5, 6, 7, 8, 9, 10, 12, 16, 17, 14}));
+  EXPECT_EQ(ids, (std::vector<uint16_t>{2, 3, 4, 5, 6, 7, 8, 9, 10, 12, 16, 17, 14, 19}));
   auto text = [&](uint16_t id) {
     const CUpdateElem* item = store.Find(kInfoGroup, id);
     return std::string(reinterpret_cast<const char*>(item->Data()), item->size);
@@ -161,6 +163,48 @@ TEST_F(CompileTest, BookHoldsStubItemsAndInfoInOrder) {
   EXPECT_EQ(settings.showToolbar, project_.removeToolbar == 0 ? 1u : 0u);
   EXPECT_NE(settings.buildTimeHigh, 0u);
   EXPECT_EQ(project_.sizeBefore, 17u + 9u);
+}
+
+// The search index lists the searchable pages that were compiled, by
+// content id, with the trigrams of their lowered page text; a compile
+// without it, or a book without searchable pages, writes the info items of
+// before and nothing else.
+TEST_F(CompileTest, SearchIndexHoldsTheSearchablePagesOnly) {
+  AddFile("index.htm", "<title>Home</title><p>The LANTERN is lit</p>");
+  AddFile("notes.doc", "lantern notes");                // left out from memory
+  AddFile("pics\\logo.png", "lantern bytes", 0, 1, 0);  // not searchable
+  AddFile("tides.htm", "<p>caf&eacute; at dusk</p>");
+  project_.extractFromMemory = 0;
+  ASSERT_TRUE(Run());
+  CUpdateStore store;
+  ASSERT_TRUE(store.Open(project_.ebookPath, true));
+  const CUpdateElem* item = store.Find(kInfoGroup, kInfoSearchIndex);
+  ASSERT_NE(item, nullptr);
+  TrigramIndex index;
+  ASSERT_TRUE(index.Open(item->Data(), item->size));
+  ASSERT_EQ(index.Pages(), 2u);
+  EXPECT_EQ(index.EntryId(0), 1u);
+  EXPECT_EQ(index.EntryId(1), 4u);
+  std::vector<bool> pages;
+  ASSERT_TRUE(index.MayHold("lantern", &pages));
+  EXPECT_EQ(pages, (std::vector<bool>{true, false}));
+  ASSERT_TRUE(index.MayHold("caf\xC3\xA9", &pages));  // decoded as the browser shows it
+  EXPECT_EQ(pages, (std::vector<bool>{false, true}));
+  ASSERT_TRUE(index.MayHold("bytes", &pages));
+  EXPECT_EQ(pages, (std::vector<bool>{false, false}));
+
+  for (bool indexAskedFor : {false, true}) {
+    SCOPED_TRACE(indexAskedFor ? "no searchable page" : "no index asked for");
+    inputs_.searchIndex = indexAskedFor;
+    for (auto& piece : project_.files) piece->searchable = indexAskedFor ? 0 : 1;
+    ASSERT_TRUE(Run());
+    CUpdateStore again;
+    ASSERT_TRUE(again.Open(project_.ebookPath, true));
+    std::vector<uint16_t> ids;
+    for (const auto& info : static_cast<const CUpdateDir&>(*again.Root().children[1]).children)
+      ids.push_back(info->id);
+    EXPECT_EQ(ids, (std::vector<uint16_t>{2, 3, 4, 5, 6, 7, 8, 9, 10, 12, 16, 17, 14}));
+  }
 }
 
 TEST_F(CompileTest, OnlyWordFilesFromMemoryWriteNothing) {
@@ -547,22 +591,39 @@ struct PackCase {
 
 class ParallelPackingTest : public CompileTest, public ::testing::WithParamInterface<PackCase> {};
 
-// However many threads pack, and however far they may run ahead, the book
-// holds the same bytes, and the progress reports the same steps in the same
-// order, as when the calling thread packs alone.
+// However many threads pack, however far they may run ahead, and whether
+// the larger files are packed whole or in pieces as they are written, the
+// book holds the same bytes, and the progress reports the same steps in the
+// same order, as when the calling thread packs every file whole. The folder
+// holds a file larger than the smaller budgets.
 TEST_P(ParallelPackingTest, BookIsByteForByteTheOneThreadBook) {
   test::ScopedEnv epoch("SOURCE_DATE_EPOCH", "1700000000");
-  for (auto& [name, contents] : MixedFiles(36)) AddFile(name, contents);
+  std::vector<std::pair<std::string, std::string>> files = MixedFiles(35);
+  std::string film;
+  for (uint32_t x = 5; film.size() < 1500000; x = x * 1103515245u + 12345u) {
+    film += (film.size() / 20000) % 2 == 0 ? static_cast<char>(x >> 24) : 'f';
+  }
+  files.insert(files.begin() + 20, {"media\\film.bin", film});
+  for (auto& [name, contents] : files) AddFile(name, contents);
+  // The search index reads searchable pages whole; this test is about how
+  // files are packed, so every file is packed as the setup says.
+  inputs_.searchIndex = false;
   project_.compression = GetParam().compression;
   struct Setup {
     const char* name;
     unsigned threads;
     uint64_t budget;
+    uint64_t streamedFileSize;
   };
+  const uint64_t whole = UINT64_MAX;
   const Setup setups[] = {
-      {"one thread", 1, PackPool::kDefaultBudget},   {"one per core", 0, PackPool::kDefaultBudget},
-      {"four threads", 4, PackPool::kDefaultBudget}, {"three threads, one file ahead", 3, 1},
-      {"two threads, a small budget", 2, 600000},
+      {"one thread", 1, PackPool::kDefaultBudget, whole},
+      {"one per core", 0, PackPool::kDefaultBudget, whole},
+      {"four threads", 4, PackPool::kDefaultBudget, whole},
+      {"three threads, one file ahead", 3, 1, whole},
+      {"two threads, a small budget", 2, 600000, whole},
+      {"the film in pieces, a small budget", 2, 600000, 1000000},
+      {"every file in pieces", 1, PackPool::kDefaultBudget, 0},
   };
   Bytes reference;
   std::vector<std::string> referenceShown;
@@ -570,9 +631,11 @@ TEST_P(ParallelPackingTest, BookIsByteForByteTheOneThreadBook) {
     SCOPED_TRACE(setup.name);
     inputs_.packThreads = setup.threads;
     inputs_.packBudget = setup.budget;
+    inputs_.streamedFileSize = setup.streamedFileSize;
     progress_ = RecordingProgress();
     project_.ebookPath = dir_.File(std::string("book-") + std::to_string(setup.threads) + "-" +
-                                   std::to_string(setup.budget));
+                                   std::to_string(setup.budget) + "-" +
+                                   std::to_string(setup.streamedFileSize));
     ASSERT_TRUE(Run()) << (prompt_.messages.empty() ? "" : prompt_.messages[0].text);
     Bytes book = test::ReadFileBytes(project_.ebookPath);
     ASSERT_EQ(progress_.steps, 36);
@@ -586,8 +649,11 @@ TEST_P(ParallelPackingTest, BookIsByteForByteTheOneThreadBook) {
   }
   // The reference itself holds every file.
   CUpdateStore store;
-  ASSERT_TRUE(store.Open(dir_.File("book-1-" + std::to_string(PackPool::kDefaultBudget)), true));
-  EXPECT_EQ(Unpacked(store, 36), test::ReadFileBytes(source_ + "/dir3/file35.htm"));
+  ASSERT_TRUE(store.Open(dir_.File("book-1-" + std::to_string(PackPool::kDefaultBudget) + "-" +
+                                   std::to_string(whole)),
+                         true));
+  EXPECT_EQ(Unpacked(store, 21), test::StringBytes(film));
+  EXPECT_EQ(Unpacked(store, 36), test::ReadFileBytes(source_ + "/dir2/file34.htm"));
   EXPECT_EQ(Unpacked(store, 1), Bytes());
 }
 

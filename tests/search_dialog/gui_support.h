@@ -76,8 +76,10 @@ inline void ClickRow(GtkTreeView* view, int row, int clicks) {
   PumpPending();
 }
 
-// Presses and releases a key in window, which hands it to its focus widget.
-inline void PressKey(GtkWindow* window, guint keyval) {
+// Presses and releases a key (with the modifiers held) in window, which
+// hands it to its accelerators and its focus widget.
+inline void PressKey(GtkWindow* window, guint keyval,
+                     GdkModifierType modifiers = static_cast<GdkModifierType>(0)) {
   GdkWindow* target = gtk_widget_get_window(GTK_WIDGET(window));
   GdkDisplay* display = gdk_window_get_display(target);
   GdkDevice* keyboard = gdk_seat_get_keyboard(gdk_display_get_default_seat(display));
@@ -102,6 +104,7 @@ inline void PressKey(GtkWindow* window, guint keyval) {
     event->key.send_event = TRUE;
     event->key.time = static_cast<guint32>(g_get_monotonic_time() / 1000);
     event->key.keyval = keyval;
+    event->key.state = modifiers;
     event->key.hardware_keycode = keycode;
     gdk_event_set_device(event, keyboard);
     gdk_event_set_source_device(event, keyboard);

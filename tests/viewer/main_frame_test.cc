@@ -579,7 +579,7 @@ TEST_F(FrameTest, BannerOfTheCompilersHelpFolderTakesNoRoom) {
   auto viewer = Open(book_.Build());
   ASSERT_TRUE(viewer->WaitForLoads(1)) << viewer->lastFailure;
   CHtmlViewBanner& banner = viewer->Frame().Banner();
-  GtkWidget* splitter = gtk_widget_get_parent(GTK_WIDGET(viewer->View()));
+  GtkWidget* splitter = gtk_widget_get_ancestor(GTK_WIDGET(viewer->View()), GTK_TYPE_PANED);
   ASSERT_TRUE(test::PumpUntil([&] {
     const char* uri = webkit_web_view_get_uri(banner.WebView());
     return uri != nullptr && std::string(uri) == "e-book:///ebookhelp/ad1.html" &&
@@ -870,7 +870,7 @@ TEST_F(FrameTest, SphinxBookReadsInTheContentsOrderAndSearchesPagesOnly) {
   SearchDialogContext& search = viewer->program.SearchContext();
   SearchResults results;
   ASSERT_TRUE(RunSearch(
-      "asyncio", {}, search.SearchablePages(),
+      "asyncio", {}, search.PagesToSearch("asyncio", {}),
       [&](const SearchablePage& page, std::vector<uint8_t>* raw) {
         return search.LoadPage(page, raw);
       },

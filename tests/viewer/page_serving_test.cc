@@ -231,6 +231,47 @@ TEST_F(PageServingTest, PageReadsTheBooksOwnFilesWithFetchAndXmlHttpRequest) {
             "{\"high\": \"06:12\"}");
 }
 
+// A large entry (a film, a recording) is unpacked as the page reads it and
+// comes out whole; a byte range of it, as a film's player asks when the
+// reader scrubs, comes as that range. The same holds for a small entry,
+// unpacked in one piece.
+TEST_F(PageServingTest, LargeEntriesStreamWholeAndInTheRangesAsked) {
+  std::string film;
+  for (uint32_t x = 1; film.size() < 20u * 1000 * 1000; x = x * 1664525u + 1013904223u) {
+    film += (film.size() / 8192) % 2 == 0 ? static_cast<char>(x >> 24) : 'w';
+  }
+  uint32_t sum = 0;
+  for (unsigned char c : film) sum = sum * 31 + c;
+  book_.Add("index.html", HtmlPage("Home", "<p>home</p>"));
+  book_.Add("media\\film.bin", film);
+  book_.Add("media\\short.bin", film.substr(0, 100000));
+  auto viewer = Open(book_.Build());
+  ASSERT_TRUE(viewer->WaitForLoads(1)) << viewer->lastFailure;
+  // Read to the end through the body's stream, summing as it comes.
+  const char* readAll =
+      "const r = await fetch('media/film.bin');"
+      "const reader = r.body.getReader(); let n = 0, sum = 0;"
+      "for (;;) { const {done, value} = await reader.read(); if (done) break;"
+      "  for (const b of value) sum = (Math.imul(sum, 31) + b) >>> 0; n += value.length; }"
+      "return [r.status, r.headers.get('content-length'), n, sum].join(' ');";
+  EXPECT_EQ(viewer->Call(readAll), "200 20000000 20000000 " + std::to_string(sum));
+  for (const char* name : {"film.bin", "short.bin"}) {
+    SCOPED_TRACE(name);
+    std::string range = viewer->Call(
+        std::string("const r = await fetch('media/") + name +
+        "', {headers: {Range: 'bytes=65530-65539'}});"
+        "const b = new Uint8Array(await r.arrayBuffer());"
+        "return [r.status, r.headers.get('content-range'), Array.from(b).join(',')].join(' ');");
+    std::string expected;
+    for (int i = 65530; i < 65540; ++i) {
+      expected +=
+          (expected.empty() ? "" : ",") + std::to_string(static_cast<unsigned char>(film[i]));
+    }
+    std::string size = std::string(name) == "film.bin" ? "20000000" : "100000";
+    EXPECT_EQ(range, "206 bytes 65530-65539/" + size + " " + expected);
+  }
+}
+
 // Replacement pairs that make a page grow past every bound fail that page
 // alone, with a message in the log; the book goes on.
 TEST_F(PageServingTest, ReplacementThatGrowsWithoutBoundFailsThatPageOnly) {

@@ -182,7 +182,7 @@ TEST_F(SerialTest, ScreenshotOfABookWithTheDefaults) {
   WaitUntilDrawn(*viewer);
   EXPECT_FALSE(gtk_widget_get_visible(GTK_WIDGET(viewer->Frame().Banner().WebView())));
   EXPECT_FALSE(gtk_widget_get_visible(GTK_WIDGET(viewer->Frame().LogoBar())));
-  GtkWidget* splitter = gtk_widget_get_parent(GTK_WIDGET(viewer->View()));
+  GtkWidget* splitter = gtk_widget_get_ancestor(GTK_WIDGET(viewer->View()), GTK_TYPE_PANED);
   EXPECT_EQ(gtk_widget_get_allocated_height(GTK_WIDGET(viewer->View())),
             gtk_widget_get_allocated_height(splitter));
   Save(CaptureScreenOver(viewer->Frame().Window()), "defaults-book.png", *viewer);

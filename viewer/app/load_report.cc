@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include <zlib.h>
 
@@ -42,6 +43,11 @@ LoadReport::LoadReport(ViewerProgram& program, bool nothingToLoad) : program(pro
   }
   g_signal_connect(view, "load-changed", G_CALLBACK(LoadChangedCb), this);
   g_signal_connect(view, "load-failed", G_CALLBACK(LoadFailedCb), this);
+  const char* value = std::getenv("QB_EBOOK_EXIT_AFTER_LOAD");
+  if (value != nullptr && g_str_has_prefix(value, "title:")) {
+    awaitedTitle = value + std::strlen("title:");
+    g_signal_connect(view, "notify::title", G_CALLBACK(TitleChangedCb), this);
+  }
 }
 
 LoadReport::~LoadReport() {
@@ -49,8 +55,19 @@ LoadReport::~LoadReport() {
   if (program.Frame() != nullptr) g_signal_handlers_disconnect_by_data(view, this);
 }
 
-void LoadReport::LoadChangedCb(WebKitWebView* /*view*/, WebKitLoadEvent event, LoadReport* self) {
-  if (event == WEBKIT_LOAD_FINISHED) self->Report(nullptr);
+void LoadReport::LoadChangedCb(WebKitWebView* view, WebKitLoadEvent event, LoadReport* self) {
+  if (event != WEBKIT_LOAD_FINISHED) return;
+  self->loaded = true;
+  if (self->awaitedTitle.empty()) {
+    self->Report(nullptr);
+  } else {
+    TitleChangedCb(view, nullptr, self);
+  }
+}
+
+void LoadReport::TitleChangedCb(WebKitWebView* view, GParamSpec*, LoadReport* self) {
+  const char* title = webkit_web_view_get_title(view);
+  if (self->loaded && title != nullptr && self->awaitedTitle == title) self->Report(nullptr);
 }
 
 gboolean LoadReport::LoadFailedCb(WebKitWebView* /*view*/, WebKitLoadEvent /*event*/,

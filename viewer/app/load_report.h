@@ -10,7 +10,9 @@
 //
 // to standard output and closes its window, so the program exits the way it
 // does when a reader closes it. A book without pages reports at once, with
-// an empty URI.
+// an empty URI. With the value "title:<text>" the report waits, after the
+// load, until the page has set its title to <text>: a benchmark's page
+// says so when it has done what is measured (read a film to its end).
 #pragma once
 
 #include <webkit2/webkit2.h>
@@ -36,12 +38,16 @@ class LoadReport {
                                GError* error, LoadReport* self);
   static gboolean ReportNowCb(gpointer self);
   static void TitleCb(GObject* view, GAsyncResult* result, gpointer self);
+  static void TitleChangedCb(WebKitWebView* view, GParamSpec* spec, LoadReport* self);
   void Report(const char* failure);
   void Print(const char* title);
 
   ViewerProgram& program;
   WebKitWebView* view = nullptr;
   std::string failure;
+  // The title the page sets when it is done; empty: the load is enough.
+  std::string awaitedTitle;
+  bool loaded = false;
   bool reported = false;
   guint idleSource = 0;
 };

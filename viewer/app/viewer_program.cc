@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "viewer/app/load_report.h"
+#include "viewer/ui/page_order.h"
 #include "viewer/ui/search/search_dialog.h"
 
 #ifndef QB_BANNER_SERVICE
@@ -65,6 +66,8 @@ bool ViewerProgram::CreateMainWindow() {
   };
   if (prompt != nullptr) prompt->SetParent(frame->Window());
   frame->PageView().runSearchDialog = [this] { RunSearch(); };
+  frame->PageView().highlighted = [this](int marks) { HitsMarked(marks); };
+  frame->stepHit = [this](bool forward) { return StepHit(forward); };
   // The search's text cache is filled only once the first page is shown,
   // so that the fill never competes with it.
   g_signal_connect(frame->View(), "load-changed", G_CALLBACK(FirstLoadCb), this);
@@ -84,19 +87,66 @@ void ViewerProgram::RunSearch() {
   // A search goes through the whole book: the rest of a temporary folder
   // is written first.
   app.pages.FinishExtraction();
-  RunSearchDialog(shown->Window(), searchContext, [this](const SearchChoice& choice) {
-    // Every page loaded from now on highlights the text of the result
-    // opened last, until the next search.
-    highlight.text = choice.searchText;
-    highlight.active = true;
-    if (CMainFrame* current = Frame()) current->PageView().OpenForReader(choice.url);
-  });
+  markAfterLoad = false;
+  RunSearchDialog(
+      shown->Window(), searchContext,
+      [this](const SearchChoice& choice) {
+        // Every page loaded from now on highlights the text of the result
+        // opened last, until the next search.
+        highlight.text = choice.searchText;
+        highlight.active = true;
+        markAfterLoad = false;
+        if (CMainFrame* current = Frame()) current->PageView().OpenForReader(choice.url);
+      },
+      [this](bool forward) { StepHit(forward); });
+}
+
+bool ViewerProgram::StepHit(bool forward) {
+  HitSteps& steps = searchContext.steps;
+  CMainFrame* shown = Frame();
+  if (shown == nullptr || !steps.HasResults() || searchContext.listOrder.size() <= steps.Row()) {
+    return false;
+  }
+  HitSteps::Step step = forward ? steps.Next() : steps.Previous();
+  if (!step.openPage) {
+    shown->PageView().MarkHit(step.hit);
+    return true;
+  }
+  highlight.text = searchContext.resultsText;
+  highlight.active = true;
+  markAfterLoad = true;
+  shown->PageView().OpenForReader(searchContext.PageUrl(searchContext.listOrder[step.row]));
+  return true;
+}
+
+void ViewerProgram::HitsMarked(int marks) {
+  HitSteps& steps = searchContext.steps;
+  CMainFrame* shown = Frame();
+  if (shown == nullptr || !steps.HasCurrent() || searchContext.listOrder.size() <= steps.Row()) {
+    return;
+  }
+  const char* uri = webkit_web_view_get_uri(shown->View());
+  std::string expected = searchContext.PageUrl(searchContext.listOrder[steps.Row()]);
+  if (uri == nullptr || NormaliseUrl(expected) != NormaliseUrl(uri)) {
+    // The reader went elsewhere: the next step goes on from the current row.
+    steps.LeftPage();
+    markAfterLoad = false;
+    return;
+  }
+  steps.Marked(marks);
+  if (markAfterLoad) {
+    markAfterLoad = false;
+    shown->PageView().MarkHit(steps.Hit());
+  }
 }
 
 void ViewerProgram::FirstLoadCb(WebKitWebView* view, WebKitLoadEvent event, ViewerProgram* self) {
   if (event != WEBKIT_LOAD_FINISHED) return;
   g_signal_handlers_disconnect_by_func(view, reinterpret_cast<gpointer>(FirstLoadCb), self);
-  // The fill reads the pages from the folder once they are all there.
+  // The fill reads the pages from the folder once they are all there. A
+  // book with a search index needs no fill: the index finds the pages, and
+  // only those are read.
+  if (self->searchContext.HasIndex()) return;
   self->app.pages.WhenExtracted([self] { self->searchContext.StartFill(); });
 }
 

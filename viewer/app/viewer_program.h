@@ -62,6 +62,12 @@ class ViewerProgram : public ViewerShell {
   // The Search command: the dialog, with each result the reader opens
   // shown behind it, its hits highlighted.
   void RunSearch();
+  // F3, Shift+F3, Next hit and Previous hit: the next or previous hit of
+  // the last search's results, opening their pages as needed. False when
+  // there are no results.
+  bool StepHit(bool forward);
+  // A page was highlighted with marks hits.
+  void HitsMarked(int marks);
   static gboolean CloseSoonCb(gpointer self);
   static void FirstLoadCb(WebKitWebView* view, WebKitLoadEvent event, ViewerProgram* self);
 
@@ -69,6 +75,9 @@ class ViewerProgram : public ViewerShell {
   GObjectPtr<WebKitWebContext> context;
   EBookSchemeHandler* scheme = nullptr;  // owned by context
   HighlightRequest highlight;
+  // A step opened a page: once it is highlighted, its first hit (0) or its
+  // last (HitSteps::kLastHit) is marked apart.
+  bool markAfterLoad = false;
   // Kept for the whole run: it caches the pages' text between searches.
   SearchDialogContext searchContext{app};
   std::unique_ptr<CSplashWnd> splash;

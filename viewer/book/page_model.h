@@ -99,6 +99,9 @@ class PageModel {
   // Called once an item has been unpacked: its packed bytes need not stay
   // resident (CUpdateStore::ReleaseItemPages).
   void Unpacked(const CUpdateElem& item) const { store.ReleaseItemPages(item); }
+  // The same for the first upTo packed bytes of an item being unpacked
+  // piece by piece.
+  void Unpacked(const CUpdateElem& item, size_t upTo) const { store.ReleaseItemPages(item, upTo); }
 
   bool ExtractFromMemory() const { return extractFromMemory; }
   const std::vector<std::string>& PageUrls() const { return pageUrls; }

@@ -6,6 +6,7 @@
 #include <optional>
 #include <vector>
 
+#include "common/payload/block_unpacker.h"
 #include "common/platform/glib_ptr.h"
 #include "viewer/book/viewer_log.h"
 #include "viewer/protocol/ebook_protocol.h"
@@ -46,6 +47,82 @@ std::string GuessMimeType(const std::string& name, const uint8_t* data, size_t s
   return mime ? std::string(mime.get()) : std::string(kUnknownType);
 }
 
+namespace {
+
+// The part of an entry of size bytes that a request asks for: all of it,
+// one range of a "Range: bytes=..." header, or nothing it could have.
+struct Span {
+  uint64_t start = 0;
+  uint64_t length = 0;
+  bool partial = false;
+  bool unsatisfiable = false;
+};
+
+Span RequestedSpan(WebKitURISchemeRequest* request, uint64_t size) {
+  Span span;
+  span.length = size;
+  SoupMessageHeaders* headers = webkit_uri_scheme_request_get_http_headers(request);
+  if (headers == nullptr || soup_message_headers_get_one(headers, "Range") == nullptr) return span;
+  SoupRange* ranges = nullptr;
+  int count = 0;
+  if (!soup_message_headers_get_ranges(headers, static_cast<goffset>(size), &ranges, &count)) {
+    span.unsatisfiable = true;
+    span.length = 0;
+    return span;
+  }
+  // Several ranges at once (multipart answers) are not worth their
+  // complexity here: such a request gets the whole entry.
+  if (count == 1) {
+    span.start = static_cast<uint64_t>(ranges[0].start);
+    span.length = static_cast<uint64_t>(ranges[0].end - ranges[0].start + 1);
+    span.partial = true;
+  }
+  soup_message_headers_free_ranges(headers, ranges);
+  return span;
+}
+
+// A range the entry does not have fails the request: WebKit never finishes
+// a custom scheme's 416 answer, so the page's fetch would wait for ever.
+void RefuseRange(WebKitURISchemeRequest* request, uint64_t size) {
+  GErrorPtr error(g_error_new(G_IO_ERROR, G_IO_ERROR_INVALID_ARGUMENT,
+                              "the range asked for is not within the %" G_GUINT64_FORMAT
+                              " bytes of the entry",
+                              static_cast<guint64>(size)));
+  webkit_uri_scheme_request_finish_error(request, error.get());
+}
+
+// Hands WebKit length bytes from stream for an entry of size bytes, with the
+// span's status and the headers every book response carries.
+void FinishWith(WebKitURISchemeRequest* request, GInputStream* stream, const Span& span,
+                uint64_t size, const std::string& mime) {
+  GObjectPtr<WebKitURISchemeResponse> response(
+      webkit_uri_scheme_response_new(stream, static_cast<gint64>(span.length)));
+  if (span.partial) {
+    webkit_uri_scheme_response_set_status(response.get(), 206, "Partial Content");
+  } else {
+    webkit_uri_scheme_response_set_status(response.get(), 200, "OK");
+  }
+  webkit_uri_scheme_response_set_content_type(response.get(), mime.c_str());
+  // A status and the book's own origin let the book's pages read its
+  // entries with fetch and XMLHttpRequest as well as show them; without
+  // them WebKit refuses such reads as failed cross-origin requests.
+  SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+  soup_message_headers_append(headers, "Access-Control-Allow-Origin", kBookOrigin);
+  soup_message_headers_append(headers, "Accept-Ranges", "bytes");
+  soup_message_headers_append(headers, "Access-Control-Expose-Headers",
+                              "Content-Range, Accept-Ranges");
+  soup_message_headers_set_content_length(headers, static_cast<goffset>(span.length));
+  if (span.partial) {
+    soup_message_headers_set_content_range(headers, static_cast<goffset>(span.start),
+                                           static_cast<goffset>(span.start + span.length - 1),
+                                           static_cast<goffset>(size));
+  }
+  webkit_uri_scheme_response_set_http_headers(response.get(), headers);  // takes them
+  webkit_uri_scheme_request_finish_with_response(request, response.get());
+}
+
+}  // namespace
+
 EBookSchemeHandler* EBookSchemeHandler::Register(WebKitWebContext* context,
                                                  const PageModel* pages) {
   auto* handler = new EBookSchemeHandler(pages);
@@ -64,6 +141,10 @@ void EBookSchemeHandler::RequestCb(WebKitURISchemeRequest* request, gpointer sel
   // wrong on the way (memory included), with an error.
   bool finished = false;
   CatchAtEdge(uri, [&] {
+    if (handler->ServeStreamed(request, uri)) {
+      finished = true;
+      return;
+    }
     std::optional<Served> served = handler->Serve(uri);
     if (!served) return;
     gsize size = served->bytes.size();
@@ -72,18 +153,16 @@ void EBookSchemeHandler::RequestCb(WebKitURISchemeRequest* request, gpointer sel
         owned->data(), owned->size(),
         [](gpointer vector) { delete static_cast<std::vector<uint8_t>*>(vector); }, owned.get()));
     owned.release();  // the bytes own the vector now
-    GObjectPtr<GInputStream> stream(g_memory_input_stream_new_from_bytes(data.get()));
-    // A status and the book's own origin let the book's pages read its
-    // entries with fetch and XMLHttpRequest as well as show them; without
-    // them WebKit refuses such reads as failed cross-origin requests.
-    GObjectPtr<WebKitURISchemeResponse> response(
-        webkit_uri_scheme_response_new(stream.get(), static_cast<gint64>(size)));
-    webkit_uri_scheme_response_set_status(response.get(), 200, "OK");
-    webkit_uri_scheme_response_set_content_type(response.get(), served->mime.c_str());
-    SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
-    soup_message_headers_append(headers, "Access-Control-Allow-Origin", kBookOrigin);
-    webkit_uri_scheme_response_set_http_headers(response.get(), headers);  // takes them
-    webkit_uri_scheme_request_finish_with_response(request, response.get());
+    Span span = RequestedSpan(request, size);
+    if (span.unsatisfiable) {
+      RefuseRange(request, size);
+      finished = true;
+      return;
+    }
+    GBytesPtr part(g_bytes_new_from_bytes(data.get(), static_cast<gsize>(span.start),
+                                          static_cast<gsize>(span.length)));
+    GObjectPtr<GInputStream> stream(g_memory_input_stream_new_from_bytes(part.get()));
+    FinishWith(request, stream.get(), span, size, served->mime);
     finished = true;
   });
   if (!finished) handler->Fail(request, uri);
@@ -95,6 +174,37 @@ void EBookSchemeHandler::Fail(WebKitURISchemeRequest* request, const char* uri) 
   ++failures;
   GErrorPtr error(g_error_new(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "%s: not in this e-book", uri));
   webkit_uri_scheme_request_finish_error(request, error.get());
+}
+
+bool EBookSchemeHandler::ServeStreamed(WebKitURISchemeRequest* request, const std::string& uri) {
+  if (pages == nullptr) return false;
+  std::string path;
+  if (Failed(UrlToPath(uri.substr(0, uri.find('#')), &path))) return false;
+  // Entries of the temporary folder are no business of the scheme.
+  if (pages->ExtractFromMemory() && !IsHelpEntry(path)) return false;
+  const PageRecord* record = pages->FindPage(path);
+  if (record == nullptr) return false;
+  // The replacement pairs work on a page's whole text.
+  if (record->inSequence != 0 && !pages->FindStrings().empty()) return false;
+  const CUpdateElem* item = pages->ContentItem(*record);
+  if (item == nullptr) return false;
+  BlockUnpacker sniffer(item->Data(), item->size);
+  if (!sniffer.Ok() || sniffer.Size() <= kStreamedEntrySize) return false;
+  // The type from the name and the first bytes, as for a whole entry.
+  uint8_t head[4096];
+  long got = sniffer.Read(head, sizeof head);
+  if (got <= 0) return false;
+  std::string mime = GuessMimeType(record->name, head, static_cast<size_t>(got));
+  uint64_t size = sniffer.Size();
+  Span span = RequestedSpan(request, size);
+  if (span.unsatisfiable) {
+    RefuseRange(request, size);
+    return true;
+  }
+  GObjectPtr<GInputStream> stream(
+      NewEntryStream(access, item, record->name, span.start, span.length));
+  FinishWith(request, stream.get(), span, size, mime);
+  return true;
 }
 
 std::optional<EBookSchemeHandler::Served> EBookSchemeHandler::Serve(const std::string& uri) {

@@ -24,17 +24,19 @@ bool SubstringMatcher::Matches(const std::string& word) {
   return FindText(text, word, 0) != std::string_view::npos;
 }
 
+bool WholeWordAt(std::string_view text, size_t pos, size_t length) {
+  if (pos > 0 && IsWordByte(static_cast<unsigned char>(text[pos - 1]))) return false;
+  // An occurrence at or after the last byte has nothing after it; past the
+  // word's end the text's end counts as a non-word byte.
+  size_t after = pos + length;
+  return pos + 1 >= text.size() || after >= text.size() ||
+         !IsWordByte(static_cast<unsigned char>(text[after]));
+}
+
 bool WholeWordMatcher::Matches(const std::string& word) {
   for (size_t pos = FindText(text, word, 0); pos != std::string_view::npos;
        pos = FindText(text, word, pos + 1)) {
-    if (pos > 0 && IsWordByte(static_cast<unsigned char>(text[pos - 1]))) continue;
-    // An occurrence at or after the last byte has nothing after it; past the
-    // word's end the text's end counts as a non-word byte.
-    size_t after = pos + word.size();
-    if (pos + 1 >= text.size() || after >= text.size() ||
-        !IsWordByte(static_cast<unsigned char>(text[after]))) {
-      return true;
-    }
+    if (WholeWordAt(text, pos, word.size())) return true;
   }
   return false;
 }

@@ -20,6 +20,10 @@ bool IsWordByte(unsigned char c);
 // word occurs at from (when from is within the text).
 size_t FindText(std::string_view text, std::string_view word, size_t from);
 
+// Whether the occurrence of a word of length bytes at pos stands as a whole
+// word: no word byte directly before it, none directly after it.
+bool WholeWordAt(std::string_view text, size_t pos, size_t length);
+
 // Whole words off: the word occurs anywhere in the text.
 class SubstringMatcher : public QueryEvent {
  public:

@@ -12,6 +12,13 @@
 
 namespace qb {
 
+void SearchResults::Clear() {
+  titles.clear();
+  keys.clear();
+  hits.clear();
+  snippets.clear();
+}
+
 void PageTextCache::Clear() {
   entries.clear();
   bytes = 0;
@@ -50,11 +57,11 @@ class PageTextSource {
     const void* zero = raw.empty() ? nullptr : std::memchr(raw.data(), 0, raw.size());
     size_t length = zero != nullptr ? static_cast<const uint8_t*>(zero) - raw.data() : raw.size();
     rawPage = std::string_view(reinterpret_cast<const char*>(raw.data()), length);
-    transient = ExtractPageText(rawPage);
+    original = ExtractPageText(rawPage);
     if (cache != nullptr && !raw.empty()) {
       PageTextCache::Entry fresh;
       fresh.title = ExtractPageTitle(rawPage);
-      fresh.text = std::move(transient);
+      fresh.text = std::move(original);
       if (!matchCase) SetLowered(&fresh, LowerText(fresh.text));
       size_t cost = PageTextCache::Cost(page.key, fresh);
       if (cache->Fits(cost)) {
@@ -64,10 +71,17 @@ class PageTextSource {
         entry = cached;
         return CachedText(cached);
       }
-      transient = std::move(fresh.text);
+      original = std::move(fresh.text);
     }
-    if (!matchCase) transient = LowerText(transient);
+    if (matchCase) return original;
+    transient = LowerText(original);
     return transient;
+  }
+
+  // The text of the page last given to Text, as the page shows it (not
+  // lowered).
+  std::string_view OriginalText() const {
+    return entry != nullptr ? std::string_view(entry->text) : std::string_view(original);
   }
 
   // Puts the page into the cache as Text does; false when it was read but
@@ -115,6 +129,7 @@ class PageTextSource {
   const PageTextCache::Entry* entry = nullptr;
   std::vector<uint8_t> raw;
   std::string_view rawPage;
+  std::string original;
   std::string transient;
 };
 
@@ -147,8 +162,7 @@ bool RunSearch(const std::string& searchText, const SearchOptions& options,
                const std::vector<SearchablePage>& pages, const PageLoader& load,
                PageTextCache* cache, SearchResults* results) {
   if (searchText.empty()) return false;
-  results->titles.clear();
-  results->keys.clear();
+  results->Clear();
 
   // One parse serves every page: the tree depends on the text alone, and a
   // text that does not parse matches no page.
@@ -161,14 +175,19 @@ bool RunSearch(const std::string& searchText, const SearchOptions& options,
   }
 
   PageTextSource source(cache, load, options.matchCase);
+  const std::vector<std::string> words = QueryWords(root.get());
   // The page map holds each key once, so each key is listed once.
   std::unordered_set<std::string> seen;
   for (const SearchablePage& page : pages) {
     if (!page.searchable || !seen.insert(page.key).second) continue;
     std::string_view text = source.Text(page);
     if (!PageMatches(root.get(), text, options.wholeWords)) continue;
+    HitSummary summary =
+        SummariseHits(source.OriginalText(), text, !options.matchCase, words, options.wholeWords);
     results->titles.push_back(source.Title(page));
     results->keys.push_back(page.key);
+    results->hits.push_back(summary.hits);
+    results->snippets.push_back(std::move(summary.snippet));
   }
   return true;
 }

@@ -15,6 +15,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "viewer/search/hit_summary.h"
+
 namespace qb {
 
 // Shown by the search dialog when a run lists nothing.
@@ -27,6 +29,7 @@ struct SearchablePage {
   std::string key;         // the page-map key; a result opens this page
   std::string name;        // the record's name: listed when the page has no title
   bool searchable = true;  // pages without the flag are passed over
+  uint32_t entryId = 0;    // its content item id (the book's index names pages so); 0 unknown
 };
 
 // Fills *raw with the page's bytes as served (unpacked, replacements
@@ -40,10 +43,15 @@ struct SearchOptions {
   bool wholeWords = false;
 };
 
-// Two parallel lists, in the order of the rows to show.
+// Parallel lists, in the order of the rows to show: each page's title, key,
+// number of hits and the context line around its first hit.
 struct SearchResults {
   std::vector<std::string> titles;
   std::vector<std::string> keys;
+  std::vector<size_t> hits;
+  std::vector<std::vector<SnippetPart>> snippets;
+
+  void Clear();
 };
 
 // The plain text of pages already read, by key, with the title found in the

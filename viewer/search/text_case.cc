@@ -32,6 +32,24 @@ std::string Fold(std::string_view text) {
 
 }  // namespace
 
+size_t LowerCharacterAt(std::string_view text, size_t pos, char* out, size_t* length) {
+  const auto byte = static_cast<unsigned char>(text[pos]);
+  if (byte < 128) {
+    out[0] = kAsciiLower[byte];
+    *length = 1;
+    return pos + 1;
+  }
+  const char* p = text.data() + pos;
+  gunichar c = g_utf8_get_char_validated(p, static_cast<gssize>(text.size() - pos));
+  if (c == static_cast<gunichar>(-1) || c == static_cast<gunichar>(-2)) {
+    out[0] = static_cast<char>(byte);  // not UTF-8: keep the byte
+    *length = 1;
+    return pos + 1;
+  }
+  *length = static_cast<size_t>(g_unichar_to_utf8(g_unichar_tolower(c), out));
+  return static_cast<size_t>(g_utf8_next_char(p) - text.data());
+}
+
 std::string LowerText(std::string_view text) {
   const auto* const in = reinterpret_cast<const unsigned char*>(text.data());
   const size_t size = text.size();
@@ -43,15 +61,9 @@ std::string LowerText(std::string_view text) {
   while (i < size) {
     while (i < size && in[i] < 128) out[o++] = kAsciiLower[in[i++]];
     if (i == size) break;
-    const char* p = text.data() + i;
-    gunichar c = g_utf8_get_char_validated(p, static_cast<gssize>(size - i));
-    if (c == static_cast<gunichar>(-1) || c == static_cast<gunichar>(-2)) {
-      out[o++] = static_cast<char>(in[i++]);  // not UTF-8: keep the byte
-      continue;
-    }
     char buffer[6];
-    size_t length = static_cast<size_t>(g_unichar_to_utf8(g_unichar_tolower(c), buffer));
-    i = static_cast<size_t>(g_utf8_next_char(p) - text.data());
+    size_t length = 0;
+    i = LowerCharacterAt(text, i, buffer, &length);
     if (o + length + (size - i) > out.size()) out.resize(o + length + (size - i));
     out.replace(o, length, buffer, length);
     o += length;

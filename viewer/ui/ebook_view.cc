@@ -247,16 +247,38 @@ void CEBookView::ReplaceDoneCb(GObject* object, GAsyncResult* result, gpointer d
 
 void CEBookView::HighlightText(const std::string& text) {
   if (view == nullptr || text.empty()) return;
-  webkit_web_view_call_async_javascript_function(
-      view, kHighlightFunction, -1, StringArgument("text", text), kScriptWorld, nullptr,
-      cancellable.get(), HighlightDoneCb, nullptr);
+  webkit_web_view_call_async_javascript_function(view, kHighlightFunction, -1,
+                                                 StringArgument("text", text), kScriptWorld,
+                                                 nullptr, cancellable.get(), HighlightDoneCb, this);
 }
 
-void CEBookView::HighlightDoneCb(GObject* object, GAsyncResult* result, gpointer /*data*/) {
+void CEBookView::HighlightDoneCb(GObject* object, GAsyncResult* result, gpointer data) {
   // Highlighting that cannot be done is left undone, without a message.
+  GError* error = nullptr;
   JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(object),
-                                                                          result, nullptr);
+                                                                          result, &error);
+  if (error != nullptr) {
+    // Cancelled: the view may be gone.
+    g_error_free(error);
+    if (value != nullptr) g_object_unref(value);
+    return;
+  }
+  int marks = value != nullptr && jsc_value_is_number(value) ? jsc_value_to_int32(value) : 0;
   if (value != nullptr) g_object_unref(value);
+  auto* self = static_cast<CEBookView*>(data);
+  if (self != nullptr && self->highlighted) {
+    CatchAtEdge("page view: hits marked", [&] { self->highlighted(marks); });
+  }
+}
+
+void CEBookView::MarkHit(int index) {
+  if (view == nullptr) return;
+  GVariantDict dict;
+  g_variant_dict_init(&dict, nullptr);
+  g_variant_dict_insert(&dict, "index_", "i", static_cast<gint32>(index));
+  webkit_web_view_call_async_javascript_function(view, kMarkHitFunction, -1,
+                                                 g_variant_dict_end(&dict), kScriptWorld, nullptr,
+                                                 cancellable.get(), HighlightDoneCb, nullptr);
 }
 
 void CEBookView::StateChanged() {

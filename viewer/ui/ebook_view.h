@@ -67,8 +67,12 @@ class CEBookView {
   // search's page): the navigation counts as the reader's own, as a click
   // does, so a document it names may go to the desktop.
   void OpenForReader(const std::string& url);
-  // Marks every occurrence of text in the page shown.
+  // Marks every occurrence of text in the page shown; highlighted hears
+  // how many were marked.
   void HighlightText(const std::string& text);
+  // Marks the hit with that index (0-based; negative: the last) apart from
+  // the other marks and scrolls it into view.
+  void MarkHit(int index);
 
   // The page setup and printer settings that the next print starts with
   // (null until the reader has chosen some).
@@ -84,6 +88,8 @@ class CEBookView {
   std::function<void(const std::string&)> setCaption;
   // Called when the zoom level or the kind of document shown has changed.
   std::function<void()> commandStateChanged;
+  // Called with the number of hits marked after each highlight.
+  std::function<void(int marks)> highlighted;
   // The search dialog; until it is set, Search only clears the request.
   std::function<void()> runSearchDialog;
 

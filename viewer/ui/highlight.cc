@@ -28,6 +28,7 @@ for (const node of nodes) {
     const font = document.createElement('font');
     font.setAttribute('color', 'white');
     font.setAttribute('style', 'background-color:darkblue');
+    font.setAttribute('data-qb-hit', '');
     font.textContent = match[0];
     fragment.appendChild(font);
     first = first || font;
@@ -41,6 +42,33 @@ for (const node of nodes) {
 }
 if (first) first.scrollIntoView({block: 'center'});
 return count;
+)js";
+
+}  // namespace qb
+
+namespace qb {
+
+// The marks are the highlight's own FONT elements, in document order.
+const char kMarkHitFunction[] = R"js(
+const marks = document.querySelectorAll('font[data-qb-hit]');
+for (const mark of marks) {
+  if (mark.hasAttribute('data-qb-current')) {
+    mark.removeAttribute('data-qb-current');
+    mark.setAttribute('color', 'white');
+    mark.setAttribute('style', 'background-color:darkblue');
+  }
+}
+if (marks.length == 0) {
+  window.scrollTo(0, 0);
+  return 0;
+}
+const index = index_ < 0 || index_ >= marks.length ? marks.length - 1 : index_;
+const mark = marks[index];
+mark.setAttribute('data-qb-current', '');
+mark.setAttribute('color', 'black');
+mark.setAttribute('style', 'background-color:orange;outline:2px solid orangered');
+mark.scrollIntoView({block: 'center'});
+return marks.length;
 )js";
 
 }  // namespace qb

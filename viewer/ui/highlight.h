@@ -19,4 +19,11 @@ struct HighlightRequest {
 // elements are left alone.
 extern const char kHighlightFunction[];
 
+// The body of the function (argument `index_`) that marks the hit with
+// that index (0-based, in document order; past the end or negative: the
+// last) apart from the others: black on orange with an outline, the others
+// back to white on dark blue. It scrolls that hit into view (the top of the
+// page when there is none) and returns how many hits the page has.
+extern const char kMarkHitFunction[];
+
 }  // namespace qb

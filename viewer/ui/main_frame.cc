@@ -12,6 +12,7 @@
 #include "common/gtk/shell_open.h"
 #include "common/gtk/widget_tree.h"
 #include "viewer/ui/about_box.h"
+#include "viewer/ui/find_bar.h"
 #include "viewer/ui/page_order.h"
 #include "viewer/ui/viewer_resources.h"
 
@@ -41,6 +42,21 @@ constexpr KeyBinding kShownKeys[] = {
     {GDK_KEY_p, GDK_CONTROL_MASK, kIdPrint},
     {GDK_KEY_s, GDK_CONTROL_MASK, kIdSearch},
     {GDK_KEY_F11, static_cast<GdkModifierType>(0), kIdFullScreen},
+};
+
+// The keys of finding, which belong to the window as the command keys do:
+// Ctrl+F opens the find bar, F3 and Shift+F3 step through the hits of the
+// last search (or through the find bar's matches when there are none).
+enum class FindKey { kOpen, kNext, kPrevious };
+struct FindBinding {
+  guint keyval;
+  GdkModifierType modifiers;
+  FindKey key;
+};
+constexpr FindBinding kFindKeys[] = {
+    {GDK_KEY_f, GDK_CONTROL_MASK, FindKey::kOpen},
+    {GDK_KEY_F3, static_cast<GdkModifierType>(0), FindKey::kNext},
+    {GDK_KEY_F3, GDK_SHIFT_MASK, FindKey::kPrevious},
 };
 
 constexpr CommandId kTextSizes[] = {kIdLargest, kIdLarge, kIdMedium, kIdSmall, kIdSmallest};
@@ -118,9 +134,15 @@ CMainFrame::CMainFrame(WebKitWebContext* context, CEBookApp& app, HighlightReque
                                              this->options.bannerReachable);
   GtkPaned* splitter = GTK_PANED(BuilderObject(builder, "splitter"));
   gtk_paned_pack1(splitter, GTK_WIDGET(banner->WebView()), FALSE, FALSE);
-  gtk_paned_pack2(splitter, GTK_WIDGET(pageView->WebView()), TRUE, FALSE);
+  // The find bar lies over the page view's top right corner.
+  findBar = std::make_unique<FindBar>(pageView->WebView());
+  GtkWidget* pageOverlay = gtk_overlay_new();
+  gtk_container_add(GTK_CONTAINER(pageOverlay), GTK_WIDGET(pageView->WebView()));
+  gtk_overlay_add_overlay(GTK_OVERLAY(pageOverlay), findBar->Widget());
+  gtk_paned_pack2(splitter, pageOverlay, TRUE, FALSE);
   // The banner shows itself once its page has something to show.
   gtk_widget_show(GTK_WIDGET(pageView->WebView()));
+  gtk_widget_show(pageOverlay);
 
   pageView->setCaption = [this](const std::string& caption) {
     if (window != nullptr) gtk_window_set_title(window, caption.c_str());
@@ -192,8 +214,44 @@ void CMainFrame::BindKeys() {
     gtk_accel_group_connect(keys, key.keyval, key.modifiers, GTK_ACCEL_VISIBLE,
                             g_cclosure_new(G_CALLBACK(AccelCb), this, nullptr));
   }
+  for (const FindBinding& key : kFindKeys) {
+    gtk_accel_group_connect(keys, key.keyval, key.modifiers, GTK_ACCEL_VISIBLE,
+                            g_cclosure_new(G_CALLBACK(FindAccelCb), this, nullptr));
+  }
   gtk_window_add_accel_group(window, keys);
   g_object_unref(keys);
+}
+
+gboolean CMainFrame::FindAccelCb(GtkAccelGroup* /*group*/, GObject* /*acceleratable*/, guint keyval,
+                                 GdkModifierType modifier, gpointer data) {
+  auto* self = static_cast<CMainFrame*>(data);
+  for (const FindBinding& key : kFindKeys) {
+    if (key.keyval != gdk_keyval_to_lower(keyval) ||
+        key.modifiers != (modifier & gtk_accelerator_get_default_mod_mask())) {
+      continue;
+    }
+    switch (key.key) {
+      case FindKey::kOpen:
+        self->findBar->Open();
+        break;
+      case FindKey::kNext:
+      case FindKey::kPrevious:
+        self->StepHit(key.key == FindKey::kNext);
+        break;
+    }
+    return TRUE;
+  }
+  return FALSE;
+}
+
+void CMainFrame::StepHit(bool forward) {
+  if (stepHit && stepHit(forward)) return;
+  if (!findBar->IsOpen()) return;
+  if (forward) {
+    findBar->Next();
+  } else {
+    findBar->Previous();
+  }
 }
 
 gboolean CMainFrame::AccelCb(GtkAccelGroup* /*group*/, GObject* /*acceleratable*/, guint keyval,

@@ -21,6 +21,7 @@
 #include "viewer/ui/banner_view.h"
 #include "viewer/ui/commands.h"
 #include "viewer/ui/ebook_view.h"
+#include "viewer/ui/find_bar.h"
 #include "viewer/ui/highlight.h"
 
 namespace qb {
@@ -75,6 +76,14 @@ class CMainFrame {
   // Called once when the window is destroyed.
   std::function<void()> onClosed;
 
+  // The find bar over the page view (Ctrl+F).
+  FindBar& Finder() const { return *findBar; }
+  // F3 (forward) and Shift+F3: steps to the next or previous hit of the
+  // last search through stepHit; when that answers false (no results), the
+  // find bar, if open, steps through its matches.
+  void StepHit(bool forward);
+  std::function<bool(bool forward)> stepHit;
+
  private:
   struct Placement {
     int x = 0;
@@ -99,6 +108,8 @@ class CMainFrame {
   static void TextSizeCb(GtkMenuItem* item, CMainFrame* self);
   static gboolean AccelCb(GtkAccelGroup* group, GObject* acceleratable, guint keyval,
                           GdkModifierType modifier, gpointer self);
+  static gboolean FindAccelCb(GtkAccelGroup* group, GObject* acceleratable, guint keyval,
+                              GdkModifierType modifier, gpointer self);
   static gboolean WindowStateCb(GtkWidget* widget, GdkEventWindowState* event, CMainFrame* self);
   static void DestroyCb(GtkWidget* widget, CMainFrame* self);
 
@@ -117,6 +128,7 @@ class CMainFrame {
   std::set<CommandId> leftOut;
   std::unique_ptr<CEBookView> pageView;
   std::unique_ptr<CHtmlViewBanner> banner;
+  std::unique_ptr<FindBar> findBar;
   CAboutBox* aboutBox = nullptr;  // lives on ShowAbout's stack
   bool fullScreen = false;
   // Full screen done by the frame itself, for a desktop whose window

@@ -2,9 +2,11 @@
 
 #include <glib.h>
 
+#include "common/payload/payload_format.h"
 #include "common/platform/glib_ptr.h"
 #include "viewer/book/ebook_app.h"
 #include "viewer/book/page_buffer.h"
+#include "viewer/search/indexed_search.h"
 
 namespace qb {
 
@@ -74,6 +76,7 @@ std::vector<SearchablePage> SearchDialogContext::SearchablePages() const {
     if (model.FindPage(page.key) != record.get()) continue;
     page.name = name;
     page.searchable = record->searchable != 0;
+    page.entryId = record->entryId & 0xFFFF;  // content ids are 16-bit
     pages.push_back(std::move(page));
   }
   return pages;
@@ -100,5 +103,23 @@ std::string SearchDialogContext::PageUrl(const std::string& key) const {
 }
 
 Settings SearchDialogContext::Profile() const { return app.Profile(); }
+
+const TrigramIndex& SearchDialogContext::Index() const {
+  if (!indexLooked) {
+    indexLooked = true;
+    const CUpdateElem* item = app.store.Find(kInfoGroup, kInfoSearchIndex);
+    if (item != nullptr && app.findStrings.empty()) index.Open(item->Data(), item->size);
+  }
+  return index;
+}
+
+bool SearchDialogContext::HasIndex() const { return Index().IsOpen(); }
+
+std::vector<SearchablePage> SearchDialogContext::PagesToSearch(const std::string& text,
+                                                               const SearchOptions& options) const {
+  std::vector<SearchablePage> pages = SearchablePages();
+  NarrowByIndex(Index(), text, options, &pages);
+  return pages;
+}
 
 }  // namespace qb

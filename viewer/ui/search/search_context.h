@@ -14,7 +14,9 @@
 #include <vector>
 
 #include "common/platform/settings.h"
+#include "viewer/search/hit_steps.h"
 #include "viewer/search/page_search.h"
+#include "viewer/search/trigram_index.h"
 
 namespace qb {
 
@@ -43,6 +45,16 @@ class SearchDialogContext {
   // extracted page as it is, anything else through the e-book: scheme.
   std::string PageUrl(const std::string& key) const;
 
+  // The pages a search for text with these options reads: SearchablePages
+  // less those the book's search index rules out (indexed_search.h). A
+  // book without an index, or with one that cannot be read, gives them all.
+  std::vector<SearchablePage> PagesToSearch(const std::string& text,
+                                            const SearchOptions& options) const;
+  // Whether the book carries a search index the search uses. Not when the
+  // book has replacement pairs: the index was built from the files before
+  // any pair was applied.
+  bool HasIndex() const;
+
   // The book's per-user settings, where the history lives.
   Settings Profile() const;
 
@@ -59,18 +71,28 @@ class SearchDialogContext {
   // The rows of the last search (titles and keys, in the same order); kept
   // after the dialog closes, emptied by the next search.
   SearchResults results;
+  // The text of that search, as typed: stepping highlights it.
+  std::string resultsText;
+  // The result keys in the order the list shows them (page order, or by
+  // hits), and where stepping through their hits stands.
+  std::vector<std::string> listOrder;
+  HitSteps steps;
 
  private:
   // Whether the entry was extracted and is served from its file.
   bool InTemporaryFolder(const std::string& name) const;
 
   static gboolean FillCb(gpointer self);
+  // Opens the index where it lies in the mapped book, once.
+  const TrigramIndex& Index() const;
 
   const CEBookApp& app;
   PageTextCache textCache;
   std::vector<SearchablePage> fillPages;
   size_t fillNext = 0;
   guint fillSource = 0;
+  mutable TrigramIndex index;
+  mutable bool indexLooked = false;
 };
 
 }  // namespace qb

@@ -1,5 +1,7 @@
 #include "viewer/ui/search/search_dialog.h"
 
+#include <algorithm>
+
 #include "common/gtk/gtk_prompt.h"
 #include "common/platform/glib_ptr.h"
 #include "viewer/book/ebook_app.h"
@@ -17,7 +19,22 @@ namespace {
 
 constexpr char kDialogResource[] = "/org/quillbind/viewer/search/search_dialog.ui";
 
-enum ResultColumn { kTitleColumn = 0, kKeyColumn = 1 };
+enum ResultColumn {
+  kTitleColumn = 0,
+  kKeyColumn = 1,
+  kHitsColumn = 2,
+  kMarkupColumn = 3,
+  kOrderColumn = 4,
+};
+
+// Hit words in the context line stand out as the page's own highlight does.
+constexpr char kHitOpen[] = "<span background=\"#1c3f94\" foreground=\"white\">";
+constexpr char kHitClose[] = "</span>";
+
+std::string Escaped(const std::string& text) {
+  GCharPtr escaped(g_markup_escape_text(text.c_str(), static_cast<gssize>(text.size())));
+  return escaped.get();
+}
 
 // The dialog's resources are registered by hand: a constructor in a static
 // library's object would be dropped by the linker when nothing else in that
@@ -64,7 +81,28 @@ class DialogPromptScope {
   bool installed = false;
 };
 
+// Most hits first; pages with as many hits keep their page order.
+gint CompareHits(GtkTreeModel* model, GtkTreeIter* a, GtkTreeIter* b, gpointer /*data*/) {
+  gint hitsA = 0, hitsB = 0, orderA = 0, orderB = 0;
+  gtk_tree_model_get(model, a, kHitsColumn, &hitsA, kOrderColumn, &orderA, -1);
+  gtk_tree_model_get(model, b, kHitsColumn, &hitsB, kOrderColumn, &orderB, -1);
+  if (hitsA != hitsB) return hitsA > hitsB ? -1 : 1;
+  return orderA < orderB ? -1 : (orderA > orderB ? 1 : 0);
+}
+
 }  // namespace
+
+std::string ResultMarkup(const std::string& title, const std::vector<SnippetPart>& snippet) {
+  std::string markup = "<b>" + Escaped(DisplayText(title)) + "</b>\n<small>";
+  for (const SnippetPart& part : snippet) {
+    markup += part.marked ? kHitOpen + Escaped(part.text) + kHitClose : Escaped(part.text);
+  }
+  return markup + "</small>";
+}
+
+std::string PagesFoundText(size_t count) {
+  return count == 1 ? "1 page found" : std::to_string(count) + " pages found";
+}
 
 SearchDialog::SearchDialog(GtkWindow* parent, SearchDialogContext& context) : context(context) {
   RegisterResources();
@@ -78,6 +116,11 @@ SearchDialog::SearchDialog(GtkWindow* parent, SearchDialogContext& context) : co
   cancelButton = BuilderObject<GtkButton>(builder.get(), "cancel_button");
   resultsView = BuilderObject<GtkTreeView>(builder.get(), "results_view");
   resultsStore = BuilderObject<GtkListStore>(builder.get(), "results_store");
+  resultsCount = BuilderObject<GtkLabel>(builder.get(), "results_count");
+  nextHitButton = BuilderObject<GtkButton>(builder.get(), "next_hit_button");
+  previousHitButton = BuilderObject<GtkButton>(builder.get(), "previous_hit_button");
+  gtk_tree_sortable_set_sort_func(GTK_TREE_SORTABLE(resultsStore), kHitsColumn, CompareHits,
+                                  nullptr, nullptr);
   // The dialog lives on after the builder goes (GTK keeps toplevels until
   // they are destroyed); the store lives as long as the view that shows it.
 
@@ -87,6 +130,11 @@ SearchDialog::SearchDialog(GtkWindow* parent, SearchDialogContext& context) : co
   g_signal_connect(searchButton, "clicked", G_CALLBACK(SearchClickedCb), this);
   g_signal_connect(cancelButton, "clicked", G_CALLBACK(CancelClickedCb), this);
   g_signal_connect(resultsView, "row-activated", G_CALLBACK(RowActivatedCb), this);
+  g_signal_connect(nextHitButton, "clicked", G_CALLBACK(NextHitClickedCb), this);
+  g_signal_connect(previousHitButton, "clicked", G_CALLBACK(PreviousHitClickedCb), this);
+  // Sorting emits "sort-column-changed" before it moves the rows.
+  g_signal_connect(resultsStore, "rows-reordered", G_CALLBACK(RowsReorderedCb), this);
+  g_signal_connect(dialog, "key-press-event", G_CALLBACK(KeyPressCb), this);
   g_signal_connect(dialog, "response", G_CALLBACK(ResponseCb), this);
   g_signal_connect(dialog, "destroy", G_CALLBACK(DestroyCb), this);
 
@@ -101,6 +149,9 @@ SearchDialog::~SearchDialog() {
   g_signal_handlers_disconnect_by_data(searchButton, this);
   g_signal_handlers_disconnect_by_data(cancelButton, this);
   g_signal_handlers_disconnect_by_data(resultsView, this);
+  g_signal_handlers_disconnect_by_data(resultsStore, this);
+  g_signal_handlers_disconnect_by_data(nextHitButton, this);
+  g_signal_handlers_disconnect_by_data(previousHitButton, this);
   gtk_widget_destroy(widget);
 }
 
@@ -141,8 +192,9 @@ void SearchDialog::Search() {
   PageLoader load = [this](const SearchablePage& page, std::vector<uint8_t>* raw) {
     return context.LoadPage(page, raw);
   };
-  RunSearch(searchText, options, context.SearchablePages(), load, &context.TextCache(),
-            &context.results);
+  RunSearch(searchText, options, context.PagesToSearch(searchText, options), load,
+            &context.TextCache(), &context.results);
+  context.resultsText = searchText;
   ShowResults(context.results);
   SetWaitCursor(false);
   if (context.results.titles.empty()) {
@@ -177,6 +229,7 @@ bool SearchDialog::OpenResult(int row) {
   opened.url = context.PageUrl(opened.key);
   opened.searchText = searchText;
   choice = std::move(opened);
+  context.steps.Opened(static_cast<size_t>(row));
   // The dialog stays: the reader may open the next result from the same
   // list, and the page behind shows each one with its hits highlighted.
   if (onOpen) onOpen(*choice);
@@ -214,9 +267,80 @@ void SearchDialog::ShowResults(const SearchResults& results) {
   gtk_list_store_clear(resultsStore);
   for (size_t i = 0; i < results.titles.size(); ++i) {
     std::string title = DisplayText(results.titles[i]);
-    gtk_list_store_insert_with_values(resultsStore, nullptr, -1, kTitleColumn, title.c_str(),
-                                      kKeyColumn, results.keys[i].c_str(), -1);
+    std::string markup = ResultMarkup(results.titles[i], results.snippets[i]);
+    gint hits = static_cast<gint>(std::min<size_t>(results.hits[i], G_MAXINT));
+    gtk_list_store_insert_with_values(
+        resultsStore, nullptr, -1, kTitleColumn, title.c_str(), kKeyColumn, results.keys[i].c_str(),
+        kHitsColumn, hits, kMarkupColumn, markup.c_str(), kOrderColumn, static_cast<gint>(i), -1);
   }
+  gtk_label_set_text(resultsCount, PagesFoundText(results.titles.size()).c_str());
+  TakeListOrder();
+  bool any = !results.titles.empty();
+  gtk_widget_set_sensitive(GTK_WIDGET(nextHitButton), any);
+  gtk_widget_set_sensitive(GTK_WIDGET(previousHitButton), any);
+}
+
+void SearchDialog::TakeListOrder() {
+  std::vector<std::string>& order = context.listOrder;
+  order.clear();
+  GtkTreeModel* model = GTK_TREE_MODEL(resultsStore);
+  GtkTreeIter iter;
+  for (gboolean more = gtk_tree_model_get_iter_first(model, &iter); more;
+       more = gtk_tree_model_iter_next(model, &iter)) {
+    gchar* key = nullptr;
+    gtk_tree_model_get(model, &iter, kKeyColumn, &key, -1);
+    order.push_back(key != nullptr ? key : "");
+    g_free(key);
+  }
+  // Rows have moved: stepping starts again from the top of the list.
+  context.steps.Reset(order.size());
+}
+
+void SearchDialog::StepHit(bool forward) {
+  if (finished || !context.steps.HasResults()) return;
+  if (onStep) onStep(forward);
+}
+
+void SearchDialog::RowsReorderedCb(GtkTreeModel* /*model*/, GtkTreePath* /*path*/,
+                                   GtkTreeIter* /*iter*/, gpointer /*order*/, SearchDialog* self) {
+  self->TakeListOrder();
+}
+
+void SearchDialog::NextHitClickedCb(GtkButton* /*button*/, SearchDialog* self) {
+  self->StepHit(true);
+}
+
+void SearchDialog::PreviousHitClickedCb(GtkButton* /*button*/, SearchDialog* self) {
+  self->StepHit(false);
+}
+
+gboolean SearchDialog::KeyPressCb(GtkWidget* /*widget*/, GdkEventKey* event, SearchDialog* self) {
+  if (event->keyval != GDK_KEY_F3) return FALSE;
+  self->StepHit((event->state & GDK_SHIFT_MASK) == 0);
+  return TRUE;
+}
+
+std::vector<SearchDialog::ResultRow> SearchDialog::ResultRows() const {
+  std::vector<ResultRow> rows;
+  if (resultsStore == nullptr) return rows;
+  GtkTreeModel* model = GTK_TREE_MODEL(resultsStore);
+  GtkTreeIter iter;
+  for (gboolean more = gtk_tree_model_get_iter_first(model, &iter); more;
+       more = gtk_tree_model_iter_next(model, &iter)) {
+    gchar* title = nullptr;
+    gchar* markup = nullptr;
+    gint hits = 0;
+    gtk_tree_model_get(model, &iter, kTitleColumn, &title, kMarkupColumn, &markup, kHitsColumn,
+                       &hits, -1);
+    GCharPtr ownedTitle(title);
+    GCharPtr ownedMarkup(markup);
+    rows.push_back({title != nullptr ? title : "", hits, markup != nullptr ? markup : ""});
+  }
+  return rows;
+}
+
+std::string SearchDialog::CountText() const {
+  return resultsCount != nullptr ? gtk_label_get_text(resultsCount) : "";
 }
 
 void SearchDialog::Finish() {
@@ -253,12 +377,16 @@ void SearchDialog::DestroyCb(GtkWidget* /*widget*/, SearchDialog* self) {
   self->cancelButton = nullptr;
   self->resultsView = nullptr;
   self->resultsStore = nullptr;
+  self->resultsCount = nullptr;
+  self->nextHitButton = nullptr;
+  self->previousHitButton = nullptr;
 }
 
 bool RunSearchDialog(GtkWindow* parent, SearchDialogContext& context,
-                     const OpenResultFunction& open) {
+                     const OpenResultFunction& open, const StepHitFunction& step) {
   SearchDialog dialog(parent, context);
   dialog.onOpen = open;
+  dialog.onStep = step;
   return dialog.Run();
 }
 

@@ -1,0 +1,101 @@
+#include "compiler/engine/streamed_file.h"
+
+#include <algorithm>
+#include <chrono>
+#include <stdexcept>
+#include <utility>
+
+#include "common/payload/block_packer.h"
+#include "common/platform/file.h"
+
+namespace qb {
+
+namespace {
+
+// How much of the file is read at a time, and how much packed output makes
+// a piece for the writer.
+constexpr size_t kReadPiece = size_t{1} << 20;
+constexpr size_t kOutPiece = size_t{1} << 20;
+constexpr std::chrono::milliseconds kWaitingTurn{10};
+
+}  // namespace
+
+StreamedFile::StreamedFile(std::string path, int compression) : path_(std::move(path)) {
+  thread_ = std::thread([this, compression] {
+    try {
+      Pack(compression);
+    } catch (...) {
+      std::lock_guard<std::mutex> lock(mutex_);
+      error_ = std::current_exception();
+    }
+    std::lock_guard<std::mutex> lock(mutex_);
+    done_ = true;
+    changed_.notify_all();
+  });
+}
+
+StreamedFile::~StreamedFile() {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    stop_ = true;
+  }
+  changed_.notify_all();
+  thread_.join();
+}
+
+void StreamedFile::Pack(int compression) {
+  File file(path_, File::kModeRead | File::kShareDenyNone);
+  uint64_t length = file.GetLength();
+  if (length > UINT32_MAX) throw FileException(path_, EFBIG);
+  BlockPacker packer(static_cast<uint32_t>(length), compression);
+  std::vector<uint8_t> out = packer.Header();
+  std::vector<uint8_t> in(static_cast<size_t>(std::min<uint64_t>(length, kReadPiece)));
+  for (uint64_t left = length; left > 0;) {
+    size_t n = static_cast<size_t>(std::min<uint64_t>(left, in.size()));
+    file.ReadExact(in.data(), n);
+    left -= n;
+    if (!packer.Feed(in.data(), n, &out)) throw std::runtime_error("cannot compress " + path_);
+    if (out.size() >= kOutPiece) {
+      if (!Put(std::move(out))) return;
+      out.clear();
+    }
+  }
+  if (!packer.Finish(&out)) throw std::runtime_error("cannot compress " + path_);
+  source_size_ = length;
+  Put(std::move(out));
+}
+
+bool StreamedFile::Put(std::vector<uint8_t> piece) {
+  std::unique_lock<std::mutex> lock(mutex_);
+  changed_.wait(lock, [this] { return stop_ || queued_ < kAhead; });
+  if (stop_) return false;
+  queued_ += piece.size();
+  pieces_.push_back(std::move(piece));
+  changed_.notify_all();
+  return true;
+}
+
+std::vector<uint8_t> StreamedFile::Next(const std::function<void()>& whileWaiting) {
+  std::unique_lock<std::mutex> lock(mutex_);
+  auto ready = [this] { return !pieces_.empty() || done_; };
+  if (!whileWaiting) {
+    changed_.wait(lock, ready);
+  } else {
+    while (!changed_.wait_for(lock, kWaitingTurn, ready)) {
+      lock.unlock();
+      whileWaiting();
+      lock.lock();
+    }
+  }
+  if (!pieces_.empty()) {
+    std::vector<uint8_t> piece = std::move(pieces_.front());
+    pieces_.pop_front();
+    queued_ -= piece.size();
+    changed_.notify_all();
+    return piece;
+  }
+  if (error_) std::rethrow_exception(error_);
+  return {};
+}
+
+}  // namespace qb

@@ -1,0 +1,59 @@
+// StreamedFile: one large source file packed on a thread of its own, a
+// piece at a time, while the book's writer takes the packed block in pieces
+// and writes them. The packing runs at most a few megabytes ahead of the
+// writer, so neither the file nor its block is ever held whole, whatever
+// its size. The pieces add up to the block Pack makes of the whole file.
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <exception>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace qb {
+
+class StreamedFile {
+ public:
+  // How far the packing runs ahead of the writer.
+  static constexpr size_t kAhead = size_t{8} << 20;
+
+  // Starts packing the file at path with compression (as Pack takes it).
+  StreamedFile(std::string path, int compression);
+  // Stops the packing thread and waits for it.
+  ~StreamedFile();
+  StreamedFile(const StreamedFile&) = delete;
+  StreamedFile& operator=(const StreamedFile&) = delete;
+
+  // The next piece of the packed block (its header first); empty once the
+  // block is complete. Rethrows what the packing thread met (a
+  // FileException for the file, std::runtime_error when the compressor
+  // failed). While it waits, whileWaiting (when given) runs every 10 ms on
+  // the calling thread.
+  std::vector<uint8_t> Next(const std::function<void()>& whileWaiting = {});
+  // The bytes read from the file; complete once Next gave its empty piece.
+  uint64_t SourceSize() const { return source_size_; }
+
+ private:
+  void Pack(int compression);
+  // Hands a piece to the writer, waiting while the writer is kAhead behind.
+  // False when the writer has gone.
+  bool Put(std::vector<uint8_t> piece);
+
+  std::string path_;
+  uint64_t source_size_ = 0;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::deque<std::vector<uint8_t>> pieces_;
+  size_t queued_ = 0;
+  bool done_ = false;
+  bool stop_ = false;
+  std::exception_ptr error_;
+  std::thread thread_;
+};
+
+}  // namespace qb
