@@ -19,7 +19,7 @@ set -eu
 cd "$(dirname "$0")/.."
 mode=${1:-60}
 out=build-fuzz
-targets=${FUZZ_TARGETS:-"payload packed_block page_list viewer_startup project_file ico resource_section query page_text search_index"}
+targets=${FUZZ_TARGETS:-"payload packed_block page_list viewer_startup project_file ico resource_section query page_text search_index page_links"}
 
 sanitize="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer -g"
 cmake -S . -B "$out" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
@@ -37,7 +37,7 @@ export XDG_CONFIG_HOME="$PWD/$out/config"
 # Seeds kept elsewhere in the tree: the sample book's pages, as they are.
 extra_seeds() {
   case "$1" in
-    page_text) echo examples/sample-book ;;
+    page_text | page_links) echo examples/sample-book ;;
   esac
 }
 
@@ -77,7 +77,7 @@ for t in $targets; do
   case "$t" in
     payload | viewer_startup) dict="-dict=fuzz/payload.dict" ;;
     project_file) dict="-dict=fuzz/project_file.dict" ;;
-    page_text) dict="-dict=fuzz/page_text.dict" ;;
+    page_text | page_links) dict="-dict=fuzz/page_text.dict" ;;
     query) dict="-dict=fuzz/query.dict" ;;
   esac
   log="$out/fuzz-$t.log"

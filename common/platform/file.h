@@ -72,4 +72,9 @@ class File {
 // system does not say.
 std::string OwnExecutablePath();
 
+// Up to limit bytes from the start of the file at path; empty when it cannot
+// be opened. Opened without blocking, so that a FIFO named like a page does
+// not make the caller wait for a writer.
+std::string ReadFileStart(const std::string& path, size_t limit);
+
 }  // namespace qb

@@ -15,12 +15,15 @@
 
 #include "common/platform/prompt.h"
 #include "common/platform/replacing_file.h"
+#include "common/platform/size_text.h"
 #include "compiler/cli/book_listing.h"
 #include "compiler/cli/terminal_progress.h"
 #include "compiler/cli/terminal_text.h"
 #include "compiler/engine/compile.h"
 #include "compiler/engine/compiler_settings.h"
 #include "compiler/engine/ebook_project.h"
+#include "compiler/engine/home_page_title.h"
+#include "compiler/engine/link_order.h"
 #include "compiler/stub/stub_image.h"
 
 namespace qb {
@@ -41,6 +44,7 @@ struct Options {
   int extract = -1;      // -1: keep; 1 temporary folder; 0 from memory
   bool quiet = false;
   bool json = false;  // --list prints JSON
+  bool orderByLinks = false;
 };
 
 void PrintUsage(std::FILE* out) {
@@ -64,12 +68,17 @@ void PrintHelp() {
       "                            directory; when that is the folder itself, its name\n"
       "                            followed by \".ebook\")\n"
       "  -c, --compression METHOD  none, normal, medium or best\n"
-      "  -t, --title TEXT          the e-book's title\n"
+      "  -t, --title TEXT          the e-book's title (default for a folder: the home\n"
+      "                            page's title)\n"
+      "      --order ORDER         the page order: links (the order a reader meets the\n"
+      "                            pages following the links from the home page) or\n"
+      "                            list (the project's or the folder's order, default)\n"
       "      --temp-folder         the reader extracts the book to a temporary folder\n"
       "      --from-memory         the reader serves pages from memory (Word documents\n"
       "                            are left out)\n"
-      "      --icon FILE.ico       the e-book's icon\n"
-      "      --splash FILE.bmp     picture shown while the e-book starts\n"
+      "      --icon FILE           the e-book's icon (PNG, JPEG, SVG, BMP or ICO)\n"
+      "      --splash FILE         picture shown while the e-book starts (PNG, JPEG,\n"
+      "                            SVG, BMP or ICO)\n"
       "  -q, --quiet               no progress output\n"
       "  -l, --list BOOK           list the entries of an e-book and exit\n"
       "      --json                with --list: print the listing as JSON\n"
@@ -102,7 +111,7 @@ int ParseCompression(const std::string& text) {
 
 // Returns -1 when parsing succeeded, otherwise the exit status.
 int Parse(int argc, char** argv, Options* options) {
-  enum { kTempFolder = 256, kFromMemory, kIcon, kSplash, kJson };
+  enum { kTempFolder = 256, kFromMemory, kIcon, kSplash, kJson, kOrder };
   static const option kLong[] = {
       {"output", required_argument, nullptr, 'o'},
       {"compression", required_argument, nullptr, 'c'},
@@ -111,6 +120,7 @@ int Parse(int argc, char** argv, Options* options) {
       {"from-memory", no_argument, nullptr, kFromMemory},
       {"icon", required_argument, nullptr, kIcon},
       {"splash", required_argument, nullptr, kSplash},
+      {"order", required_argument, nullptr, kOrder},
       {"quiet", no_argument, nullptr, 'q'},
       // The book may follow as an ordinary argument, so that --json can
       // come between: --list --json BOOK.
@@ -149,6 +159,12 @@ int Parse(int argc, char** argv, Options* options) {
         break;
       case kSplash:
         options->splash = optarg;
+        break;
+      case kOrder:
+        if (std::string(optarg) != "links" && std::string(optarg) != "list") {
+          return UsageError(std::string("unknown order '") + optarg + "' (links or list)");
+        }
+        options->orderByLinks = std::string(optarg) == "links";
         break;
       case 'q':
         options->quiet = true;
@@ -214,16 +230,14 @@ bool RefusedAsNotRegular(const std::string& path) {
 
 // The e-book a folder is built into by default: its name in the current
 // directory, unless that is the folder itself (the tool was run from the
-// folder's parent); then the name followed by kDefaultBookSuffix.
-constexpr char kDefaultBookSuffix[] = ".ebook";
-
+// folder's parent); then the name followed by kFolderBookSuffix.
 std::string DefaultOutputFor(const std::string& folder) {
   std::string name = std::filesystem::path(folder).filename().string();
   struct stat named;
   struct stat source;
   if (::stat(name.c_str(), &named) == 0 && ::stat(folder.c_str(), &source) == 0 &&
       named.st_dev == source.st_dev && named.st_ino == source.st_ino) {
-    return name + kDefaultBookSuffix;
+    return name + kFolderBookSuffix;
   }
   return name;
 }
@@ -242,6 +256,7 @@ bool PrepareProject(const Options& options, const CompilerSettings& settings,
     project->sourceValid = 1;
     project->ScanSourceFolder(folder);
     if (project->files.empty()) return false;
+    if (std::optional<std::string> title = HomePageTitle(*project)) project->title = *title;
     project->ebookPath = DefaultOutputFor(folder);
   } else {
     if (RefusedAsNotRegular(options.input)) return false;
@@ -255,6 +270,7 @@ bool PrepareProject(const Options& options, const CompilerSettings& settings,
                  ForTerminal(options.input).c_str());
     return false;
   }
+  if (options.orderByLinks) OrderByLinks(*project);
   if (options.compression >= 0) project->compression = options.compression;
   if (!options.title.empty()) project->title = options.title;
   if (options.extract >= 0) project->extractFromMemory = options.extract;
@@ -292,6 +308,7 @@ int Build(const Options& options) {
   CompilerSettings settings = CompilerSettings::Load(kCompilerProgramName);
   EBookProject project;
   project.pageExtensions = settings.pageExtensions;
+  project.searchExtensions = settings.searchExtensions;
   project.ignoredExtensions = settings.ignoredExtensions;
   if (!PrepareProject(options, settings, &project)) return 1;
 
@@ -312,8 +329,10 @@ int Build(const Options& options) {
   struct stat st;
   long long size = ::stat(project.ebookPath.c_str(), &st) == 0 ? st.st_size : 0;
   if (!options.quiet) {
-    std::fprintf(stderr, "Wrote %s (%lld bytes from %" PRIu64 " bytes of source files)\n",
-                 ForTerminal(AbsolutePath(project.ebookPath)).c_str(), size, project.sizeBefore);
+    std::fprintf(stderr, "Wrote %s: %s from %s of source files\n",
+                 ForTerminal(AbsolutePath(project.ebookPath)).c_str(),
+                 SizeText(static_cast<uint64_t>(size)).c_str(),
+                 SizeText(project.sizeBefore).c_str());
   }
   return 0;
 }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "compiler/engine/build_progress.h"
+#include "compiler/engine/entry_name.h"
 
 namespace qb {
 
@@ -17,7 +18,7 @@ class TerminalProgress : public BuildProgress {
 
   void SetRange(int lower, int upper) override;
   void Step() override;
-  void SetStatusText(const std::string& text) override { status_ = text; }
+  void SetStatusText(const std::string& text) override { status_ = ShownName(text); }
   void ShowStatus() override;
   // Ends the bar's line; called before any other output.
   void Finish();

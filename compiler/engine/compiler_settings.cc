@@ -5,6 +5,8 @@
 
 #include <vector>
 
+#include <glib.h>
+
 #include "common/platform/file.h"
 #include "compiler/engine/ebook_project.h"
 
@@ -37,7 +39,17 @@ void CompilerSettings::Read(const Settings& store) {
   lastIcon = store.GetString(kOptionsSection, kLastIconValue, "");
   lastSplash = store.GetString(kOptionsSection, kLastSplashValue, "");
   lastEBook = store.GetString(kOptionsSection, kLastEBookValue, "");
+  wizardWidth = store.GetInt(kOptionsSection, kWizardWidthValue, 0);
+  wizardHeight = store.GetInt(kOptionsSection, kWizardHeightValue, 0);
+  wizardMaximized = store.GetInt(kOptionsSection, kWizardMaximizedValue, 0);
   pageExtensions = store.GetString(kOptionsSection, kPageExtensionsValue, kDefaultPageExtensions);
+  // GetString gives the fallback only for a missing value, so a page list the
+  // author wrote, even an empty one, is told apart from the default by
+  // asking twice with two fallbacks.
+  bool page_list_written = store.GetString(kOptionsSection, kPageExtensionsValue,
+                                           std::string(1, '\0')) != std::string(1, '\0');
+  searchExtensions = store.GetString(kOptionsSection, kSearchExtensionsValue,
+                                     page_list_written ? pageExtensions : kDefaultSearchExtensions);
   ignoredExtensions =
       store.GetString(kOptionsSection, kIgnoredExtensionsValue, kDefaultIgnoredExtensions);
 }
@@ -45,7 +57,8 @@ void CompilerSettings::Read(const Settings& store) {
 bool LastUsed::operator==(const LastUsed& other) const {
   return lastProjectFile == other.lastProjectFile && lastSourceFolder == other.lastSourceFolder &&
          lastIcon == other.lastIcon && lastSplash == other.lastSplash &&
-         lastEBook == other.lastEBook;
+         lastEBook == other.lastEBook && wizardWidth == other.wizardWidth &&
+         wizardHeight == other.wizardHeight && wizardMaximized == other.wizardMaximized;
 }
 
 CompilerSettings CompilerSettings::Load(const std::string& program_name) {
@@ -71,6 +84,13 @@ bool CompilerSettings::Remember(const std::string& currentLastProjectFile) {
       {kLastEBookValue, &LastUsed::lastEBook}};
   for (const auto& [name, field] : fields) {
     if (now.*field != remembered.*field) changed.emplace_back(name, now.*field);
+  }
+  const std::pair<const char*, int LastUsed::*> numbers[] = {
+      {kWizardWidthValue, &LastUsed::wizardWidth},
+      {kWizardHeightValue, &LastUsed::wizardHeight},
+      {kWizardMaximizedValue, &LastUsed::wizardMaximized}};
+  for (const auto& [name, field] : numbers) {
+    if (now.*field != remembered.*field) changed.emplace_back(name, std::to_string(now.*field));
   }
   if (!Settings(settingsKey).WriteStrings(kOptionsSection, changed)) return false;
   remembered = now;
@@ -100,18 +120,25 @@ std::string HelpFolderPath() {
   return HelpFolderPathFor(own);
 }
 
-std::string CopyrightLine(std::time_t now) {
+std::string AuthorName() {
+  // GLib answers "Unknown" when the password database gives no real name.
+  std::string real = g_get_real_name();
+  if (!real.empty() && real != "Unknown") return real;
+  return g_get_user_name();
+}
+
+std::string CopyrightLine(std::time_t now, const std::string& holder) {
   std::tm local{};
   localtime_r(&now, &local);
   char year[16];
   std::strftime(year, sizeof year, "%Y", &local);
-  return std::string("Copyright (C) ") + year + " " + kCompilerCompany;
+  return std::string("Copyright (C) ") + year + " " + holder;
 }
 
 void ApplyStartValues(const CompilerSettings& settings, EBookProject* project) {
   project->Reset();
-  project->author = kCompilerCompany;
-  project->copyright = CopyrightLine(std::time(nullptr));
+  project->author = AuthorName();
+  project->copyright = CopyrightLine(std::time(nullptr), project->author);
   project->url = QB_MAKER_URL;
   project->email = QB_MAKER_EMAIL;
   project->aboutText.clear();
@@ -145,6 +172,7 @@ void ApplyStartValues(const CompilerSettings& settings, EBookProject* project) {
   project->projectPath.clear();
   project->lastProjectFile = settings.lastProjectFile;
   project->pageExtensions = settings.pageExtensions;
+  project->searchExtensions = settings.searchExtensions;
   project->ignoredExtensions = settings.ignoredExtensions;
 }
 

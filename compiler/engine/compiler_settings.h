@@ -24,12 +24,25 @@ constexpr char kLastSplashValue[] = "LastSplash";
 constexpr char kLastEBookValue[] = "LastEBook";
 constexpr char kPageExtensionsValue[] = "PageExtentions";
 constexpr char kIgnoredExtensionsValue[] = "IgnoreExtentions";
+constexpr char kSearchExtensionsValue[] = "SearchExtentions";
+constexpr char kWizardWidthValue[] = "WizardWidth";
+constexpr char kWizardHeightValue[] = "WizardHeight";
+constexpr char kWizardMaximizedValue[] = "WizardMaximized";
 
-constexpr char kDefaultPageExtensions[] =
-    "html;htm;hta;doc;rtf;pdf;txt;bmp;jpg;gif;css;png;mid;wav;xml;swf;jpeg;js;jar";
+// What a reader reads goes into the page sequence: HTML pages, and text, PDF
+// and Word documents; only HTML and text go into the search. Style sheets,
+// scripts, pictures, fonts and media are in neither list: they go into the
+// book as the pages' resources. Each list is tested by substring, so "htm"
+// and "ml" count as listed too.
+constexpr char kDefaultPageExtensions[] = "html;htm;xhtml;txt;pdf;doc;rtf";
+constexpr char kDefaultSearchExtensions[] = "html;htm;xhtml;txt";
 constexpr char kDefaultIgnoredExtensions[] = "obj;zip;rar;exe;ebp";
 
 constexpr char kHelpFolderName[] = "ebookhelp";
+
+// Follows a book's default name where that name is taken by a folder (the
+// source folder itself, when the book goes beside it).
+constexpr char kFolderBookSuffix[] = ".ebook";
 
 // The maker's web address and e-mail address pre-filled in new projects:
 // build-time settings, empty unless the build defines them.
@@ -47,6 +60,11 @@ struct LastUsed {
   std::string lastIcon;
   std::string lastSplash;
   std::string lastEBook;
+  // The wizard window's size as the author left it (0: its own size), and
+  // whether it was maximised.
+  int wizardWidth = 0;
+  int wizardHeight = 0;
+  int wizardMaximized = 0;
 
   bool operator==(const LastUsed& other) const;
 };
@@ -56,12 +74,15 @@ struct CompilerSettings : LastUsed {
   // lastSourceFolder, the pages set the others); the wizard writes them back
   // through Remember, the command-line builder never does.
   std::string pageExtensions = kDefaultPageExtensions;
+  std::string searchExtensions = kDefaultSearchExtensions;
   std::string ignoredExtensions = kDefaultIgnoredExtensions;
   // Ends with "/"; the compile routine collects the e-book help files here.
   std::string helpFolderPath;
 
   // Reads the Options group; a missing value takes its default, an empty
   // one stays empty (an empty extension list is a list, not "use default").
+  // A file that sets the page list by hand but no search list searches the
+  // pages it lists, as it did before there was a search list.
   void Read(const Settings& store);
 
   // Writes to the settings file each last-used value that changed since it
@@ -93,10 +114,15 @@ std::string HelpFolderPathFor(const std::string& executable_path);
 // The help folder of the running program (found through /proc/self/exe).
 std::string HelpFolderPath();
 
-// "Copyright (C) <year> Brindlewick Co." with the year of now in local time.
-std::string CopyrightLine(std::time_t now);
+// The name a new project gives as its author: the user's real name as the
+// system knows it, or the login name when the system knows no real name.
+std::string AuthorName();
 
-// Resets project and gives it the start values of a new project: the texts,
+// "Copyright (C) <year> <holder>" with the year of now in local time.
+std::string CopyrightLine(std::time_t now, const std::string& holder);
+
+// Resets project and gives it the start values of a new project: the texts
+// (the author and the copyright holder are AuthorName()),
 // window and toolbar options, compression 1 (normal), the last icon and
 // splash as paths, the settings' extension lists and lastProjectFile.
 void ApplyStartValues(const CompilerSettings& settings, EBookProject* project);

@@ -140,9 +140,10 @@ class EBookProject : public ProjectDefaults {
   // Rebuilds helpFiles from folder. A folder that does not exist gives an
   // empty list.
   void CollectHelpFiles(bool leaveOutHelpPages, const std::string& folder);
-  // Whether extension occurs anywhere in the page or ignore list. The empty
+  // Whether extension occurs anywhere in the page, search or ignore list. The empty
   // extension occurs in every list.
   bool IsPageExtension(const std::string& extension) const;
+  bool IsSearchExtension(const std::string& extension) const;
   bool IsIgnoredExtension(const std::string& extension) const;
 
   // ---- the model ----
@@ -167,6 +168,7 @@ class EBookProject : public ProjectDefaults {
 
   // The extension lists the scan applies (see CompilerSettings).
   std::string pageExtensions = kDefaultPageExtensions;
+  std::string searchExtensions = kDefaultSearchExtensions;
   std::string ignoredExtensions = kDefaultIgnoredExtensions;
 
   // The application's settings, when the project belongs to one: the scan

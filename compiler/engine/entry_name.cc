@@ -1,5 +1,7 @@
 #include "compiler/engine/entry_name.h"
 
+#include <algorithm>
+
 #include <glib.h>
 
 #include <cstdint>
@@ -50,6 +52,11 @@ bool SameName::operator()(std::string_view a, std::string_view b) const {
 std::string LeafName(const std::string& name) {
   size_t slash = name.find_last_of("\\/");
   return slash == std::string::npos ? name : name.substr(slash + 1);
+}
+
+std::string ShownName(std::string name) {
+  std::replace(name.begin(), name.end(), '\\', '/');
+  return name;
 }
 
 std::string FileExtension(const std::string& file_name) {

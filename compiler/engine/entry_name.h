@@ -23,6 +23,12 @@ struct SameName {
 // The part after the last "\" or "/".
 std::string LeafName(const std::string& name);
 
+// An entry name, or a text that holds entry names, as a person reads it:
+// "/" between folders, as everywhere else on this system. Entry names hold
+// no "\" of their own (the scan leaves such files out), so every "\" is a
+// separator.
+std::string ShownName(std::string name);
+
 // The text after the last "." of a file name, or empty when the name has no
 // "." or its only "." is the first character (".profile"). The case is kept.
 std::string FileExtension(const std::string& file_name);

@@ -10,6 +10,7 @@
 #include "common/resources/resource_format.h"
 #include "common/resources/resource_tree.h"
 #include "common/resources/section_locator.h"
+#include "compiler/engine/icon_picture.h"
 
 namespace qb {
 
@@ -17,12 +18,6 @@ namespace {
 
 constexpr char kUnsuitableIcon[] = "Invalid or unsuitable .ico file. ";
 constexpr char kFileError[] = "File error with ";
-
-std::vector<uint8_t> ReadWholeFile(File& file) {
-  std::vector<uint8_t> bytes(file.GetLength());
-  bytes.resize(file.Read(bytes.data(), bytes.size()));
-  return bytes;
-}
 
 // The bytes that take the place of the stub's image (stubImage.bytesInRes of
 // them), from the first .ico image of the same width and height; nullopt
@@ -58,7 +53,8 @@ bool PatchIcon(bool useIcon, const std::string& iconPath, const std::string& ebo
   try {
     File ebook(ebookPath, File::kModeReadWrite | File::kShareDenyNone);
     File iconFile(iconPath, File::kModeRead | File::kShareDenyNone);
-    std::vector<uint8_t> ico = ReadWholeFile(iconFile);
+    // Any picture gdk-pixbuf reads, made into an .ico; empty when it is none.
+    std::vector<uint8_t> ico = IconFileBytes(iconPath).value_or(std::vector<uint8_t>());
 
     FileByteSource source(ebook);
     auto location = FindResourceSection(source);

@@ -8,7 +8,8 @@
 namespace qb {
 
 // Replaces the 32x32 image of icon group 206 in the e-book at ebookPath with
-// the image of the same size from the .ico file at iconPath. Does nothing
+// the image of the same size from the icon file at iconPath: an .ico file,
+// or any picture IconFileBytes makes into one (PNG, JPEG, SVG, BMP). Does nothing
 // and returns true unless useIcon is set and iconPath is non-empty.
 //
 // Returns false, after "File error with <file>\n<reason>", when either file

@@ -225,6 +225,10 @@ bool EBookProject::IsPageExtension(const std::string& extension) const {
   return pageExtensions.find(extension) != std::string::npos;
 }
 
+bool EBookProject::IsSearchExtension(const std::string& extension) const {
+  return searchExtensions.find(extension) != std::string::npos;
+}
+
 bool EBookProject::IsIgnoredExtension(const std::string& extension) const {
   return ignoredExtensions.find(extension) != std::string::npos;
 }
@@ -266,7 +270,8 @@ std::string EBookProject::WalkFolder(const std::string& folder) {
         std::string extension = LowerName(FileExtension(std::string(leaf)));
         if (IsIgnoredExtension(extension)) return;
         auto piece = std::make_unique<CPieceElem>(relative);
-        piece->inSequence = piece->searchable = IsPageExtension(extension) ? 1 : 0;
+        piece->inSequence = IsPageExtension(extension) ? 1 : 0;
+        piece->searchable = IsSearchExtension(extension) ? 1 : 0;
         piece->included = 1;
         piece->seen = 1;
         by_name.emplace(piece->name, piece.get());

@@ -3,12 +3,14 @@
 #include <gdk-pixbuf/gdk-pixbuf.h>
 
 #include <cstring>
+#include <vector>
 
 #include "common/platform/document_kind.h"
 #include "common/platform/file_chooser.h"
 #include "common/platform/glib_ptr.h"
 #include "common/platform/prompt.h"
 #include "compiler/app/compiler_app.h"
+#include "compiler/engine/icon_picture.h"
 #include "compiler/wizard/source_folder.h"
 #include "compiler/wizard/wizard_callback.h"
 #include "compiler/wizard/wizard_sheet.h"
@@ -77,17 +79,24 @@ const char* const kWindowSizes[] = {" ",   "100", "150", "200", "240",  "300",
 std::string SizeText(int value) { return value > 0 ? std::to_string(value) : " "; }
 
 // Opens a picture of the given kind for the interface page.
-std::optional<std::string> ChooseImage(const std::string& last, const char* extension,
-                                       const char* filterName) {
+// The pictures an author may give as icon or splash picture: whatever
+// gdk-pixbuf reads, offered by the usual names.
+constexpr const char* kPicturePatterns[] = {"*.png", "*.jpg", "*.jpeg", "*.svg", "*.bmp", "*.ico"};
+
+std::optional<std::string> ChooseImage(const std::string& last, const char* extension) {
   FileDialogRequest request;
   request.kind = FileDialogKind::kOpen;
   request.title = "Open";
   request.defaultExtension = extension;
-  request.initialPath = !last.empty() ? last : std::string("*.") + extension;
-  std::string lower = std::string("*.") + extension;
-  std::string upper = lower;
-  for (char& c : upper) c = static_cast<char>(g_ascii_toupper(c));
-  request.filters = {{filterName, {lower, upper}}, {"All Files (*.*)", {"*"}}};
+  request.initialPath = last;
+  std::vector<std::string> patterns;
+  for (const char* pattern : kPicturePatterns) {
+    std::string upper = pattern;
+    for (char& c : upper) c = static_cast<char>(g_ascii_toupper(c));
+    patterns.push_back(pattern);
+    patterns.push_back(upper);
+  }
+  request.filters = {{"Pictures (PNG, JPEG, SVG, BMP, ICO)", patterns}, {"All Files (*.*)", {"*"}}};
   return CurrentFileChooser().Choose(request);
 }
 
@@ -106,16 +115,7 @@ WindowSizeCheck CheckWindowSize(const std::string& text) {
   return {value, nullptr};
 }
 
-bool IsIconFile(const std::string& path) {
-  GdkPixbufFormat* format = gdk_pixbuf_get_file_info(path.c_str(), nullptr, nullptr);
-  if (format == nullptr) return false;
-  gchar* name = gdk_pixbuf_format_get_name(format);
-  bool ico = name != nullptr && std::strcmp(name, "ico") == 0;
-  g_free(name);
-  if (!ico) return false;
-  GObjectPtr<GdkPixbuf> picture(gdk_pixbuf_new_from_file(path.c_str(), nullptr));
-  return picture != nullptr;
-}
+bool IsIconFile(const std::string& path) { return IconFileBytes(path).has_value(); }
 
 // ---- EBook Interface Properties ----
 
@@ -150,8 +150,7 @@ void CInterfacePage::Refresh() {
 
 void CInterfacePage::PressSplashBrowse() {
   ReadControls(kInterfaceControls);
-  std::optional<std::string> chosen =
-      ChooseImage(App().settings.lastSplash, "bmp", "Bitmap Files (*.bmp)");
+  std::optional<std::string> chosen = ChooseImage(App().settings.lastSplash, "png");
   if (!chosen) return;
   Project().splashPath = *chosen;
   App().settings.lastSplash = *chosen;
@@ -162,8 +161,7 @@ void CInterfacePage::PressSplashBrowse() {
 
 void CInterfacePage::PressIconBrowse() {
   ReadControls(kInterfaceControls);
-  std::optional<std::string> chosen =
-      ChooseImage(App().settings.lastIcon, "ico", "Icon Files (*.ico)");
+  std::optional<std::string> chosen = ChooseImage(App().settings.lastIcon, "png");
   if (!chosen) return;
   EBookProject& project = Project();
   project.iconPath = *chosen;

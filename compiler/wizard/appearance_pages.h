@@ -24,7 +24,8 @@ struct WindowSizeCheck {
 };
 WindowSizeCheck CheckWindowSize(const std::string& text);
 
-// Whether the file at path reads as an icon (.ico).
+// Whether the file at path can be made into the book's icon: an .ico file or
+// another picture (PNG, JPEG, SVG, BMP).
 bool IsIconFile(const std::string& path);
 
 class CInterfacePage : public CWizardPage {

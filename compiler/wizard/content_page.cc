@@ -4,6 +4,8 @@
 #include <numeric>
 
 #include "compiler/app/compiler_app.h"
+#include "compiler/engine/entry_name.h"
+#include "compiler/engine/link_order.h"
 #include "compiler/wizard/file_properties_dialog.h"
 #include "compiler/wizard/source_folder.h"
 #include "compiler/wizard/wizard_callback.h"
@@ -19,14 +21,6 @@ constexpr char kNoPagesMessage[] =
     "No pages in the EBook.\nClick \"New Project...\" button to select a folder with HTML files";
 
 const char* FlagCell(int flag) { return flag != 0 ? "*" : " "; }
-
-// Project entries keep "\" between folders; the list shows the names as
-// paths of this system.
-std::string DisplayName(const std::string& name) {
-  std::string shown = name;
-  std::replace(shown.begin(), shown.end(), '\\', '/');
-  return shown;
-}
 
 }  // namespace
 
@@ -47,8 +41,8 @@ void CContentPage::OnInitDialog() {
   g_signal_connect(List(), "row-activated", WizardCallback<&RowActivatedCb>(), this);
   g_signal_connect(Object("list_window"), "size-allocate", WizardCallback<&ListAllocatedCb>(),
                    this);
-  for (const char* id :
-       {"folder_browse", "button_rescan", "button_properties", "button_up", "button_down"}) {
+  for (const char* id : {"folder_browse", "button_rescan", "button_properties", "button_up",
+                         "button_down", "button_order_links"}) {
     g_signal_connect(Object(id), "clicked", WizardCallback<&CommandCb>(), this);
   }
 
@@ -168,7 +162,7 @@ void CContentPage::FitColumns(int listWidth) {
 
 void CContentPage::SetRowCells(GtkTreeIter* iter, size_t index) {
   const CPieceElem& entry = *Project().files[index];
-  gtk_list_store_set(store_, iter, kNameColumn, DisplayName(entry.name).c_str(), kIncludedColumn,
+  gtk_list_store_set(store_, iter, kNameColumn, ShownName(entry.name).c_str(), kIncludedColumn,
                      FlagCell(entry.included), kSearchableColumn, FlagCell(entry.searchable), -1);
 }
 
@@ -182,7 +176,7 @@ void CContentPage::FillRows() {
   for (size_t i = 0; i < files.size(); ++i) {
     GtkTreeIter iter;
     gtk_list_store_insert_with_values(
-        store_, &iter, -1, kNameColumn, DisplayName(files[i]->name).c_str(), kIncludedColumn,
+        store_, &iter, -1, kNameColumn, ShownName(files[i]->name).c_str(), kIncludedColumn,
         FlagCell(files[i]->included), kSearchableColumn, FlagCell(files[i]->searchable), -1);
   }
   gtk_tree_view_set_model(List(), GTK_TREE_MODEL(store_));
@@ -203,6 +197,7 @@ void CContentPage::UpdateButtons() {
   bool valid = Project().sourceValid != 0;
   gtk_widget_set_sensitive(WidgetNamed("folder_browse"), valid);
   gtk_widget_set_sensitive(WidgetNamed("button_rescan"), valid);
+  gtk_widget_set_sensitive(WidgetNamed("button_order_links"), valid && !Project().files.empty());
 }
 
 void CContentPage::ApplyClickRule() {
@@ -245,6 +240,8 @@ void CContentPage::CommandCb(GtkButton* button, CContentPage* self) {
     self->PressMoveUp();
   } else if (pressed == self->Object("button_down")) {
     self->PressMoveDown();
+  } else if (pressed == self->Object("button_order_links")) {
+    self->PressOrderByLinks();
   }
   self->App().RememberSettings();
 }
@@ -267,6 +264,14 @@ void CContentPage::PressBrowse() {
 }
 
 void CContentPage::PressMoveUp() { MoveSelected(-1); }
+
+void CContentPage::PressOrderByLinks() {
+  EBookProject& project = Project();
+  if (project.sourceValid == 0) return;
+  ScopedBusy busy(project.busyIndicator);
+  if (OrderByLinks(project)) FillRows();
+  UpdateButtons();
+}
 
 void CContentPage::PressMoveDown() { MoveSelected(+1); }
 

@@ -30,6 +30,8 @@ class CContentPage : public CWizardPage {
   void PressMoveUp();
   void PressMoveDown();
   void PressProperties();
+  // Puts the pages in the order the links give (the home page stays first).
+  void PressOrderByLinks();
 
   // Runs the File Properties dialog; true for OK. Tests answer in the
   // author's place.

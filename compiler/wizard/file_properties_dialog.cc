@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "compiler/engine/ebook_project.h"
+#include "compiler/engine/entry_name.h"
 #include "compiler/wizard/wizard_callback.h"
 #include "compiler/wizard/wizard_resources.h"
 
@@ -46,7 +47,8 @@ CFilePropertiesDlg::CFilePropertiesDlg(GtkWindow* parent, const EBookProject& pr
   SetState(inSequence_, sequence);
   SetState(searchable_, searchable);
 
-  std::string caption = std::string(gtk_window_get_title(GTK_WINDOW(dialog_))) + ": " + first.name;
+  std::string caption =
+      std::string(gtk_window_get_title(GTK_WINDOW(dialog_))) + ": " + ShownName(first.name);
   gtk_window_set_title(GTK_WINDOW(dialog_), caption.c_str());
   for (GtkToggleButton* box : {home_, included_, inSequence_, searchable_}) {
     g_signal_connect(box, "toggled", WizardCallback<&ToggledCb>(), this);

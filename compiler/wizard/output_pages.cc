@@ -7,8 +7,10 @@
 #include "common/platform/file_chooser.h"
 #include "common/platform/prompt.h"
 #include "common/platform/replacing_file.h"
+#include "common/platform/size_text.h"
 #include "compiler/app/compiler_app.h"
 #include "compiler/engine/compile.h"
+#include "compiler/engine/entry_name.h"
 #include "compiler/stub/stub_image.h"
 #include "compiler/wizard/source_folder.h"
 #include "compiler/wizard/wizard_callback.h"
@@ -62,10 +64,15 @@ std::string ProjectPathFor(const std::string& ebookPath) {
 }
 
 void ApplyDefaultNames(EBookProject& project) {
-  std::string base = project.sourceFolder;
-  // One separator between the folder and the name, also after a folder
-  // that already ends in one.
-  if (!base.empty() && base.back() != '/') base += '/';
+  // The book goes beside the source folder, into its parent: the folder
+  // itself may be one the author can read but not write (a documentation
+  // folder of the system), and a book inside it would be scanned into the
+  // next build of the same folder.
+  std::string source = project.sourceFolder;
+  while (source.size() > 1 && source.back() == '/') source.pop_back();
+  std::string base;
+  size_t slash = source.rfind('/');
+  if (slash != std::string::npos) base = source.substr(0, slash + 1);
   std::string name;
   for (char c : project.title) {
     if (std::strchr(",./:;\\", c) != nullptr) {
@@ -75,6 +82,9 @@ void ApplyDefaultNames(EBookProject& project) {
     name += c;
   }
   base += name.empty() ? std::string(kDefaultBaseName) : name;
+  // A title that names the source folder itself (or another folder there)
+  // gets the suffix the command-line builder gives a book in that case.
+  if (IsExistingDirectory(base + kExecutableSuffix)) base += kFolderBookSuffix;
   project.projectPath = base + ".ebp";
   project.ebookPath = base + kExecutableSuffix;
   project.lastProjectFile = project.projectPath;
@@ -322,7 +332,7 @@ double CCreatePage::Fraction() const {
   return static_cast<double>(position_ - lower_) / (upper_ - lower_);
 }
 
-void CCreatePage::SetStatusText(const std::string& text) { status_ = text; }
+void CCreatePage::SetStatusText(const std::string& text) { status_ = ShownName(text); }
 
 void CCreatePage::ShowStatus() {
   SetText("status_text", status_);
@@ -366,8 +376,8 @@ void CComplitePage::OnSetActive() {
   Enable("button_run", built);
   SetText("ebook_path", project.ebookPath);
   SetText("project_path", project.projectPath);
-  SetText("size_before", std::to_string(project.sizeBefore) + " bytes");
-  SetText("size_after", std::to_string(project.sizeAfter) + " bytes");
+  SetText("size_before", SizeText(project.sizeBefore));
+  SetText("size_after", SizeText(project.sizeAfter));
 }
 
 bool CComplitePage::OnWizardBack() {

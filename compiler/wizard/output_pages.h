@@ -23,8 +23,9 @@ constexpr char kDefaultBaseName[] = "EBook";
 std::string ProjectPathFor(const std::string& ebookPath);
 
 // Proposes the output names of a new project from its folder and title:
-// the e-book in the source folder named after the title up to its first
-// separator, and the project file beside it (also made lastProjectFile).
+// the e-book beside the source folder (in its parent) named after the title
+// up to its first separator, followed by kFolderBookSuffix when that names a
+// folder, and the project file beside it (also made lastProjectFile).
 void ApplyDefaultNames(EBookProject& project);
 
 class CPreparePage : public CWizardPage {

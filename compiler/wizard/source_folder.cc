@@ -7,6 +7,7 @@
 #include "common/platform/file_chooser.h"
 #include "common/platform/prompt.h"
 #include "compiler/app/compiler_app.h"
+#include "compiler/engine/home_page_title.h"
 
 namespace qb {
 
@@ -23,9 +24,16 @@ bool ChooseSourceFolder(CCompilerApp& app, bool /*fromContentPage*/) {
     return false;
   }
   EBookProject& project = app.project;
+  // The title follows the folder's home page until the author writes one:
+  // it is replaced while it is the start value or the old home page's.
+  std::optional<std::string> old_title = HomePageTitle(project);
+  bool title_is_ours = project.title == ProjectDefaults().title || project.title == old_title;
   project.files.clear();
   project.ScanSourceFolder(*chosen);
   project.sourceValid = 1;
+  if (title_is_ours) {
+    if (std::optional<std::string> title = HomePageTitle(project)) project.title = *title;
+  }
   return true;
 }
 

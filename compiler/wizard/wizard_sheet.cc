@@ -3,6 +3,10 @@
 #include <gdk/gdkkeysyms.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <optional>
+#include <utility>
+
 #include "common/gtk/shell_open.h"
 #include "common/platform/glib_ptr.h"
 #include "common/platform/prompt.h"
@@ -47,6 +51,8 @@ CWizardSheet::CWizardSheet(CCompilerApp& app, std::string makerAddress)
   }
   g_signal_connect(window_, "key-press-event", WizardCallback<&KeyPressCb>(), this);
   g_signal_connect(window_, "delete-event", WizardCallback<&DeleteCb>(), this);
+  g_signal_connect(window_, "configure-event", WizardCallback<&ConfigureCb>(), this);
+  g_signal_connect(window_, "window-state-event", WizardCallback<&WindowStateCb>(), this);
 
   pages_ = CreateWizardPages(*this);
   for (const auto& page : pages_) gtk_container_add(GTK_CONTAINER(stack_), page->Widget());
@@ -67,7 +73,56 @@ GtkWidget* CWizardSheet::Button(const char* id) const {
   return GTK_WIDGET(BuilderObject(builder_, id));
 }
 
+std::optional<std::pair<int, int>> WizardOpeningSize(int naturalWidth, int naturalHeight,
+                                                     int rememberedWidth, int rememberedHeight,
+                                                     int areaWidth, int areaHeight) {
+  int width = rememberedWidth > 0 ? rememberedWidth : naturalWidth;
+  int height = rememberedHeight > 0 ? rememberedHeight : naturalHeight;
+  width = std::max(1, std::min(width, areaWidth - kWizardScreenMargin));
+  height = std::max(1, std::min(height, areaHeight - kWizardScreenMargin));
+  if (width == naturalWidth && height == naturalHeight) return std::nullopt;
+  return std::make_pair(width, height);
+}
+
+void CWizardSheet::FitToScreen() {
+  const CompilerSettings& settings = app_.settings;
+  GtkRequisition natural;
+  gtk_widget_get_preferred_size(GTK_WIDGET(window_), nullptr, &natural);
+  GdkRectangle area{0, 0, natural.width + kWizardScreenMargin,
+                    natural.height + kWizardScreenMargin};
+  GdkDisplay* display = gtk_widget_get_display(GTK_WIDGET(window_));
+  GdkMonitor* monitor = gdk_display_get_primary_monitor(display);
+  if (monitor == nullptr && gdk_display_get_n_monitors(display) > 0) {
+    monitor = gdk_display_get_monitor(display, 0);
+  }
+  if (monitor != nullptr) gdk_monitor_get_workarea(monitor, &area);
+  // At the window's own size nothing is set, so that it lays out as always.
+  if (auto size = WizardOpeningSize(natural.width, natural.height, settings.wizardWidth,
+                                    settings.wizardHeight, area.width, area.height)) {
+    gtk_window_set_default_size(window_, size->first, size->second);
+  }
+  if (settings.wizardMaximized != 0) gtk_window_maximize(window_);
+}
+
+gboolean CWizardSheet::ConfigureCb(GtkWidget*, GdkEventConfigure*, CWizardSheet* self) {
+  // A maximised window keeps the size it had before for the next run.
+  if (!self->maximized_) {
+    gtk_window_get_size(self->window_, &self->app_.settings.wizardWidth,
+                        &self->app_.settings.wizardHeight);
+  }
+  return FALSE;
+}
+
+gboolean CWizardSheet::WindowStateCb(GtkWidget*, GdkEventWindowState* event, CWizardSheet* self) {
+  if ((event->changed_mask & GDK_WINDOW_STATE_MAXIMIZED) != 0) {
+    self->maximized_ = (event->new_window_state & GDK_WINDOW_STATE_MAXIMIZED) != 0;
+    self->app_.settings.wizardMaximized = self->maximized_ ? 1 : 0;
+  }
+  return FALSE;
+}
+
 void CWizardSheet::Show() {
+  FitToScreen();
   gtk_widget_show(GTK_WIDGET(window_));
   SetActivePage(app_.startedWithFile ? kContentPageIndex : kWelcomePageIndex);
 }

@@ -8,7 +8,9 @@
 #include <gtk/gtk.h>
 
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "compiler/engine/busy_indicator.h"
@@ -34,6 +36,17 @@ enum WizardPageIndex {
 
 // Creates the wizard's pages in their order (wizard_pages.cc).
 std::vector<std::unique_ptr<CWizardPage>> CreateWizardPages(CWizardSheet& sheet);
+
+// Room left around the wizard's window on a screen it would fill: the
+// window manager's frame and shadow.
+constexpr int kWizardScreenMargin = 16;
+
+// The size the wizard's window opens at: the size the author left it at, or
+// its natural size, within the work area less kWizardScreenMargin. Nothing
+// when that is the natural size, which the window takes by itself.
+std::optional<std::pair<int, int>> WizardOpeningSize(int naturalWidth, int naturalHeight,
+                                                     int rememberedWidth, int rememberedHeight,
+                                                     int areaWidth, int areaHeight);
 
 class CWizardSheet : public BusyIndicator {
  public:
@@ -90,6 +103,11 @@ class CWizardSheet : public BusyIndicator {
   static void ButtonCb(GtkButton* button, CWizardSheet* self);
   static void AboutCb(GSimpleAction* action, GVariant* parameter, gpointer self);
   static void MinimizeCb(GSimpleAction* action, GVariant* parameter, gpointer self);
+  static gboolean ConfigureCb(GtkWidget* widget, GdkEventConfigure* event, CWizardSheet* self);
+  static gboolean WindowStateCb(GtkWidget* widget, GdkEventWindowState* event, CWizardSheet* self);
+  // Opens the window at the size the author left it, or its own, within
+  // the screen's work area; maximised when it was left so.
+  void FitToScreen();
   void EndWizard();
 
   CCompilerApp& app_;
@@ -102,6 +120,7 @@ class CWizardSheet : public BusyIndicator {
   unsigned buttons_ = 0;
   int busyDepth_ = 0;
   bool ended_ = false;
+  bool maximized_ = false;
   GMainLoop* loop_ = nullptr;
 };
 

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <functional>
 #include <random>
+#include <sstream>
 #include <thread>
 
 #include "common/payload/packed_block.h"
@@ -19,6 +20,7 @@
 #include "compiler/engine/ebook_project.h"
 #include "tests/build_tool/program_run.h"
 #include "tests/resources/icon_fixtures.h"
+#include "tests/support/sphinx_tree.h"
 #include "tests/support/test_files.h"
 
 namespace qb {
@@ -89,8 +91,11 @@ TEST_F(BuildToolTest, BuildsTheSampleBookFromItsFolder) {
   // Standard output stays free for what a script asks for. Standard error is
   // not a terminal: one plain line per file, then where the book is.
   EXPECT_EQ(run.out, "");
-  EXPECT_NE(run.err.find("Compiling resources: chapter1\\intro.html\n"), std::string::npos);
-  EXPECT_NE(run.err.find("Wrote " + book + " ("), std::string::npos) << run.err;
+  // Names as a person reads them on this system.
+  EXPECT_NE(run.err.find("Compiling resources: chapter1/intro.html\n"), std::string::npos)
+      << run.err;
+  EXPECT_EQ(run.err.find('\\'), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("Wrote " + book + ": "), std::string::npos) << run.err;
   struct stat st;
   ASSERT_EQ(stat(book.c_str(), &st), 0);
   EXPECT_TRUE(st.st_mode & S_IXUSR);
@@ -107,6 +112,32 @@ TEST_F(BuildToolTest, BuildsTheSampleBookFromItsFolder) {
   EXPECT_NE(first.find(" PS "), std::string::npos);
   EXPECT_NE(list.out.find("P-    ebookhelp/faq.html\n"), std::string::npos);
   EXPECT_NE(list.out.find("appendix/keepers-log.pdf\n"), std::string::npos);
+}
+
+// A documentation folder with the start values and --order links: its
+// title, its pages only in the sequence, in the order of their links.
+TEST_F(BuildToolTest, OrderLinksPutsTheDocumentationInReadingOrder) {
+  test::WriteSphinxTree(dir_.File("docs/html"));
+  auto run = Run({"--order", "links", dir_.File("docs/html")});
+  ASSERT_EQ(run.status, 0) << run.err;
+  // "Wrote <book>: 633.7 KB (648,898 bytes) from 4.0 KB (4,053 bytes) of source files"
+  EXPECT_NE(run.err.find(" KB ("), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find(" bytes) of source files\n"), std::string::npos) << run.err;
+  auto list = Run({"--list", dir_.File("html")});
+  ASSERT_EQ(list.status, 0) << list.err;
+  EXPECT_NE(list.out.find(std::string("Title: ") + test::kSphinxTitleShown + "\n"),
+            std::string::npos)
+      << list.out;
+  std::vector<std::string> pages;
+  std::istringstream lines(list.out);
+  for (std::string line; std::getline(lines, line);) {
+    // "        size       packed  PS    name"
+    size_t flags = line.find("  P");
+    if (flags == std::string::npos || line.find("ebookhelp/") != std::string::npos) continue;
+    pages.push_back(line.substr(line.find_first_not_of(' ', flags + 5)));
+  }
+  EXPECT_EQ(pages, test::SphinxReadingOrder());
+  EXPECT_EQ(Run({"--order", "title", dir_.File("docs/html")}).status, 2);
 }
 
 TEST_F(BuildToolTest, DefaultOutputIsTheFolderNameInTheCurrentDirectory) {

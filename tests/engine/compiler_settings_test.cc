@@ -1,5 +1,6 @@
 // The compiler's Options settings, the start values of a new project and the
 // help folder rule.
+#include <glib.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -23,8 +24,10 @@ class CompilerSettingsTest : public ::testing::Test {
 
 TEST_F(CompilerSettingsTest, MissingFileGivesTheDefaults) {
   CompilerSettings settings = CompilerSettings::Load();
-  EXPECT_EQ(settings.pageExtensions,
-            "html;htm;hta;doc;rtf;pdf;txt;bmp;jpg;gif;css;png;mid;wav;xml;swf;jpeg;js;jar");
+  // Pages and documents a reader reads; style sheets, scripts, pictures,
+  // fonts and media are in neither list.
+  EXPECT_EQ(settings.pageExtensions, "html;htm;xhtml;txt;pdf;doc;rtf");
+  EXPECT_EQ(settings.searchExtensions, "html;htm;xhtml;txt");
   EXPECT_EQ(settings.ignoredExtensions, "obj;zip;rar;exe;ebp");
   EXPECT_EQ(settings.lastProjectFile, "");
   EXPECT_EQ(settings.lastSourceFolder, "");
@@ -52,6 +55,15 @@ TEST_F(CompilerSettingsTest, ValuesOfTheOptionsGroupAreReadAsWritten) {
   EXPECT_EQ(settings.lastEBook, "/p/book");
   EXPECT_EQ(settings.pageExtensions, "htm;txt");  // replaces the whole default list
   EXPECT_EQ(settings.ignoredExtensions, "");      // an empty list, not the default
+  // A page list of the author's own without a search list searches its
+  // pages, as before there was a search list.
+  EXPECT_EQ(settings.searchExtensions, "htm;txt");
+  ASSERT_TRUE(store.WriteString("Options", "SearchExtentions", "htm"));
+  EXPECT_EQ(CompilerSettings::Load().searchExtensions, "htm");
+  ASSERT_TRUE(store.WriteString("Options", "PageExtentions", ""));
+  ASSERT_TRUE(store.WriteString("Options", "SearchExtentions", ""));
+  EXPECT_EQ(CompilerSettings::Load().pageExtensions, "");
+  EXPECT_EQ(CompilerSettings::Load().searchExtensions, "");
 
   // A run changes its copies only; the file keeps what it had.
   settings.lastSourceFolder = "/elsewhere";
@@ -98,6 +110,7 @@ TEST_F(CompilerSettingsTest, StartValuesReplaceResetValuesAndEmptyTheLists) {
   settings.lastSplash = "/p/splash.bmp";
   settings.lastProjectFile = "/p/book.ebp";
   settings.pageExtensions = "htm";
+  settings.searchExtensions = "txt";
   settings.ignoredExtensions = "bak";
   EBookProject project;
   project.files.push_back(std::make_unique<CPieceElem>("old.htm"));
@@ -113,14 +126,24 @@ TEST_F(CompilerSettingsTest, StartValuesReplaceResetValuesAndEmptyTheLists) {
   EXPECT_TRUE(project.files.empty());
   EXPECT_TRUE(project.helpFiles.empty());
   EXPECT_EQ(project.title, "EBook");
-  EXPECT_EQ(project.author, "Brindlewick Co.");
-  EXPECT_EQ(project.copyright, CopyrightLine(std::time(nullptr)));
+  // The author is the user; the maker's name is nowhere in the new book.
+  // GLib says "Unknown" when the system knows no real name; the login name
+  // stands in then.
+  std::string user = g_get_real_name();
+  if (user == "Unknown") user = g_get_user_name();
+  EXPECT_EQ(project.author, user);
+  EXPECT_EQ(project.copyright, CopyrightLine(std::time(nullptr), user));
+  for (const std::string* text : {&project.author, &project.copyright, &project.url, &project.email,
+                                  &project.aboutText, &project.title}) {
+    EXPECT_EQ(text->find("Brindlewick"), std::string::npos) << *text;
+  }
   EXPECT_EQ(project.aboutText, "");
   EXPECT_EQ(project.compression, 1);
   EXPECT_EQ(project.splashPath, "/p/splash.bmp");
   EXPECT_EQ(project.iconPath, "/p/book.ico");
   EXPECT_EQ(project.lastProjectFile, "/p/book.ebp");
   EXPECT_EQ(project.pageExtensions, "htm");
+  EXPECT_EQ(project.searchExtensions, "txt");
   EXPECT_EQ(project.ignoredExtensions, "bak");
   EXPECT_EQ(project.sourceFolder, "");
   EXPECT_EQ(project.ebookPath, "");
@@ -144,13 +167,14 @@ TEST_F(CompilerSettingsTest, StartValuesReplaceResetValuesAndEmptyTheLists) {
   }
 }
 
-TEST(CopyrightLineTest, EndsWithTheYearOfTheGivenTime) {
+TEST(CopyrightLineTest, HoldsTheYearOfTheGivenTimeAndTheHolder) {
   std::tm mid_2026{};
   mid_2026.tm_year = 2026 - 1900;
   mid_2026.tm_mon = 5;
   mid_2026.tm_mday = 15;
   mid_2026.tm_hour = 12;
-  EXPECT_EQ(CopyrightLine(std::mktime(&mid_2026)), "Copyright (C) 2026 Brindlewick Co.");
+  EXPECT_EQ(CopyrightLine(std::mktime(&mid_2026), "Ada Lovelace"),
+            "Copyright (C) 2026 Ada Lovelace");
 }
 
 TEST(HelpFolderTest, BesideTheProgramWhenThereElseUnderShare) {

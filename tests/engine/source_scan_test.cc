@@ -142,18 +142,28 @@ TEST_F(SourceScanTest, PagesThatAreNotInTheSequenceAreNeverHome) {
 }
 
 TEST_F(SourceScanTest, ExtensionsDecideWhatIsAddedAndWhatIsAPage) {
-  for (const char* name : {"page.ht", "pic.PNG", "data.bin", "README", "setup.exe", "Tool.EXE",
-                           "book.ebp", "pack.zip", "x.", "sub/deeper/notes.txt"}) {
+  for (const char* name :
+       {"page.ht", "pic.PNG", "data.bin", "README", "setup.exe", "Tool.EXE", "book.ebp", "pack.zip",
+        "x.", "sub/deeper/notes.txt", "manual.pdf", "letter.doc", "_static/basic.css",
+        "_static/searchtools.js", "fonts/sans.woff2", "media/intro.mp4", "index.xhtml"}) {
     Touch(name);
   }
   Scan();
   std::vector<Flags> flags = FlagsOf(project_.files);
   std::sort(flags.begin(), flags.end(),
             [](const Flags& a, const Flags& b) { return a.name < b.name; });
+  // name, in the page sequence, searchable, included
   EXPECT_EQ(flags, (std::vector<Flags>{
-                       {"data.bin", 0, 0, 1},  // a resource: in the book, not a page
-                       {"page.ht", 1, 1, 1},   // "ht" occurs in "html"
-                       {"pic.PNG", 1, 1, 1},
+                       {"_static\\basic.css", 0, 0, 1},  // resources: in the book only
+                       {"_static\\searchtools.js", 0, 0, 1},
+                       {"data.bin", 0, 0, 1},
+                       {"fonts\\sans.woff2", 0, 0, 1},
+                       {"index.xhtml", 1, 1, 1},
+                       {"letter.doc", 1, 0, 1},  // documents: read, not searched
+                       {"manual.pdf", 1, 0, 1},
+                       {"media\\intro.mp4", 0, 0, 1},
+                       {"page.ht", 1, 1, 1},  // "ht" occurs in "html"
+                       {"pic.PNG", 0, 0, 1},
                        {"sub\\deeper\\notes.txt", 1, 1, 1},
                    }));
 }
@@ -404,7 +414,7 @@ TEST_F(SourceScanTest, HelpFilesLeaveOutOnlyTheExactlySpelledHelpPages) {
   for (const auto& piece : project_.helpFiles) {
     EXPECT_EQ(piece->searchable, 0) << piece->name;
     EXPECT_EQ(piece->included, 1) << piece->name;
-    EXPECT_EQ(piece->inSequence, piece->name == "tool.exe" ? 0 : 1) << piece->name;
+    EXPECT_EQ(piece->inSequence, piece->name == "FAQ.html" ? 1 : 0) << piece->name;
   }
 
   project_.CollectHelpFiles(false, help.path() + "/");

@@ -1,17 +1,21 @@
 #include "compiler/engine/icon_patch.h"
 
+#include <gdk-pixbuf/gdk-pixbuf.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <set>
 
 #include "common/payload/checksum.h"
 #include "common/platform/prompt.h"
+#include "common/resources/ico_file.h"
 #include "common/resources/icon_image.h"
 #include "common/resources/resource_format.h"
 #include "common/resources/resource_tree.h"
+#include "compiler/engine/icon_picture.h"
 #include "tests/resources/icon_fixtures.h"
 
 namespace qb {
@@ -110,7 +114,7 @@ Bytes Cut(Bytes bytes, size_t by) {
 
 // What a case expects in place of the stub's 32x32 image.
 struct Expect {
-  enum { kRefused, kBytes, kPixels } what;
+  enum { kRefused, kBytes, kPixels, kDoubled } what;
   Bytes value;  // the exact image bytes, or R, G, B, A of its pixels
 };
 
@@ -121,9 +125,10 @@ struct PatchCase {
 };
 
 const PatchCase kPatchCases[] = {
-    {"16x16 only", [] { return test::MakeIco({test::IcoOf(test::PatternIcon(16, 8), 0)}); },
+    {"16x16 only: made into the 32x32 image, each pixel doubled",
+     [] { return test::MakeIco({test::IcoOf(test::PatternIcon(16, 8), 0)}); },
      [] {
-       return Expect{Expect::kRefused, {}};
+       return Expect{Expect::kDoubled, {}};
      }},
     {"48x48 before 32x32: the 32x32 is copied",
      [] {
@@ -236,6 +241,27 @@ TEST_P(IconPatchTest, ReplacesOnlyThe32x32ImageOrRefusesTheIcon) {
         EXPECT_TRUE(Texts().empty());
         EXPECT_EQ(image, expect.value);
         break;
+      case Expect::kDoubled: {
+        EXPECT_TRUE(Texts().empty());
+        EXPECT_TRUE(IsIconDibInForm(ByteReader(image), 32, 64, 8, 2216));
+        auto pixels = DecodeIconDib(ByteReader(image));
+        ASSERT_TRUE(pixels);
+        auto at = [&](int x, int y) {
+          const uint8_t* p = &pixels->rgba[(static_cast<size_t>(y) * 32 + x) * 4];
+          return Bytes(p, p + 4);
+        };
+        std::set<Bytes> colours;
+        for (int y = 0; y < 32; y += 2) {
+          for (int x = 0; x < 32; x += 2) {
+            colours.insert(at(x, y));
+            EXPECT_EQ(at(x + 1, y), at(x, y)) << x << "," << y;
+            EXPECT_EQ(at(x, y + 1), at(x, y)) << x << "," << y;
+            EXPECT_EQ(at(x + 1, y + 1), at(x, y)) << x << "," << y;
+          }
+        }
+        EXPECT_GT(colours.size(), 4u);  // a pattern, not one colour
+        break;
+      }
       case Expect::kPixels: {
         EXPECT_TRUE(Texts().empty());
         EXPECT_TRUE(IsIconDibInForm(ByteReader(image), 32, 64, 8, 2216));
@@ -246,6 +272,86 @@ TEST_P(IconPatchTest, ReplacesOnlyThe32x32ImageOrRefusesTheIcon) {
       }
     }
   }
+}
+
+// A picture of four quadrants (red, green, blue, white) in each format an
+// author may give: the book's 32x32 image shows the quadrants, sharp at
+// their border.
+TEST_P(IconPatchTest, PicturesOfEveryFormatBecomeTheIcon) {
+  const uint32_t quadrants[] = {0xff0000ff, 0x00ff00ff, 0x0000ffff, 0xffffffff};
+  GdkPixbuf* picture = gdk_pixbuf_new(GDK_COLORSPACE_RGB, TRUE, 8, 64, 64);
+  for (int q = 0; q < 4; ++q) {
+    GdkPixbuf* part = gdk_pixbuf_new_subpixbuf(picture, (q % 2) * 32, (q / 2) * 32, 32, 32);
+    gdk_pixbuf_fill(part, quadrants[q]);
+    g_object_unref(part);
+  }
+  const char* svg =
+      "<svg xmlns='http://www.w3.org/2000/svg' width='640' height='640'>"
+      "<rect width='320' height='320' fill='#f00'/><rect x='320' width='320' height='320' "
+      "fill='#0f0'/><rect y='320' width='320' height='320' fill='#00f'/>"
+      "<rect x='320' y='320' width='320' height='320' fill='#fff'/></svg>";
+  for (const char* type : {"png", "jpeg", "bmp", "ico", "svg"}) {
+    SCOPED_TRACE(type);
+    test::WriteFileBytes(book_, original_);
+    prompt_.messages.clear();
+    std::string path = dir_.File(std::string("author.") + type);
+    if (std::string(type) == "svg") {
+      test::WriteFileText(path, svg);
+    } else {
+      ASSERT_TRUE(gdk_pixbuf_save(picture, path.c_str(), type, nullptr, nullptr));
+    }
+    std::optional<Bytes> ico = IconFileBytes(path);
+    ASSERT_TRUE(ico);
+    auto entries = ReadIcoDirectory(ByteReader(*ico));
+    ASSERT_TRUE(entries);
+    ASSERT_EQ(entries->size(), 2u);
+    EXPECT_EQ((*entries)[0].width, 16);
+    EXPECT_EQ((*entries)[1].width, 32);
+
+    EXPECT_TRUE(PatchIcon(true, path, book_));
+    EXPECT_TRUE(Texts().empty());
+    auto pixels = DecodeIconDib(ByteReader(ImageAfterPatch()));
+    ASSERT_TRUE(pixels);
+    for (int q = 0; q < 4; ++q) {
+      // The pixels either side of the quadrants' border keep their colours.
+      // JPEG blurs colours at the border itself: only inside is looked at.
+      bool lossy = std::string(type) == "jpeg";
+      for (auto [x, y] : {std::pair{(q % 2) * 16 + 4, (q / 2) * 16 + 4},
+                          std::pair{(q % 2) * 16 + (lossy        ? 8
+                                                    : q % 2 == 0 ? 15
+                                                                 : 0),
+                                    (q / 2) * 16 + (lossy        ? 8
+                                                    : q / 2 == 0 ? 15
+                                                                 : 0)}}) {
+        // The 256-colour palette of the book's image comes within 40 of
+        // each channel (its levels are coarse), and a JPEG within more.
+        const uint8_t* p = &pixels->rgba[(static_cast<size_t>(y) * 32 + x) * 4];
+        for (int channel = 0; channel < 4; ++channel) {
+          int want = static_cast<int>(quadrants[q] >> (24 - 8 * channel) & 0xff);
+          EXPECT_NEAR(p[channel], want, 40) << x << "," << y << " channel " << channel;
+        }
+      }
+    }
+  }
+  g_object_unref(picture);
+
+  // Not square: centred, with the rest transparent.
+  GdkPixbuf* wide = gdk_pixbuf_new(GDK_COLORSPACE_RGB, FALSE, 8, 64, 32);
+  gdk_pixbuf_fill(wide, 0x0000ffff);
+  std::string path = dir_.File("wide.png");
+  ASSERT_TRUE(gdk_pixbuf_save(wide, path.c_str(), "png", nullptr, nullptr));
+  g_object_unref(wide);
+  test::WriteFileBytes(book_, original_);
+  EXPECT_TRUE(PatchIcon(true, path, book_));
+  auto pixels = DecodeIconDib(ByteReader(ImageAfterPatch()));
+  ASSERT_TRUE(pixels);
+  EXPECT_EQ(pixels->rgba[(0 * 32 + 16) * 4 + 3], 0);     // above the picture
+  EXPECT_GT(pixels->rgba[(16 * 32 + 16) * 4 + 2], 200);  // inside it
+  EXPECT_EQ(pixels->rgba[(16 * 32 + 16) * 4 + 3], 255);
+
+  // A text file is no picture.
+  test::WriteFileText(dir_.File("notes.png"), "just words");
+  EXPECT_FALSE(IconFileBytes(dir_.File("notes.png")));
 }
 
 TEST_P(IconPatchTest, NoIconAskedForLeavesTheFileAlone) {

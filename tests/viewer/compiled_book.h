@@ -52,10 +52,12 @@ class CompiledBook {
     WriteFileText(fields["source"] + "/" + path, content);
     entries.push_back(std::to_string(inSequence) + ":" + name);
   }
-  // Every file of folder, scanned as the compiler's content page does.
-  void AddFolder(const std::string& folder) {
+  // Every file of folder, scanned as the compiler's content page does;
+  // with orderByLinks, then put in order as its Order by Links button does.
+  void AddFolder(const std::string& folder, bool orderByLinks = false) {
     fields["source"] = folder;
     scan_ = true;
+    orderByLinks_ = orderByLinks;
   }
   // A help folder of the test's own instead of the compiler's.
   void AddHelp(const std::string& name, const std::string& content) {
@@ -69,6 +71,7 @@ class CompiledBook {
     std::vector<std::string> args = {QB_MAKE_TEST_BOOK, std::string("stub=") + QB_STUB_FILE,
                                      "help=" + helpFolder};
     if (scan_) args.push_back("scan=1");
+    if (orderByLinks_) args.push_back("order=links");
     for (const auto& [name, value] : fields) args.push_back(name + "=" + value);
     for (const std::string& entry : entries) args.push_back("entry=" + entry);
     std::vector<char*> argv;
@@ -95,6 +98,7 @@ class CompiledBook {
  private:
   std::string dir_;
   bool scan_ = false;
+  bool orderByLinks_ = false;
 };
 
 }  // namespace qb::test

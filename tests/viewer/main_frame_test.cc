@@ -12,11 +12,15 @@
 #include <memory>
 
 #include "common/gtk/widget_tree.h"
+#include "common/platform/glib_ptr.h"
 #include "common/platform/settings.h"
+#include "tests/support/sphinx_tree.h"
 #include "tests/viewer/book_builder.h"
 #include "tests/viewer/compiled_book.h"
 #include "tests/viewer/viewer_harness.h"
+#include "viewer/search/page_search.h"
 #include "viewer/ui/about_box.h"
+#include "viewer/ui/search/search_context.h"
 
 namespace qb {
 namespace {
@@ -301,6 +305,7 @@ TEST_F(FrameTest, MenuAndToolbarAreTrimmedToTheAuthorsChoice) {
     // Without the maker's address the home-page commands have nothing to open.
     EXPECT_FALSE(gtk_widget_get_sensitive(MenuItem(Submenu(bar, "_Help"), "_Quillbind Home Page")));
     EXPECT_FALSE(Enabled(*viewer, kIdLogo));
+    EXPECT_FALSE(gtk_widget_get_visible(GTK_WIDGET(viewer->Frame().LogoBar())));
   }
 }
 
@@ -312,7 +317,8 @@ TEST_F(FrameTest, WithoutMenuAndToolbarTheKeysStillWork) {
   ASSERT_TRUE(viewer->WaitForLoads(1)) << viewer->lastFailure;
   EXPECT_EQ(viewer->Frame().MenuBar(), nullptr);
   EXPECT_FALSE(gtk_widget_get_visible(GTK_WIDGET(viewer->Frame().Toolbar())));
-  EXPECT_TRUE(gtk_widget_get_visible(GTK_WIDGET(viewer->Frame().LogoBar())));
+  // No maker's address in this build: no logo bar either.
+  EXPECT_FALSE(gtk_widget_get_visible(GTK_WIDGET(viewer->Frame().LogoBar())));
   PressKey(*viewer, GDK_KEY_F11, static_cast<GdkModifierType>(0));
   EXPECT_TRUE(viewer->Frame().IsFullScreen());
   PressKey(*viewer, GDK_KEY_F11, static_cast<GdkModifierType>(0));
@@ -566,7 +572,28 @@ TEST_F(FrameTest, HelpPagesOpenInPlaceOfThePageShown) {
   EXPECT_EQ(viewer->program.Scheme()->Failures(), 0);
 }
 
-TEST_F(FrameTest, BannerShowsItsPageAndSendsTheMarkerToThePageView) {
+// The compiler's banner pages show nothing: the pane takes no room and the
+// page view has the whole height under the bars.
+TEST_F(FrameTest, BannerOfTheCompilersHelpFolderTakesNoRoom) {
+  book_.Add("index.html", HtmlPage("Home", "<p>home</p>"));
+  auto viewer = Open(book_.Build());
+  ASSERT_TRUE(viewer->WaitForLoads(1)) << viewer->lastFailure;
+  CHtmlViewBanner& banner = viewer->Frame().Banner();
+  GtkWidget* splitter = gtk_widget_get_ancestor(GTK_WIDGET(viewer->View()), GTK_TYPE_PANED);
+  ASSERT_TRUE(test::PumpUntil([&] {
+    const char* uri = webkit_web_view_get_uri(banner.WebView());
+    return uri != nullptr && std::string(uri) == "e-book:///ebookhelp/ad1.html" &&
+           !webkit_web_view_is_loading(banner.WebView());
+  }));
+  test::PumpFor(300);  // the check of the page's contents answers after the load
+  EXPECT_FALSE(gtk_widget_get_visible(GTK_WIDGET(banner.WebView())));
+  EXPECT_EQ(gtk_widget_get_allocated_height(GTK_WIDGET(viewer->View())),
+            gtk_widget_get_allocated_height(splitter));
+}
+
+TEST_F(FrameTest, BannerShowsAPageWithSomethingAndSendsTheMarkerToThePageView) {
+  book_.AddHelp("ad1.html", HtmlPage("Banner", "<p>Spring sale</p>"));
+  book_.AddHelp("ad2.html", HtmlPage("Second", "<p>second banner page</p>"));
   book_.Add("index.html", HtmlPage("Home", "<p>home</p>"));
   auto viewer = Open(book_.Build());
   ASSERT_TRUE(viewer->WaitForLoads(1)) << viewer->lastFailure;
@@ -761,11 +788,32 @@ TEST_F(FrameTest, AboutBoxOnStartIsShownOnceTheWindowIsUp) {
   EXPECT_TRUE(viewer.WaitForLoads(1)) << viewer.lastFailure;
 }
 
-TEST_F(FrameTest, SplashShowsTheTitleAndClosesAtAClickOrAfterItsTime) {
+TEST_F(FrameTest, ABookWithoutASplashPictureStartsWithoutSplash) {
   book_.Add("index.html", HtmlPage("Home", "<p>home</p>"));
-  std::string path = book_.Build();
-  {
-    auto viewer = Open(path);
+  auto viewer = Open(book_.Build());
+  EXPECT_EQ(viewer->program.Splash(), nullptr);
+  EXPECT_TRUE(viewer->WaitForLoads(1)) << viewer->lastFailure;
+}
+
+// The author's picture, in each format the wizard offers, shows at its own
+// size; it closes at a click or after its time.
+TEST_F(FrameTest, SplashShowsTheAuthorsPictureAndClosesAtAClickOrAfterItsTime) {
+  GObjectPtr<GdkPixbuf> picture(gdk_pixbuf_new(GDK_COLORSPACE_RGB, FALSE, 8, 300, 180));
+  gdk_pixbuf_fill(picture.get(), 0x2060a0ff);
+  struct Format {
+    const char* type;
+    const char* file;
+  };
+  for (const Format& format :
+       {Format{"png", "splash.png"}, Format{"jpeg", "splash.jpg"}, Format{"bmp", "splash.bmp"}}) {
+    SCOPED_TRACE(format.type);
+    std::string path = sandbox_.File(format.file);
+    ASSERT_TRUE(gdk_pixbuf_save(picture.get(), path.c_str(), format.type, nullptr, nullptr));
+    test::CompiledBook book(sandbox_.File(std::string("work-") + format.type));
+    book.Add("index.html", HtmlPage("Home", "<p>home</p>"));
+    book.Set("useSplash", 1);
+    book.Set("splashPath", path);
+    auto viewer = Open(book.Build());
     CSplashWnd* splash = viewer->program.Splash();
     ASSERT_NE(splash, nullptr);
     GtkWindow* window = splash->Window();
@@ -776,15 +824,58 @@ TEST_F(FrameTest, SplashShowsTheTitleAndClosesAtAClickOrAfterItsTime) {
     int width = 0;
     int height = 0;
     gtk_window_get_size(window, &width, &height);
-    EXPECT_EQ(width, 420);  // the splash picture's size
-    EXPECT_EQ(height, 260);
+    EXPECT_EQ(width, 300);  // the author's picture's size
+    EXPECT_EQ(height, 180);
     ClickWidget(gtk_bin_get_child(GTK_BIN(window)));
     EXPECT_EQ(viewer->program.Splash(), nullptr);
   }
-  auto viewer = Open(path);
+  std::string svg = sandbox_.File("splash.svg");
+  test::WriteFileText(svg,
+                      "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"240\" height=\"120\">"
+                      "<rect width=\"240\" height=\"120\" fill=\"#285\"/></svg>");
+  book_.Add("index.html", HtmlPage("Home", "<p>home</p>"));
+  book_.Set("useSplash", 1);
+  book_.Set("splashPath", svg);
+  auto viewer = Open(book_.Build());
   ASSERT_NE(viewer->program.Splash(), nullptr);
+  int width = 0;
+  int height = 0;
+  gtk_window_get_size(viewer->program.Splash()->Window(), &width, &height);
+  EXPECT_EQ(width, 240);
+  EXPECT_EQ(height, 120);
   EXPECT_TRUE(test::PumpUntil([&] { return viewer->program.Splash() == nullptr; }, 10));
   EXPECT_NE(viewer->program.Frame(), nullptr);  // the book stays open
+}
+
+// A Sphinx tree compiled with the start values and ordered by its links:
+// Next from the home page walks the contents' chain, then what the links
+// reach; the search lists pages only, never the scripts or style sheets
+// that hold the words too.
+TEST_F(FrameTest, SphinxBookReadsInTheContentsOrderAndSearchesPagesOnly) {
+  std::string tree = sandbox_.File("sphinx");
+  test::WriteSphinxTree(tree);
+  book_.AddFolder(tree, true);
+  auto viewer = Open(book_.Build());
+  ASSERT_TRUE(viewer->WaitForLoads(1)) << viewer->lastFailure;
+  std::vector<std::string> walked = {viewer->Uri()};
+  std::vector<std::string> expected;
+  for (const std::string& name : test::SphinxReadingOrder())
+    expected.push_back("e-book:///" + name);
+  for (size_t i = 1; i < expected.size(); ++i) {
+    ASSERT_TRUE(viewer->RunAndWait(kIdNext)) << walked.back();
+    walked.push_back(viewer->Uri());
+  }
+  EXPECT_EQ(walked, expected);
+
+  SearchDialogContext& search = viewer->program.SearchContext();
+  SearchResults results;
+  ASSERT_TRUE(RunSearch(
+      "asyncio", {}, search.PagesToSearch("asyncio", {}),
+      [&](const SearchablePage& page, std::vector<uint8_t>* raw) {
+        return search.LoadPage(page, raw);
+      },
+      nullptr, &results));
+  EXPECT_EQ(results.keys, std::vector<std::string>{"guide/config.html"});
 }
 
 TEST_F(FrameTest, ExitClosesTheBook) {

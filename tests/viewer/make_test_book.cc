@@ -5,6 +5,7 @@
 //
 //   output=PATH stub=PATH help=FOLDER source=FOLDER   where things are
 //   scan=1                          take every file of the source folder
+//   order=links                     then order the pages by their links
 //   entry=SEQ:NAME                  one file, in order (SEQ 1: in the page
 //                                   order), NAME with '\' between folders
 //   title=TEXT, btnPrint=0, ...     project fields by name
@@ -20,6 +21,7 @@
 #include "common/platform/prompt.h"
 #include "compiler/engine/compile.h"
 #include "compiler/engine/ebook_project.h"
+#include "compiler/engine/link_order.h"
 
 namespace {
 
@@ -58,13 +60,16 @@ constexpr IntField kIntFields[] = {
     {"startOnLastPage", &EBookProject::startOnLastPage},
     {"extractFromMemory", &EBookProject::extractFromMemory},
     {"removeMenu", &EBookProject::removeMenu},
+    {"useSplash", &EBookProject::useSplash},
+    {"useIcon", &EBookProject::useIcon},
 };
 
 constexpr TextField kTextFields[] = {
-    {"title", &EBookProject::title},         {"author", &EBookProject::author},
-    {"copyright", &EBookProject::copyright}, {"url", &EBookProject::url},
-    {"email", &EBookProject::email},         {"aboutText", &EBookProject::aboutText},
-    {"output", &EBookProject::ebookPath},    {"source", &EBookProject::sourceFolder},
+    {"title", &EBookProject::title},           {"author", &EBookProject::author},
+    {"copyright", &EBookProject::copyright},   {"url", &EBookProject::url},
+    {"email", &EBookProject::email},           {"aboutText", &EBookProject::aboutText},
+    {"output", &EBookProject::ebookPath},      {"source", &EBookProject::sourceFolder},
+    {"splashPath", &EBookProject::splashPath}, {"iconPath", &EBookProject::iconPath},
 };
 
 bool SetField(EBookProject& project, const std::string& name, const std::string& value) {
@@ -92,6 +97,7 @@ int main(int argc, char** argv) {
   std::string stubPath;
   qb::CompileInputs inputs;
   bool scan = false;
+  bool orderByLinks = false;
   std::vector<std::pair<int, std::string>> entries;
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
@@ -104,6 +110,8 @@ int main(int argc, char** argv) {
       inputs.helpFolder = value;
     } else if (name == "scan") {
       scan = value == "1";
+    } else if (name == "order") {
+      orderByLinks = value == "links";
     } else if (name == "entry" && value.size() > 2 && value[1] == ':') {
       entries.emplace_back(value[0] - '0', value.substr(2));
     } else if (!SetField(project, name, value)) {
@@ -112,6 +120,7 @@ int main(int argc, char** argv) {
     }
   }
   if (scan) project.ScanSourceFolder(project.sourceFolder);
+  if (orderByLinks) qb::OrderByLinks(project);
   for (const auto& [inSequence, name] : entries) {
     auto piece = std::make_unique<qb::CPieceElem>(name);
     piece->inSequence = inSequence;

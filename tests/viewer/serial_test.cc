@@ -10,6 +10,8 @@
 #include <memory>
 #include <set>
 
+#include "common/platform/glib_ptr.h"
+#include "tests/support/sphinx_tree.h"
 #include "tests/viewer/book_builder.h"
 #include "tests/viewer/compiled_book.h"
 #include "tests/viewer/viewer_harness.h"
@@ -164,6 +166,64 @@ TEST_F(SerialTest, ScreenshotsOfTheSampleBook) {
   })) << viewer->Uri();
   test::PumpFor(2500);
   Save(CaptureScreenOver(window), "pdf-document.png", *viewer);
+}
+
+// A documentation tree built with the start values: no splash, no banner,
+// no logo bar; the page view has all the room under the toolbar.
+TEST_F(SerialTest, ScreenshotOfABookWithTheDefaults) {
+  std::string tree = sandbox_.File("sphinx");
+  test::WriteSphinxTree(tree);
+  book_.AddFolder(tree, true);
+  book_.Set("title", test::kSphinxTitleShown);
+  auto viewer = std::make_unique<RunningViewer>(book_.Build());
+  ASSERT_TRUE(viewer->Start());
+  EXPECT_EQ(viewer->program.Splash(), nullptr);
+  ASSERT_TRUE(viewer->WaitForLoads(1)) << viewer->lastFailure;
+  WaitUntilDrawn(*viewer);
+  EXPECT_FALSE(gtk_widget_get_visible(GTK_WIDGET(viewer->Frame().Banner().WebView())));
+  EXPECT_FALSE(gtk_widget_get_visible(GTK_WIDGET(viewer->Frame().LogoBar())));
+  GtkWidget* splitter = gtk_widget_get_ancestor(GTK_WIDGET(viewer->View()), GTK_TYPE_PANED);
+  EXPECT_EQ(gtk_widget_get_allocated_height(GTK_WIDGET(viewer->View())),
+            gtk_widget_get_allocated_height(splitter));
+  Save(CaptureScreenOver(viewer->Frame().Window()), "defaults-book.png", *viewer);
+}
+
+// The author's PNG picture as the splash window, on the screen.
+TEST_F(SerialTest, ScreenshotOfTheAuthorsSplash) {
+  // Stripes of three colours, so that a picture shown is told from a
+  // window filled with one colour.
+  GObjectPtr<GdkPixbuf> picture(gdk_pixbuf_new(GDK_COLORSPACE_RGB, FALSE, 8, 360, 200));
+  const guint32 stripes[] = {0x1d3557ff, 0xe63946ff, 0xf1faeeff};
+  for (int i = 0; i < 3; ++i) {
+    GObjectPtr<GdkPixbuf> stripe(
+        gdk_pixbuf_new_subpixbuf(picture.get(), 0, i * 66, 360, i == 2 ? 68 : 66));
+    gdk_pixbuf_fill(stripe.get(), stripes[i]);
+  }
+  std::string path = sandbox_.File("author-splash.png");
+  ASSERT_TRUE(gdk_pixbuf_save(picture.get(), path.c_str(), "png", nullptr, nullptr));
+  book_.Add("index.html", test::HtmlPage("Home", "<h1>Home</h1><p>The first page.</p>"));
+  book_.Set("useSplash", 1);
+  book_.Set("splashPath", path);
+  auto viewer = std::make_unique<RunningViewer>(book_.Build());
+  ASSERT_TRUE(viewer->Start());
+  CSplashWnd* splash = viewer->program.Splash();
+  ASSERT_NE(splash, nullptr);
+  GtkWindow* window = splash->Window();
+  ASSERT_TRUE(test::PumpUntil([&] { return gtk_widget_get_mapped(GTK_WIDGET(window)); }));
+  // Xvfb has no window manager to keep the splash above the main window,
+  // which maps after it: raised by hand, as a desktop keeps it.
+  gdk_window_raise(gtk_widget_get_window(GTK_WIDGET(window)));
+  test::PumpFor(500);
+  ASSERT_NE(viewer->program.Splash(), nullptr);
+  GdkPixbuf* shot = CaptureScreenOver(window);
+  ASSERT_NE(shot, nullptr);
+  fs::create_directories(QB_SCREENSHOT_DIR);
+  EXPECT_TRUE(gdk_pixbuf_save(shot, (std::string(QB_SCREENSHOT_DIR) + "/author-splash.png").c_str(),
+                              "png", nullptr, nullptr));
+  EXPECT_EQ(gdk_pixbuf_get_width(shot), 360);
+  EXPECT_EQ(gdk_pixbuf_get_height(shot), 200);
+  EXPECT_GE(ColoursIn(shot, 0, 0, 360, 200), 3u);
+  g_object_unref(shot);
 }
 
 TEST_F(SerialTest, CopyPutsTheSelectedTextOnTheClipboard) {

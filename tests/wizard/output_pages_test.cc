@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <set>
 #include <stdexcept>
 
@@ -16,10 +17,14 @@
 #include "common/payload/payload_format.h"
 #include "common/payload/update_dir.h"
 #include "common/payload/update_store.h"
+#include "common/platform/size_text.h"
+#include "compiler/engine/compiler_settings.h"
+#include "compiler/engine/entry_name.h"
 #include "compiler/wizard/appearance_pages.h"
 #include "compiler/wizard/content_page.h"
 #include "compiler/wizard/output_pages.h"
 #include "tests/resources/icon_fixtures.h"
+#include "tests/support/sphinx_tree.h"
 #include "tests/wizard/wizard_harness.h"
 
 namespace qb::test {
@@ -209,8 +214,9 @@ TEST_F(OutputTest, TheWholeWizardOnTheSampleBook) {
 
   // Step 8: the names proposed from the title, then chosen elsewhere.
   ASSERT_EQ(sheet->ActiveIndex(), kCreatePageIndex);
-  EXPECT_EQ(app.project.ebookPath, std::string(QB_SAMPLE_BOOK) + "/Harbour Light");
-  EXPECT_EQ(app.project.projectPath, std::string(QB_SAMPLE_BOOK) + "/Harbour Light.ebp");
+  std::string beside = std::filesystem::path(QB_SAMPLE_BOOK).parent_path().string();
+  EXPECT_EQ(app.project.ebookPath, beside + "/Harbour Light");
+  EXPECT_EQ(app.project.projectPath, beside + "/Harbour Light.ebp");
   std::string book = File("out/Harbour Light");
   std::string project = File("out/harbour.ebp");
   chooser.answers.push_back(book);
@@ -228,8 +234,9 @@ TEST_F(OutputTest, TheWholeWizardOnTheSampleBook) {
   EXPECT_EQ(started, std::vector<std::string>{book});
   EXPECT_EQ(Label("heading"), "Congratulations!");
   EXPECT_EQ(Label("subheading"), "Your EBook has been successfully compiled.");
-  EXPECT_EQ(Label("size_before"), std::to_string(app.project.sizeBefore) + " bytes");
-  EXPECT_EQ(Label("size_after"), std::to_string(std::filesystem::file_size(book)) + " bytes");
+  EXPECT_EQ(Label("size_before"), SizeText(app.project.sizeBefore));
+  EXPECT_EQ(Label("size_after"), SizeText(std::filesystem::file_size(book)));
+  EXPECT_NE(Label("size_after").find(" KB ("), std::string::npos) << Label("size_after");
   EXPECT_GT(app.project.sizeBefore, 10000u);
   EXPECT_TRUE(gtk_widget_get_sensitive(Page().WidgetNamed("button_run")));
   EXPECT_TRUE(gtk_widget_get_sensitive(Page().WidgetNamed("project_path")));
@@ -443,9 +450,13 @@ TEST_F(OutputTest, ATextFileIsNoIcon) {
   prompt.messages.clear();
   sheet->PressNext();
   EXPECT_EQ(Messages(), std::vector<std::string>{"Please indicate path of custom icon."});
-  // The browse starts from the last icon, or offers every .ico.
-  EXPECT_EQ(chooser.requests.back().initialPath, "*.ico");
-  EXPECT_EQ(chooser.requests.back().filters.at(0).name, "Icon Files (*.ico)");
+  // The browse starts from the last icon and offers every kind of picture.
+  EXPECT_EQ(chooser.requests.back().initialPath, "");
+  EXPECT_EQ(chooser.requests.back().filters.at(0).name, "Pictures (PNG, JPEG, SVG, BMP, ICO)");
+  for (const char* pattern : {"*.png", "*.jpg", "*.svg", "*.bmp", "*.ico", "*.PNG"}) {
+    const auto& patterns = chooser.requests.back().filters.at(0).patterns;
+    EXPECT_NE(std::find(patterns.begin(), patterns.end(), pattern), patterns.end()) << pattern;
+  }
 }
 
 TEST_F(OutputTest, WordDocumentsWarnWhenExtractionIsCleared) {
@@ -468,19 +479,81 @@ TEST_F(OutputTest, WordDocumentsWarnWhenExtractionIsCleared) {
   }
 }
 
+// A documentation folder under a folder the author cannot write, through
+// the real window as a new author meets it: the title from the home page,
+// the author from the user's name, Order by Links on the file list, and the
+// book proposed beside the folder.
+TEST_F(OutputTest, ANewProjectStartsFromTheFolderAndTheUser) {
+  std::string tree = File("doc/pyrite/html");
+  WriteSphinxTree(tree);
+  GoTo(kContentPageIndex, tree);
+  auto& content = static_cast<CContentPage&>(sheet->Page(kContentPageIndex));
+  // The scan's start values: style sheets, scripts and pictures are in the
+  // book, but neither pages nor searched.
+  std::vector<std::string> pages;
+  for (const auto& row : content.Rows()) {
+    bool resource = std::find(SphinxResources().begin(), SphinxResources().end(), row[0]) !=
+                    SphinxResources().end();
+    EXPECT_EQ(row[1], "*") << row[0];
+    EXPECT_EQ(row[2], resource ? " " : "*") << row[0];
+  }
+  for (const auto& piece : app.project.files) {
+    bool resource = std::find(SphinxResources().begin(), SphinxResources().end(),
+                              ShownName(piece->name)) != SphinxResources().end();
+    EXPECT_EQ(piece->inSequence, resource ? 0 : 1) << piece->name;
+  }
+  ASSERT_TRUE(gtk_widget_get_sensitive(Page().WidgetNamed("button_order_links")));
+  Click("button_order_links");
+  for (const auto& piece : app.project.files) {
+    if (piece->inSequence != 0) pages.push_back(ShownName(piece->name));
+  }
+  EXPECT_EQ(pages, SphinxReadingOrder());
+  // The list shows the new order, with "/" between folders.
+  std::vector<std::vector<std::string>> rows = content.Rows();
+  ASSERT_GE(rows.size(), 3u);
+  EXPECT_EQ(rows[0][0], "index.html");
+  EXPECT_EQ(rows[1][0], "start.html");
+  EXPECT_EQ(rows[2][0], "guide/index.html");
+
+  while (sheet->ActiveIndex() < kDescriptionPageIndex) sheet->PressNext();
+  std::string user = g_get_real_name();
+  if (user == "Unknown") user = g_get_user_name();
+  EXPECT_EQ(EntryText("entry_title"), kSphinxTitleShown);
+  EXPECT_EQ(EntryText("entry_author"), user);
+  EXPECT_EQ(EntryText("entry_copyright"), CopyrightLine(std::time(nullptr), user));
+  for (const char* id : {"entry_title", "entry_author", "entry_copyright", "entry_url"}) {
+    EXPECT_EQ(EntryText(id).find("Brindlewick"), std::string::npos) << id;
+  }
+
+  while (sheet->ActiveIndex() < kCreatePageIndex) sheet->PressNext();
+  // "Pyrite & Friends 2.1 documentation" up to its first ".".
+  EXPECT_EQ(EntryText("ebook_path"), File("doc/pyrite/Pyrite & Friends 2"));
+  EXPECT_EQ(EntryText("project_path"), File("doc/pyrite/Pyrite & Friends 2.ebp"));
+  EXPECT_NE(EntryText("ebook_path").rfind(tree + "/", 0), 0u);
+}
+
 TEST(DefaultNamesTest, Table) {
   struct Case {
-    const char* folder;
-    const char* title;
-    const char* ebook;
+    std::string folder;
+    std::string title;
+    std::string ebook;
   };
+  // The book goes beside the source folder, into its parent.
+  TempDir dir;
+  std::string docs = dir.File("usr/share/doc/pyrite/html");
+  std::filesystem::create_directories(docs);
+  std::string parent = dir.File("usr/share/doc/pyrite");
   const Case cases[] = {
-      {"/books", "My Book: Part 1", "/books/My Book"},
-      {"/books/", "My Book: Part 1", "/books/My Book"},
-      {"/books", ".. Guide", "/books/ Guide"},
-      {"/books", ",./:;\\", "/books/EBook"},
-      {"/books", "", "/books/EBook"},
+      {"/books/src", "My Book: Part 1", "/books/My Book"},
+      {"/books/src/", "My Book: Part 1", "/books/My Book"},
+      {"/books/src", ".. Guide", "/books/ Guide"},
+      {"/books/src", ",./:;\\", "/books/EBook"},
+      {"/books/src", "", "/books/EBook"},
+      {"/src", "Plain", "/Plain"},
       {"", "Plain", "Plain"},
+      // A title that names the source folder itself.
+      {docs, "html", parent + "/html.ebook"},
+      {docs, "Pyrite", parent + "/Pyrite"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.title);
@@ -489,7 +562,7 @@ TEST(DefaultNamesTest, Table) {
     project.title = c.title;
     ApplyDefaultNames(project);
     EXPECT_EQ(project.ebookPath, c.ebook);
-    EXPECT_EQ(project.projectPath, std::string(c.ebook) + ".ebp");
+    EXPECT_EQ(project.projectPath, c.ebook + ".ebp");
     EXPECT_EQ(project.lastProjectFile, project.projectPath);
   }
   EXPECT_EQ(ProjectPathFor("/out/book"), "/out/book.ebp");
@@ -566,7 +639,8 @@ TEST_F(OutputTest, TypedNamesStayThroughTheRefreshAndAreWhereTheBookGoes) {
   std::string folder = MakeFolder("book", {"index.html"});
   std::filesystem::create_directories(File("out"));
   GoTo(kCreatePageIndex, folder);
-  ASSERT_EQ(app.project.ebookPath, folder + "/EBook");
+  // Beside the folder, named after its home page's title ("index.html").
+  ASSERT_EQ(app.project.ebookPath, File("index"));
   Tick("check_run", false);
   TypeKeys("ebook_path", File("out/Guide"));
   TypeKeys("project_path", File("out/guide.ebp"));
@@ -578,8 +652,8 @@ TEST_F(OutputTest, TypedNamesStayThroughTheRefreshAndAreWhereTheBookGoes) {
   ASSERT_EQ(sheet->ActiveIndex(), kCompletePageIndex) << testing::PrintToString(Messages());
   EXPECT_TRUE(ReadBook(File("out/Guide")).opened);
   EXPECT_TRUE(std::filesystem::exists(File("out/guide.ebp")));
-  EXPECT_FALSE(std::filesystem::exists(folder + "/EBook"));
-  EXPECT_FALSE(std::filesystem::exists(folder + "/EBook.ebp"));
+  EXPECT_FALSE(std::filesystem::exists(File("index")));
+  EXPECT_FALSE(std::filesystem::exists(File("index.ebp")));
 }
 
 // A folder that takes no new file is found out before anything is packed:
@@ -822,7 +896,7 @@ TEST_F(OutputTest, ChosenNamesSurviveGoingBackAndForth) {
   std::string folder = MakeFolder("book", {"index.html"});
   std::filesystem::create_directories(File("out"));
   GoTo(kCreatePageIndex, folder);
-  EXPECT_EQ(app.project.ebookPath, folder + "/EBook");
+  EXPECT_EQ(app.project.ebookPath, File("index"));
   chooser.answers.push_back(File("out/mine"));
   Click("ebook_browse");
   EXPECT_EQ(app.settings.lastEBook, File("out/mine"));

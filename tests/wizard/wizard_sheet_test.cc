@@ -2,8 +2,14 @@
 // button row, Cancel, Escape, Help, About and the command-line start.
 #include <gdk/gdkkeysyms.h>
 
+#include <algorithm>
+#include <optional>
+#include <utility>
+
+#include "compiler/engine/compiler_settings.h"
 #include "compiler/wizard/about_dialog.h"
 #include "compiler/wizard/content_page.h"
+#include "tests/support/sphinx_tree.h"
 #include "tests/wizard/wizard_harness.h"
 
 namespace qb::test {
@@ -200,6 +206,132 @@ TEST_F(WizardTest, AboutShowsTheVersionAndTheMakersLinkOnlyWhenThereIsOne) {
   CAboutDlg about(sheet->Window(), "https://maker.example/");
   ASSERT_NE(about.MakerLink(), nullptr);
   EXPECT_EQ(about.MakerLink()->Target(), "https://maker.example/");
+}
+
+}  // namespace
+}  // namespace qb::test
+
+namespace qb::test {
+namespace {
+
+TEST(WizardOpeningSizeTest, RememberedOrNaturalWithinTheWorkArea) {
+  struct Case {
+    int rememberedWidth, rememberedHeight, areaWidth, areaHeight;
+    std::optional<std::pair<int, int>> size;
+  };
+  // Natural size 740 x 500.
+  const Case cases[] = {
+      {0, 0, 1280, 1024, std::nullopt},            // its own size: nothing set
+      {0, 0, 1024, 768, std::nullopt},             // fits a 1024x768 screen
+      {0, 0, 640, 512, std::make_pair(624, 496)},  // 1280x1024 at scale 2
+      {1000, 700, 1280, 1024, std::make_pair(1000, 700)},
+      {1000, 700, 640, 512, std::make_pair(624, 496)},
+      {740, 500, 1280, 1024, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(WizardOpeningSize(740, 500, c.rememberedWidth, c.rememberedHeight, c.areaWidth,
+                                c.areaHeight),
+              c.size)
+        << c.rememberedWidth << "x" << c.rememberedHeight << " on " << c.areaWidth << "x"
+        << c.areaHeight;
+  }
+}
+
+// The window at its own size fits a 1024x768 screen; it can be made as
+// small as a 1280x1024 screen at a scale of 2 (640x512), where the page
+// scrolls and the button row stays in the window; a size the author gives
+// it is the size of the next run.
+TEST_F(WizardTest, WindowFitsSmallScreensAndRemembersItsSize) {
+  std::string folder = MakeFolder("book", {"index.html", "two.html"});
+  Start();
+  NewProjectFrom(folder);
+  ASSERT_EQ(sheet->ActiveIndex(), kContentPageIndex);
+  GtkWidget* window = GTK_WIDGET(sheet->Window());
+  EXPECT_TRUE(gtk_window_get_resizable(sheet->Window()));
+  GtkRequisition minimum;
+  GtkRequisition natural;
+  gtk_widget_get_preferred_size(window, &minimum, &natural);
+  EXPECT_LE(natural.width, 1024 - kWizardScreenMargin);
+  EXPECT_LE(natural.height, 768 - kWizardScreenMargin);
+  EXPECT_LE(minimum.width, 640 - kWizardScreenMargin);
+  EXPECT_LE(minimum.height, 512 - kWizardScreenMargin);
+
+  gtk_window_resize(sheet->Window(), 640 - kWizardScreenMargin, 512 - kWizardScreenMargin);
+  ASSERT_TRUE(PumpUntil([&] { return gtk_widget_get_allocated_width(window) <= 640; }));
+  PumpPending();
+  GtkAllocation next;
+  gtk_widget_get_allocation(sheet->Button("button_next"), &next);
+  int x = 0;
+  int y = 0;
+  ASSERT_TRUE(gtk_widget_translate_coordinates(sheet->Button("button_next"), window, 0, 0, &x, &y));
+  EXPECT_GE(x, 0);
+  EXPECT_LE(x + next.width, gtk_widget_get_allocated_width(window));
+  EXPECT_LE(y + next.height, gtk_widget_get_allocated_height(window));
+
+  // Larger than its own size: the file list takes the room.
+  int listBefore =
+      gtk_widget_get_allocated_height(sheet->Page(kContentPageIndex).WidgetNamed("list_window"));
+  gtk_window_resize(sheet->Window(), 1100, 900);
+  ASSERT_TRUE(PumpUntil([&] { return gtk_widget_get_allocated_height(window) >= 880; }));
+  PumpPending();
+  EXPECT_GT(
+      gtk_widget_get_allocated_height(sheet->Page(kContentPageIndex).WidgetNamed("list_window")),
+      listBefore + 300);
+
+  prompt.answers.push_back(PromptAnswer::kYes);  // Cancel asks on a later page
+  sheet->PressCancel();
+  ASSERT_TRUE(sheet->Ended());
+  CompilerSettings next_run = CompilerSettings::Load();
+  EXPECT_EQ(next_run.wizardWidth, 1100);
+  EXPECT_EQ(next_run.wizardHeight, 900);
+  sheet.reset();
+  CCompilerApp again;
+  again.settings = next_run;
+  CWizardSheet reopened(again);
+  reopened.Show();
+  PumpPending();
+  int width = 0;
+  int height = 0;
+  gtk_window_get_default_size(reopened.Window(), &width, &height);
+  // Within the screen: at a scale of 2 a 1280x1024 screen has room for less.
+  GdkRectangle area;
+  gdk_monitor_get_workarea(gdk_display_get_primary_monitor(gdk_display_get_default()), &area);
+  EXPECT_EQ(width, std::min(1100, area.width - kWizardScreenMargin));
+  EXPECT_EQ(height, std::min(900, area.height - kWizardScreenMargin));
+}
+
+}  // namespace
+}  // namespace qb::test
+
+namespace qb::test {
+namespace {
+
+// The content page of a maximised wizard: the file list takes the room.
+// Without a window manager (plain Xvfb) nobody answers the request to
+// maximise; the window is then given the work area's size, which is what a
+// window manager gives a maximised window.
+TEST_F(WizardTest, MaximizedContentPageScreenshot) {
+  std::string tree = File("doc/html");
+  WriteSphinxTree(tree);
+  Start();
+  NewProjectFrom(tree);
+  ASSERT_EQ(sheet->ActiveIndex(), kContentPageIndex);
+  GtkWindow* window = sheet->Window();
+  gtk_window_maximize(window);
+  bool maximized = PumpUntil([&] { return gtk_window_is_maximized(window); }, 3);
+  GdkRectangle area;
+  gdk_monitor_get_workarea(gdk_display_get_primary_monitor(gdk_display_get_default()), &area);
+  if (!maximized) gtk_window_resize(window, area.width, area.height);
+  ASSERT_TRUE(PumpUntil(
+      [&] { return gtk_widget_get_allocated_height(GTK_WIDGET(window)) >= area.height - 40; }, 5))
+      << gtk_widget_get_allocated_height(GTK_WIDGET(window));
+  PumpPending();
+  GtkWidget* list = sheet->Page(kContentPageIndex).WidgetNamed("list_window");
+  EXPECT_GT(gtk_widget_get_allocated_height(list), area.height - 300);
+  EXPECT_GT(gtk_widget_get_allocated_width(list), area.width - 500);
+  EXPECT_TRUE(SaveScreenshot(GTK_WIDGET(window), maximized ? "wizard-maximized-content.png"
+                                                           : "wizard-screen-size-content.png"));
+  if (maximized) EXPECT_EQ(app.settings.wizardMaximized, 1);
 }
 
 }  // namespace

@@ -49,7 +49,10 @@ void ViewerProgram::UnregisterScheme() {
 }
 
 bool ViewerProgram::CreateMainWindow() {
-  splash = std::make_unique<CSplashWnd>(app.title);
+  // Only the author's picture: a book without one starts without a splash.
+  if (GObjectPtr<GdkPixbuf> picture = LoadSplashPictureForScreen(app.store)) {
+    splash = std::make_unique<CSplashWnd>(app.title, picture.get());
+  }
   FrameOptions options;
   options.makerHomePage = app.makerHomePage;
   options.bannerService = QB_BANNER_SERVICE;

@@ -28,6 +28,17 @@ bool IsMarkerPage(const std::string& url) {
          path == std::string("ebookhelp/") + kBannerMarker;
 }
 
+// Whether the page shows anything: text, or a picture, film or frame. A
+// page with neither (the help folder's banner pages are such pages) leaves
+// the pane hidden, so that it takes no room from the page view.
+constexpr char kHasContentScript[] =
+    "(function () {"
+    "  var body = document.body;"
+    "  if (!body) return false;"
+    "  if (body.innerText.trim().length > 0) return true;"
+    "  return body.querySelector('img, svg, canvas, video, iframe, object, embed') !== null;"
+    "})()";
+
 }  // namespace
 
 CHtmlViewBanner::CHtmlViewBanner(WebKitWebContext* context, const EBookSettings& settings,
@@ -93,7 +104,10 @@ void CHtmlViewBanner::Refresh() {
 
 void CHtmlViewBanner::LoadChangedCb(WebKitWebView* view, WebKitLoadEvent event,
                                     CHtmlViewBanner* self) {
-  if (event != WEBKIT_LOAD_FINISHED || !self->fetchPending) return;
+  if (event != WEBKIT_LOAD_FINISHED) return;
+  webkit_web_view_evaluate_javascript(view, kHasContentScript, -1, nullptr, nullptr,
+                                      self->cancellable.get(), ContentCb, self);
+  if (!self->fetchPending) return;
   // The title as the page has it: WebKit may announce it after the load.
   webkit_web_view_evaluate_javascript(view, "document.title", -1, nullptr, nullptr,
                                       self->cancellable.get(), TitleCb, self);
@@ -106,6 +120,21 @@ gboolean CHtmlViewBanner::LoadFailedCb(WebKitWebView* /*view*/, WebKitLoadEvent 
   // the pane stays as it was (empty at first) instead of showing WebKit's
   // error text, which is meant for developers.
   return TRUE;
+}
+
+void CHtmlViewBanner::ContentCb(GObject* object, GAsyncResult* result, gpointer data) {
+  GError* error = nullptr;
+  JSCValue* value =
+      webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(object), result, &error);
+  if (error != nullptr && g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED)) {
+    g_error_free(error);
+    return;  // the banner is gone
+  }
+  if (error != nullptr) g_error_free(error);
+  bool shown = value != nullptr && jsc_value_is_boolean(value) && jsc_value_to_boolean(value);
+  if (value != nullptr) g_object_unref(value);
+  auto* self = static_cast<CHtmlViewBanner*>(data);
+  if (self->view != nullptr) gtk_widget_set_visible(GTK_WIDGET(self->view), shown);
 }
 
 void CHtmlViewBanner::TitleCb(GObject* object, GAsyncResult* result, gpointer data) {

@@ -1,6 +1,7 @@
 // CHtmlViewBanner: the banner pane above the page view. It shows the book's
 // own banner page and, when the build names a banner service that answered
-// at start-up, asks the service for a banner once a minute.
+// at start-up, asks the service for a banner once a minute. The pane is
+// hidden, and takes no room, while the page it holds shows nothing.
 #pragma once
 
 #include <webkit2/webkit2.h>
@@ -60,6 +61,7 @@ class CHtmlViewBanner {
                                GError* error, CHtmlViewBanner* self);
   static void DestroyCb(GtkWidget* widget, CHtmlViewBanner* self);
   static void TitleCb(GObject* view, GAsyncResult* result, gpointer self);
+  static void ContentCb(GObject* view, GAsyncResult* result, gpointer self);
 
   const EBookSettings& settings;
   std::string serviceAddress;

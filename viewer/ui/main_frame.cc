@@ -140,7 +140,7 @@ CMainFrame::CMainFrame(WebKitWebContext* context, CEBookApp& app, HighlightReque
   gtk_container_add(GTK_CONTAINER(pageOverlay), GTK_WIDGET(pageView->WebView()));
   gtk_overlay_add_overlay(GTK_OVERLAY(pageOverlay), findBar->Widget());
   gtk_paned_pack2(splitter, pageOverlay, TRUE, FALSE);
-  gtk_widget_show(GTK_WIDGET(banner->WebView()));
+  // The banner shows itself once its page has something to show.
   gtk_widget_show(GTK_WIDGET(pageView->WebView()));
   gtk_widget_show(pageOverlay);
 
@@ -197,10 +197,13 @@ void CMainFrame::CreateActions() {
     g_action_map_add_action(G_ACTION_MAP(actions), G_ACTION(action));
     g_object_unref(action);
   }
-  // Without the maker's address there is nothing to open.
+  // Without the maker's address there is nothing to open, and the logo bar,
+  // whose one button opens it, is not shown at all.
   if (options.makerHomePage.empty()) {
     leftOut.insert(kIdMakerHomePage);
     leftOut.insert(kIdLogo);
+    gtk_widget_hide(GTK_WIDGET(logoBar));
+    gtk_widget_set_no_show_all(GTK_WIDGET(logoBar), TRUE);
   }
   gtk_widget_insert_action_group(GTK_WIDGET(window), "win", G_ACTION_GROUP(actions));
 }
