@@ -111,7 +111,7 @@ run_builder() {
 run_builder lighthouse.ebp >"$tmp/build.out" 2>"$tmp/build.err" ||
   fail "building the sample project: $(cat "$tmp/build.err")"
 [ ! -s "$tmp/build.out" ] || fail "progress on standard output: $(cat "$tmp/build.out")"
-grep -q "^Wrote $tmp/work/Lighthouse " "$tmp/build.err" || fail "no 'Wrote' line: $(cat "$tmp/build.err")"
+grep -q "^Wrote $tmp/work/Lighthouse: " "$tmp/build.err" || fail "no 'Wrote' line: $(cat "$tmp/build.err")"
 [ -x "$tmp/work/Lighthouse" ] || fail "the e-book is not executable"
 run_builder --list --json Lighthouse >"$tmp/listing.json" || fail "listing the e-book"
 python3 - "$tmp/listing.json" "$faq_size" <<'EOF_PY' || fail "listing: $(cat "$tmp/listing.json")"
