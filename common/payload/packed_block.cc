@@ -17,7 +17,16 @@ namespace {
 constexpr int kMaxPackAttempts = 4;
 // zlib cannot expand data by more than about 1032:1, so an unpacked size
 // beyond this bound can never be reached by a zlib stream of that length.
-constexpr uint64_t kZlibMaxRatio = 1032;
+// bzip2 can (a run of one byte costs almost nothing), which makes a few
+// hundred bytes unpack to gigabytes; its blocks are held to the same bound,
+// and the packer uses zlib for data that bzip2 would pack further.
+constexpr uint64_t kMaxRatio = 1032;
+constexpr uint64_t kMaxRatioSlack = 64;
+
+// Whether a stream of stream_size bytes may claim unpacked bytes.
+bool WithinRatio(uint64_t unpacked, uint64_t stream_size) {
+  return unpacked <= stream_size * kMaxRatio + kMaxRatioSlack;
+}
 // A bzip2 claim up to this many times its stream (plus the first capacity)
 // gets its whole buffer at once; a larger one is believed only as far as
 // the data goes. Text packs about 4:1, so real books stay well inside.
@@ -44,9 +53,8 @@ bool Reserve(std::vector<uint8_t>* out, size_t size, std::string* error) {
 
 enum class Unpacked { kWhole, kDamaged, kNoMemory };
 
-// bzip2 can expand a short stream far beyond its size (a run of one byte
-// costs almost nothing), so unpackedSize cannot be checked against the
-// stream beforehand as zlib's is. The buffer is made as large as the claim
+// A claim within the ratio bound can still be far more than the stream
+// holds (a damaged size field). The buffer is made as large as the claim
 // only when the claim is plausible for the stream; otherwise it grows with
 // the data that actually arrives, up to unpackedSize plus the one byte that
 // tells a stream holding more than it claims. A damaged size then costs no
@@ -124,6 +132,10 @@ bool Pack(const uint8_t* data, size_t length, int compression, std::vector<uint8
       packed = dest_len;
     }
     if (!too_small) {
+      // A block the reader would take for a bomb: zlib packs it instead.
+      if (method == kMethodBzip2 && !WithinRatio(length, packed)) {
+        return Pack(data, length, kCompressionMedium, block);
+      }
       block->resize(kPackedHeaderSize + packed);
       block->shrink_to_fit();
       return true;
@@ -149,7 +161,7 @@ bool DecompressEntry(const uint8_t* item, size_t item_size, std::vector<uint8_t>
     Fail(error, "packed block has unknown method " + std::to_string(method));
     return false;
   }
-  if (method == kMethodZlib && unpacked > stream_size * kZlibMaxRatio + 64) {
+  if (!WithinRatio(unpacked, stream_size)) {
     Fail(error, "packed block claims " + std::to_string(unpacked) + " bytes, more than its " +
                     std::to_string(stream_size) + "-byte stream can hold");
     return false;

@@ -60,7 +60,9 @@ std::string JoinPath(const std::string& folder, const std::string& name) {
 }
 
 std::vector<uint8_t> ReadWholeFile(const std::string& path) {
-  File file(path, File::kModeRead | File::kShareDenyNone);
+  // A FIFO or device in the source folder (or one swapped in after the
+  // scan) would make the read wait for ever: only regular files are read.
+  File file(path, File::kModeRead | File::kShareDenyNone | File::kRegularOnly);
   uint64_t length = file.GetLength();
   std::vector<uint8_t> bytes(static_cast<size_t>(length));
   file.ReadExact(bytes.data(), bytes.size());

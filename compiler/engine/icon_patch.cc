@@ -57,7 +57,7 @@ bool PatchIcon(bool useIcon, const std::string& iconPath, const std::string& ebo
   if (!useIcon || iconPath.empty()) return true;
   try {
     File ebook(ebookPath, File::kModeReadWrite | File::kShareDenyNone);
-    File iconFile(iconPath, File::kModeRead | File::kShareDenyNone);
+    File iconFile(iconPath, File::kModeRead | File::kShareDenyNone | File::kRegularOnly);
     std::vector<uint8_t> ico = ReadWholeFile(iconFile);
 
     FileByteSource source(ebook);

@@ -204,8 +204,12 @@ TEST_F(CompileTest, SkippedEntriesKeepTheIdsOfLaterFiles) {
 }
 
 TEST_F(CompileTest, BestCompressionSwitchesToBzip2From131072Bytes) {
+  // Numbered lines: text that bzip2 packs a few times over, as it does pages.
+  std::string large;
+  for (int line = 0; large.size() < 200000; ++line) large += "line " + std::to_string(line) + "\n";
+  large.resize(200000);
   AddFile("small.htm", std::string(100000, 'a'));
-  AddFile("large.htm", std::string(200000, 'b'));
+  AddFile("large.htm", large);
   AddFile("empty.htm", "");
   project_.compression = kCompressionBest;
   ASSERT_TRUE(Run());
@@ -213,7 +217,7 @@ TEST_F(CompileTest, BestCompressionSwitchesToBzip2From131072Bytes) {
   ASSERT_TRUE(store.Open(project_.ebookPath, true));
   EXPECT_EQ(store.Find(kContentGroup, 1)->Data()[4], kMethodZlib);
   EXPECT_EQ(store.Find(kContentGroup, 2)->Data()[4], kMethodBzip2);
-  EXPECT_EQ(Unpacked(store, 2), Bytes(200000, 'b'));
+  EXPECT_EQ(Unpacked(store, 2), test::StringBytes(large));
   EXPECT_EQ(Unpacked(store, 3), Bytes());
 }
 
