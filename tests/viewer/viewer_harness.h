@@ -206,7 +206,8 @@ class RunningViewer {
   int Exit() {
     exited = true;
     if (program.Frame() != nullptr) {
-      g_signal_handlers_disconnect_by_data(View(), this);
+      // The window may be gone already (the book's Exit command).
+      if (View() != nullptr) g_signal_handlers_disconnect_by_data(View(), this);
       program.Frame()->Close();
     }
     return app.ExitInstance(program);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "common/gtk/shell_open.h"
+#include "common/platform/prompt.h"
 #include "common/platform/settings.h"
 #include "viewer/book/viewer_log.h"
 #include "viewer/documents/documents.h"
@@ -31,6 +32,17 @@ struct ReplaceRequest {
   std::string url;
 };
 
+// A link the reader clicked (or followed with a key): the one kind of
+// page navigation that may hand a file of the book to the desktop. A
+// script that turns a key press, a click on text or a timer into a
+// navigation makes a navigation of another type, even while WebKit counts
+// the reader's input as a user gesture.
+bool IsReadersLinkClick(WebKitNavigationAction* action) {
+  return webkit_navigation_action_get_navigation_type(action) ==
+             WEBKIT_NAVIGATION_TYPE_LINK_CLICKED &&
+         webkit_navigation_action_is_user_gesture(action);
+}
+
 GtkWindow* ToplevelOf(WebKitWebView* view) {
   GtkWidget* toplevel = view != nullptr ? gtk_widget_get_toplevel(GTK_WIDGET(view)) : nullptr;
   return toplevel != nullptr && GTK_IS_WINDOW(toplevel) ? GTK_WINDOW(toplevel) : nullptr;
@@ -50,6 +62,25 @@ CEBookView::CEBookView(WebKitWebContext* context, CEBookApp& app, HighlightReque
   g_signal_connect(view, "load-changed", G_CALLBACK(LoadChangedCb), this);
   g_signal_connect(view, "notify::title", G_CALLBACK(TitleChangedCb), this);
   g_signal_connect(view, "destroy", G_CALLBACK(DestroyCb), this);
+  g_signal_connect(view, "key-press-event", G_CALLBACK(ReaderInputCb), this);
+  g_signal_connect(view, "button-press-event", G_CALLBACK(ReaderInputCb), this);
+  g_signal_connect(view, "print", G_CALLBACK(PrintCb), this);
+}
+
+gboolean CEBookView::ReaderInputCb(GtkWidget* /*widget*/, GdkEvent* /*event*/, CEBookView* self) {
+  ++self->readerInputs;
+  return FALSE;
+}
+
+gboolean CEBookView::PrintCb(WebKitWebView* /*view*/, WebKitPrintOperation* /*operation*/,
+                             CEBookView* self) {
+  // A page's print() opens the dialog at most once per key or button press
+  // of the reader's, so that a page calling it again whenever the dialog
+  // closes cannot keep the reader from leaving. The Print command is the
+  // program's own and is not counted here.
+  if (self->readerInputs == self->inputsAtScriptPrint) return TRUE;
+  self->inputsAtScriptPrint = self->readerInputs;
+  return FALSE;
 }
 
 CEBookView::~CEBookView() {
@@ -363,7 +394,7 @@ gboolean CEBookView::DecideNavigation(WebKitNavigationPolicyDecision* decision) 
   }
   // A click of the reader's, or what the program opened for the reader;
   // anything else comes from a page's script.
-  bool byReader = webkit_navigation_action_is_user_gesture(action) || TakeReaderRequest(uri);
+  bool byReader = IsReadersLinkClick(action) || TakeReaderRequest(uri);
   NavigationDecision outcome = filter.BeforeNavigate(uri, byReader, &currentPage, &flags);
   switch (outcome.kind) {
     case NavigationDecision::kProceed:
@@ -378,7 +409,7 @@ gboolean CEBookView::DecideNavigation(WebKitNavigationPolicyDecision* decision) 
       webkit_policy_decision_ignore(WEBKIT_POLICY_DECISION(decision));
       // Only the reader hands things to the desktop: a page cannot make the
       // book start a program or a browser on its own.
-      if (byReader) ShellOpen(outcome.target, ToplevelOf(view));
+      if (byReader) HandToDesktop(outcome.target);
       return TRUE;
     case NavigationDecision::kCancel:
       break;
@@ -395,7 +426,7 @@ gboolean CEBookView::DecideNewWindow(WebKitNavigationPolicyDecision* decision) {
   const char* requested = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
   webkit_policy_decision_ignore(WEBKIT_POLICY_DECISION(decision));
   if (requested == nullptr) return TRUE;
-  bool byReader = webkit_navigation_action_is_user_gesture(action);
+  bool byReader = IsReadersLinkClick(action);
   if (IsViewScheme(requested)) {
     if (byReader) {
       OpenForReader(requested);
@@ -426,10 +457,18 @@ gboolean CEBookView::DecideResponse(WebKitResponsePolicyDecision* decision) {
       NormaliseUrl(withoutFragment(lastNavigation)) != NormaliseUrl(withoutFragment(uri))) {
     return TRUE;
   }
-  if (std::optional<std::string> file = filter.FileForDesktop(uri)) {
-    ShellOpen(*file, ToplevelOf(view));
-  }
+  if (std::optional<std::string> file = filter.FileForDesktop(uri)) HandToDesktop(*file);
   return TRUE;
+}
+
+void CEBookView::HandToDesktop(const std::string& uri) {
+  if (std::optional<std::string> program = filter.ProgramToStart(uri)) {
+    if (CurrentPrompt().Ask(StartProgramQuestion(*program), app.title, PromptButtons::kYesNo,
+                            PromptIcon::kQuestion) != PromptAnswer::kYes) {
+      return;
+    }
+  }
+  ShellOpen(uri, ToplevelOf(view));
 }
 
 }  // namespace qb

@@ -111,6 +111,13 @@ class CEBookView {
   // Decides the held navigations whose pages are ready.
   static gboolean HeldCheckCb(gpointer self);
   static void HighlightDoneCb(GObject* view, GAsyncResult* result, gpointer data);
+  // A reader's key press or button press in the page: each lets a page's
+  // script open the print dialog once.
+  static gboolean ReaderInputCb(GtkWidget* widget, GdkEvent* event, CEBookView* self);
+  static gboolean PrintCb(WebKitWebView* view, WebKitPrintOperation* operation, CEBookView* self);
+  // Hands uri to the desktop; a program is started only when the reader
+  // says so.
+  void HandToDesktop(const std::string& uri);
   gboolean DecideNavigation(WebKitNavigationPolicyDecision* decision);
   gboolean DecideNewWindow(WebKitNavigationPolicyDecision* decision);
   gboolean DecideResponse(WebKitResponsePolicyDecision* decision);
@@ -133,6 +140,10 @@ class CEBookView {
   // the desktop only then.
   std::string lastNavigation;
   bool lastNavigationByReader = false;
+  // The reader's key and button presses in the page so far, and how many
+  // there had been when a page's script last opened the print dialog.
+  uint64_t readerInputs = 0;
+  uint64_t inputsAtScriptPrint = 0;
   GObjectPtr<GtkPrintSettings> printSettings;
   GObjectPtr<GtkPageSetup> pageSetup;
   // Navigations into a temporary folder still being written, held until

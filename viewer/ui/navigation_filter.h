@@ -53,6 +53,10 @@ struct NavigationDecision {
 // mailto, ...) is the desktop's business.
 bool IsViewScheme(const std::string& url);
 
+// The question the reader answers before the desktop starts a program of
+// the book, naming it.
+std::string StartProgramQuestion(const std::string& name);
+
 class NavigationFilter {
  public:
   // pages and folder belong to the application and outlive the filter;
@@ -73,6 +77,12 @@ class NavigationFilter {
   // to the temporary folder first; a file URL stays as it is. Nothing for
   // other URLs, or for an entry the book does not have.
   std::optional<std::string> FileForDesktop(const std::string& url);
+
+  // When url is a file URL of a program (an executable or a script, by its
+  // name or its first bytes), the name to ask the reader about before the
+  // desktop starts it: its path in the temporary folder, else its file
+  // name. Nothing for documents and for other URLs.
+  std::optional<std::string> ProgramToStart(const std::string& url) const;
 
  private:
   // Temporary-folder mode: the page's file gets the book's replacement
