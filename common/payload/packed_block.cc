@@ -4,6 +4,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <limits>
 #include <new>
 
@@ -101,15 +102,26 @@ std::optional<PackedHeader> ReadPackedHeader(const uint8_t* block, size_t block_
   return header;
 }
 
-bool Pack(const uint8_t* data, size_t length, int compression, std::vector<uint8_t>* block) {
+bool Pack(const uint8_t* data, size_t length, int compression, std::vector<uint8_t>* block,
+          size_t maxBlock, bool* tooLarge) {
   block->clear();
+  if (tooLarge != nullptr) *tooLarge = false;
   if (length > std::numeric_limits<uint32_t>::max()) return false;
+  if (maxBlock <= kPackedHeaderSize) {
+    if (tooLarge != nullptr) *tooLarge = true;
+    return false;
+  }
+  // The compressors stop when the output buffer is full, so a block that
+  // cannot fit costs only the work up to the limit.
+  const size_t maxCapacity = maxBlock - kPackedHeaderSize;
   if (compression == kCompressionBest && length < kBzip2MinInput) compression = kCompressionMedium;
   uint8_t method = compression == kCompressionBest ? kMethodBzip2 : kMethodZlib;
   int level = compression == kCompressionNone ? 0 : compression == kCompressionNormal ? 1 : 9;
 
   size_t capacity = static_cast<size_t>(static_cast<double>(length) * 1.01 + 650);
   for (int attempt = 0; attempt < kMaxPackAttempts; ++attempt, capacity *= 2) {
+    const bool capped = capacity >= maxCapacity;
+    capacity = std::min(capacity, maxCapacity);
     block->resize(kPackedHeaderSize + capacity);
     uint8_t* out = block->data();
     EncodeDword(out, static_cast<uint32_t>(length));
@@ -131,10 +143,16 @@ bool Pack(const uint8_t* data, size_t length, int compression, std::vector<uint8
       if (rc != Z_OK && !too_small) break;
       packed = dest_len;
     }
+    if (too_small && capped) {
+      block->clear();
+      block->shrink_to_fit();
+      if (tooLarge != nullptr) *tooLarge = true;
+      return false;
+    }
     if (!too_small) {
       // A block the reader would take for a bomb: zlib packs it instead.
       if (method == kMethodBzip2 && !WithinRatio(length, packed)) {
-        return Pack(data, length, kCompressionMedium, block);
+        return Pack(data, length, kCompressionMedium, block, maxBlock, tooLarge);
       }
       block->resize(kPackedHeaderSize + packed);
       block->shrink_to_fit();

@@ -33,7 +33,10 @@ std::optional<PackedHeader> ReadPackedHeader(const uint8_t* block, size_t block_
 
 // Packs data into a new block. Returns false (block left empty) when the
 // compressor fails or the output still does not fit after four attempts.
-bool Pack(const uint8_t* data, size_t length, int compression, std::vector<uint8_t>* block);
+// A block that would pass maxBlock bytes is given up as soon as the output
+// reaches that size: false, with *tooLarge set when given.
+bool Pack(const uint8_t* data, size_t length, int compression, std::vector<uint8_t>* block,
+          size_t maxBlock = SIZE_MAX, bool* tooLarge = nullptr);
 
 // Unpacks a block. On success out holds unpackedSize bytes plus one zero byte
 // (so out->size() - 1 is the length) and error is untouched. On failure

@@ -2,6 +2,8 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -147,21 +149,31 @@ void CheckSizesBeforeWriting(const EBookProject& project, const CompileInputs& i
 // the failed compile, so nothing of a book that is too large is kept.
 class BookSize {
  public:
-  explicit BookSize(uint64_t stubSize) : stub_size_(stubSize) {}
+  BookSize(uint64_t stubSize, uint64_t limit)
+      : stub_size_(stubSize), limit_(std::min(limit, kMaxEBookBytes)) {}
 
   void Add(size_t size) {
-    bytes_ += size;
-    ++items_;
-    if (EBookSizeBound(stub_size_, bytes_, items_) > kMaxEBookBytes) {
-      throw BookTooLarge{"The EBook would take at least " + std::to_string(stub_size_ + bytes_) +
+    uint64_t bytes = bytes_ += size;
+    uint64_t items = ++items_;
+    if (EBookSizeBound(stub_size_, bytes, items) > limit_) {
+      throw BookTooLarge{"The EBook would take at least " + std::to_string(stub_size_ + bytes) +
                          " bytes" + kTooLargeAdvice};
     }
   }
 
+  // The largest block that could still join the book; asked by the packing
+  // threads while the items before theirs are still being added, so that a
+  // block stops growing once it can no longer fit whatever comes before it.
+  size_t Room() const {
+    uint64_t least = EBookSizeBound(stub_size_, bytes_, items_ + 1);
+    return least >= limit_ ? 0 : static_cast<size_t>(limit_ - least);
+  }
+
  private:
   uint64_t stub_size_;
-  uint64_t bytes_ = 0;
-  uint64_t items_ = 0;
+  uint64_t limit_;
+  std::atomic<uint64_t> bytes_{0};
+  std::atomic<uint64_t> items_{0};
 };
 
 // The info group's items in the order they are set; written after the
@@ -190,11 +202,18 @@ class InfoItems {
 };
 
 // Reads a source file whole and packs it; runs on the pack pool's threads.
-void PackSourceFile(const PackJob& job, int compression, PackedFile* result) {
+// A block that grows past room stops the book there.
+void PackSourceFile(const PackJob& job, int compression, size_t room, PackedFile* result) {
   std::vector<uint8_t> bytes = ReadWholeFile(job.path);
   if (bytes.size() > kMaxEBookBytes) throw BookTooLarge{FileTooLarge(job.path, bytes.size())};
   result->sourceSize = bytes.size();
-  result->packed = Pack(bytes.data(), bytes.size(), compression, &result->block);
+  bool tooLarge = false;
+  result->packed = Pack(bytes.data(), bytes.size(), compression, &result->block, room, &tooLarge);
+  if (tooLarge) {
+    // kTooLargeAdvice without its leading comma: " more than the ... bytes".
+    throw BookTooLarge{"With " + job.path + " packed, the EBook would take" +
+                       kTooLargeAdvice.substr(1)};
+  }
 }
 
 uint64_t ExpectedSize(const std::string& path) {
@@ -261,7 +280,7 @@ bool Compile(EBookProject& project, const CompileInputs& inputs, BuildProgress& 
   std::string reading = project.ebookPath;
   try {
     File book(pending->TempPath(), File::kModeReadWrite | File::kShareExclusive);
-    BookSize size(inputs.stubSize);
+    BookSize size(inputs.stubSize, inputs.packedBookLimit);
     project.CollectHelpFiles(project.integrateHelp == 0, inputs.helpFolder);
 
     std::vector<CompileEntry> entries;
@@ -292,8 +311,8 @@ bool Compile(EBookProject& project, const CompileInputs& inputs, BuildProgress& 
     const int compression = project.compression;
     PackPool pool(
         std::move(jobs),
-        [compression](const PackJob& job, PackedFile* result) {
-          PackSourceFile(job, compression, result);
+        [compression, &size](const PackJob& job, PackedFile* result) {
+          PackSourceFile(job, compression, size.Room(), result);
         },
         inputs.packThreads != 0 ? inputs.packThreads : CoresToPackOn(), inputs.packBudget);
 
@@ -331,7 +350,7 @@ bool Compile(EBookProject& project, const CompileInputs& inputs, BuildProgress& 
     if (project.useSplash != 0 && !project.splashPath.empty()) {
       reading = project.splashPath;
       PackedFile splash;
-      PackSourceFile({project.splashPath, 0}, project.compression, &splash);
+      PackSourceFile({project.splashPath, 0}, project.compression, size.Room(), &splash);
       if (!splash.packed) {
         ShowMessage("Cannot compress file " + project.splashPath);
         return false;

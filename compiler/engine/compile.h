@@ -13,6 +13,10 @@ namespace qb {
 
 class EBookProject;
 
+// The largest e-book a reader opens: it takes the file's length, and so
+// every offset into it, as a 32-bit number.
+constexpr uint64_t kMaxEBookBytes = 0xFFFFFFFF;
+
 struct CompileInputs {
   const uint8_t* stub = nullptr;  // the viewer executable, byte for byte
   size_t stubSize = 0;
@@ -23,6 +27,9 @@ struct CompileInputs {
   // How many bytes of files the packing threads may hold ahead of the
   // writing; a larger single file is packed alone.
   uint64_t packBudget = PackPool::kDefaultBudget;
+  // The size past which the compile stops the book while it packs (tests
+  // set a smaller one; every book is held to kMaxEBookBytes besides).
+  uint64_t packedBookLimit = kMaxEBookBytes;
 };
 
 // Builds project.ebookPath. The e-book is written to a temporary file beside
@@ -34,9 +41,6 @@ struct CompileInputs {
 // moment instead of now (see build_time.h).
 bool Compile(EBookProject& project, const CompileInputs& inputs, BuildProgress& progress);
 
-// The largest e-book a reader opens: it takes the file's length, and so
-// every offset into it, as a 32-bit number.
-constexpr uint64_t kMaxEBookBytes = 0xFFFFFFFF;
 
 // At least the size of an e-book made of the stub and itemCount payload
 // items holding itemBytes bytes in all: each item's tag, id and size, the

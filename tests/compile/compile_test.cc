@@ -362,6 +362,37 @@ TEST_F(CompileTest, BookLargerThanAReaderCanAddressIsRefusedBeforeAnythingIsWrit
   }
 }
 
+// Files that do not pack can only be found too large by packing them: the
+// compile stops as soon as a block grows past the room the book has left,
+// in that file, not once the file has been packed whole. (The test holds
+// the book to a few megabytes instead of 4 GiB.)
+TEST_F(CompileTest, PackingStopsAsSoonAsTheBookCannotHoldTheBlock) {
+  std::mt19937 random(11);
+  auto noise = [&random](size_t size) {
+    std::string bytes(size, '\0');
+    for (char& c : bytes) c = static_cast<char>(random());
+    return bytes;
+  };
+  AddFile("a.bin", noise(3u << 20), 0);
+  AddFile("b.bin", noise(3u << 20), 0);
+  AddFile("c.bin", noise(3u << 20), 0);
+  test::WriteFileText(project_.ebookPath, "the book that was here");
+  project_.compression = kCompressionNormal;
+  inputs_.packedBookLimit = stub_.size() + (7u << 20);
+  for (unsigned threads : {1u, 2u}) {
+    SCOPED_TRACE(threads);
+    inputs_.packThreads = threads;
+    prompt_.messages.clear();
+    EXPECT_FALSE(Run());
+    ASSERT_EQ(prompt_.messages.size(), 1u);
+    EXPECT_EQ(prompt_.messages[0].text,
+              "Cannot save EBook file:\nWith " + source_ + "/c.bin packed, the EBook would take "
+              "more than the 4294967295 bytes an EBook file can address. Leave files out or "
+              "choose a stronger compression.");
+    EXPECT_EQ(test::ReadFileBytes(project_.ebookPath), test::StringBytes("the book that was here"));
+  }
+}
+
 TEST_F(CompileTest, SplashPictureFollowsThePageList) {
   AddFile("index.htm", "home");
   test::WriteFileText(dir_.File("splash.bmp"), "BM splash bytes");

@@ -21,6 +21,8 @@ namespace {
 
 using test::Bytes;
 
+size_t PeakMemoryOf(const std::function<bool()>& work);
+
 // Words in a random order: packs as text does, a few times over.
 Bytes TextOf(size_t n) {
   static const char* const kWords[] = {"the ", "quick ", "brown ", "fox ", "jumps ",
@@ -120,6 +122,52 @@ TEST(PackTest, IncompressibleInputStillFits) {
   Bytes out;
   ASSERT_TRUE(DecompressEntry(block.data(), block.size(), &out));
   EXPECT_EQ(Bytes(out.begin(), out.end() - 1), input);
+}
+
+// A block that cannot stay within a limit is given up once its output
+// reaches the limit: it never takes more memory than that, and says why.
+TEST(PackTest, BlocksPastTheLimitAreGivenUpAtTheLimit) {
+  struct Case {
+    const char* name;
+    size_t length;
+    bool noise;
+    size_t limit;
+    bool packed;
+  } cases[] = {
+      {"text well within", 1u << 20, false, 1u << 20, true},
+      {"noise past the limit", 4u << 20, true, 1u << 20, false},
+      {"a limit smaller than a header", 10, false, 5, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Bytes input = c.noise ? NoiseOf(c.length) : TextOf(c.length);
+    for (int compression : {kCompressionNone, kCompressionNormal, kCompressionBest}) {
+      SCOPED_TRACE(compression);
+      Bytes block{1};
+      bool tooLarge = !c.packed;
+      EXPECT_EQ(Pack(input.data(), input.size(), compression, &block, c.limit, &tooLarge),
+                c.packed && compression != kCompressionNone);
+      if (compression == kCompressionNone) {
+        // Stored, the text does not shrink either.
+        EXPECT_TRUE(tooLarge);
+      } else {
+        EXPECT_EQ(tooLarge, !c.packed);
+      }
+      if (!c.packed || compression == kCompressionNone) EXPECT_TRUE(block.empty());
+      EXPECT_LE(block.size(), c.limit);
+    }
+  }
+  // 64 MiB of noise against a 1 MiB limit: the output buffer stays at the
+  // limit instead of the 64 MiB the block would need.
+  Bytes noise = NoiseOf(64u << 20);
+  size_t peak = PeakMemoryOf([&] {
+    Bytes block;
+    bool tooLarge = false;
+    return !Pack(noise.data(), noise.size(), kCompressionNormal, &block, 1u << 20, &tooLarge) &&
+           tooLarge;
+  });
+  EXPECT_GT(peak, 0u) << "the block was not given up";
+  EXPECT_LT(peak, noise.size() + (24u << 20));
 }
 
 struct BadBlock {

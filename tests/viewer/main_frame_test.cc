@@ -484,7 +484,9 @@ TEST_F(LinkTest, WebLinkGoesToTheDesktopAndTheBookStaysWhereItIs) {
   EXPECT_EQ(viewer->finished, 1);
   EXPECT_EQ(viewer->CurrentPage(), 0);
   EXPECT_EQ(viewer->program.Scheme()->Failures(), failures);
-  EXPECT_FALSE(viewer->app.tempFolder.Created());  // nothing extracted
+  // Nothing extracted: the folder (made at start for the view's rules) is
+  // empty.
+  EXPECT_TRUE(std::filesystem::is_empty(viewer->app.tempFolder.FolderPath()));
 }
 
 TEST_F(FrameTest, HighlightRequestMarksEveryOccurrenceOnEveryPageLoaded) {

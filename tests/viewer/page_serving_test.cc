@@ -307,5 +307,49 @@ TEST_F(PageServingTest, PageOfTheBookCannotReadLocalFilesOutsideIt) {
   EXPECT_EQ(viewer->Call(script), "refused refused refused refused refused read read");
 }
 
+// Nor does it load anything else from file: URLs outside the book: a
+// script (which could read a program's settings file by defining what it
+// calls), a style sheet, a picture's size, or whether a file is there at
+// all, in either mode. The book's own files load, from the temporary folder
+// in that mode.
+TEST_F(PageServingTest, PageLoadsNothingFromFileUrlsOutsideTheBook) {
+  const std::string gif(kGif, sizeof kGif - 1);
+  const std::string outside = "file://" + sandbox_.File("outside");
+  test::WriteFileText(sandbox_.File("outside/prefs.js"), "user_pref('mail.password', 'x');");
+  test::WriteFileText(sandbox_.File("outside/style.css"), "body { margin-left: 77px; }");
+  test::WriteFileText(sandbox_.File("outside/pic.gif"), gif);
+  const std::string script =
+      "window.user_pref = (key) => { window.leaked = key; };"
+      "const loaded = (tag, attributes) => new Promise(done => {"
+      "  const e = document.createElement(tag);"
+      "  Object.assign(e, attributes);"
+      "  e.onload = () => done(e);"
+      "  e.onerror = () => done(null);"
+      "  document.head.appendChild(e);"
+      "});"
+      "const s = await loaded('script', {src: '" + outside + "/prefs.js'});"
+      "await loaded('link', {rel: 'stylesheet', href: '" + outside + "/style.css'});"
+      "const p = await loaded('img', {src: '" + outside + "/pic.gif'});"
+      "const own = await loaded('img', {src: 'own.gif'});"
+      "const there = await loaded('script', {src: '" + outside + "/style.css'});"
+      "const none = await loaded('script', {src: '" + outside + "/none.js'});"
+      "return [window.leaked ? 'read' : 'refused',"
+      "        getComputedStyle(document.body).marginLeft == '77px' ? 'read' : 'refused',"
+      "        p && p.naturalWidth ? 'read' : 'refused',"
+      "        (there != null) != (none != null) ? 'told' : 'untold',"
+      "        own && own.naturalWidth ? 'own read' : 'own refused'].join(' ');";
+  for (bool extract : {false, true}) {
+    SCOPED_TRACE(extract ? "temporary folder" : "memory");
+    test::TempDir dir;
+    test::CompiledBook book(dir.path());
+    book.Set("extractFromMemory", extract ? 1 : 0);
+    book.Add("index.html", HtmlPage("Home", "<p>home</p>"));
+    book.Add("own.gif", gif, 0);
+    auto viewer = Open(book.Build());
+    ASSERT_TRUE(viewer->WaitForLoads(1)) << viewer->lastFailure;
+    EXPECT_EQ(viewer->Call(script), "refused refused refused untold own read");
+  }
+}
+
 }  // namespace
 }  // namespace qb

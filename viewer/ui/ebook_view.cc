@@ -1,5 +1,7 @@
 #include "viewer/ui/ebook_view.h"
 
+#include <glib/gstdio.h>
+
 #include <algorithm>
 
 #include "common/gtk/shell_open.h"
@@ -65,6 +67,71 @@ CEBookView::CEBookView(WebKitWebContext* context, CEBookApp& app, HighlightReque
   g_signal_connect(view, "key-press-event", G_CALLBACK(ReaderInputCb), this);
   g_signal_connect(view, "button-press-event", G_CALLBACK(ReaderInputCb), this);
   g_signal_connect(view, "print", G_CALLBACK(PrintCb), this);
+  BlockLocalFiles();
+}
+
+void CEBookView::BlockLocalFiles() {
+  // In temporary-folder mode the pages are the folder's files and load each
+  // other from it. In memory mode only the view itself opens the folder's
+  // documents (never a page's pictures, scripts or style sheets). The
+  // folder is made now in both modes, so that its name is settled and the
+  // rules' store can live in it: exit removes it, whatever stops the book.
+  CTempFolder& folder = app.tempFolder;
+  if (!folder.Created() && !folder.CreateFolder()) {
+    LogWarning("the page view cannot keep pages from the reader's files: no temporary folder");
+    return;
+  }
+  const std::string rules = LocalFileRules("^" + LiteralPattern(folder.FileUrl("")),
+                                           !app.pages.ExtractFromMemory());
+
+  // WebKit compiles the rules into a store on disk and maps them from
+  // there; the store is only needed until then.
+  // A hidden name, which no entry of a book can have.
+  std::string storeTemplate = folder.FolderPath() + ".rules-XXXXXX";
+  GCharPtr storeDir(g_strdup(g_mkdtemp_full(storeTemplate.data(), 0700)));
+  if (!storeDir) {
+    LogWarning("the page view cannot keep pages from the reader's files: no folder for its rules");
+    return;
+  }
+  struct Saved {
+    bool done = false;
+    WebKitUserContentFilter* filter = nullptr;
+    GError* error = nullptr;
+  } saved;
+  {
+    GObjectPtr<WebKitUserContentFilterStore> store(
+        webkit_user_content_filter_store_new(storeDir.get()));
+    GBytes* source = g_bytes_new(rules.data(), rules.size());
+    webkit_user_content_filter_store_save(
+        store.get(), "local-files", source, nullptr,
+        [](GObject* object, GAsyncResult* result, gpointer data) {
+          auto* out = static_cast<Saved*>(data);
+          out->filter = webkit_user_content_filter_store_save_finish(
+              WEBKIT_USER_CONTENT_FILTER_STORE(object), result, &out->error);
+          out->done = true;
+        },
+        &saved);
+    g_bytes_unref(source);
+    // Before the first page: the window waits the moment the rules take.
+    while (!saved.done) g_main_context_iteration(nullptr, TRUE);
+  }
+  if (saved.filter != nullptr) {
+    webkit_user_content_manager_add_filter(webkit_web_view_get_user_content_manager(view),
+                                           saved.filter);
+    webkit_user_content_filter_unref(saved.filter);
+  } else {
+    LogWarning(std::string("the page view cannot keep pages from the reader's files: ") +
+               (saved.error != nullptr ? saved.error->message : "no rules"));
+  }
+  if (saved.error != nullptr) g_error_free(saved.error);
+  if (GDir* dir = g_dir_open(storeDir.get(), 0, nullptr)) {
+    while (const char* name = g_dir_read_name(dir)) {
+      GCharPtr path(g_build_filename(storeDir.get(), name, nullptr));
+      g_remove(path.get());
+    }
+    g_dir_close(dir);
+  }
+  g_rmdir(storeDir.get());
 }
 
 gboolean CEBookView::ReaderInputCb(GtkWidget* /*widget*/, GdkEvent* /*event*/, CEBookView* self) {

@@ -95,6 +95,9 @@ class CEBookView {
   void OpenPage(int index);
   bool Available(int index) const;
   void ApplyZoom();
+  // Keeps the view's pages from loading the reader's files: nothing from
+  // file: URLs but the temporary folder's own.
+  void BlockLocalFiles();
   // Lets the page view's pages open files in the folder of fileUrl.
   void AllowFileFolder(const std::string& fileUrl);
   void AfterLoad(const std::string& uri);

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <vector>
@@ -100,6 +101,27 @@ bool IsViewScheme(const std::string& url) {
 std::string StartProgramQuestion(const std::string& name) {
   return "Start the program \"" + name +
          "\" that comes with this book?\nA program can change anything your account can.";
+}
+
+std::string LocalFileRules(const std::string& allowed, bool documentsOnly) {
+  std::string quoted;
+  for (char c : allowed) {
+    if (c == '\\' || c == '"') quoted += '\\';
+    quoted += c;
+  }
+  return std::string("[{\"trigger\":{\"url-filter\":\"^file:\"},\"action\":{\"type\":\"block\"}},"
+                     "{\"trigger\":{\"url-filter\":\"") +
+         quoted + "\"" + (documentsOnly ? ",\"resource-type\":[\"document\"]" : "") +
+         "},\"action\":{\"type\":\"ignore-previous-rules\"}}]";
+}
+
+std::string LiteralPattern(const std::string& text) {
+  std::string pattern;
+  for (char c : text) {
+    if (std::strchr(".*+?^${}()|[]\\", c) != nullptr) pattern += '\\';
+    pattern += c;
+  }
+  return pattern;
 }
 
 NavigationFilter::NavigationFilter(const PageModel& pages, CTempFolder& folder,

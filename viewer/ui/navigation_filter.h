@@ -57,6 +57,15 @@ bool IsViewScheme(const std::string& url);
 // the book, naming it.
 std::string StartProgramQuestion(const std::string& name);
 
+// WebKit content rules (JSON) that keep a page of the book from loading
+// anything from file: URLs, stylesheets, scripts, pictures and frames alike,
+// except from under allowed: a regular expression of the URLs that stay
+// open, to every kind of load, or to documents (the view's own pages and
+// frames) only.
+std::string LocalFileRules(const std::string& allowed, bool documentsOnly);
+// text as a regular expression that matches it literally.
+std::string LiteralPattern(const std::string& text);
+
 class NavigationFilter {
  public:
   // pages and folder belong to the application and outlive the filter;
