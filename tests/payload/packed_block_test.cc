@@ -153,7 +153,9 @@ TEST(PackTest, BlocksPastTheLimitAreGivenUpAtTheLimit) {
       } else {
         EXPECT_EQ(tooLarge, !c.packed);
       }
-      if (!c.packed || compression == kCompressionNone) EXPECT_TRUE(block.empty());
+      if (!c.packed || compression == kCompressionNone) {
+        EXPECT_TRUE(block.empty());
+      }
       EXPECT_LE(block.size(), c.limit);
     }
   }

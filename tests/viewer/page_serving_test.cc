@@ -11,7 +11,9 @@
 #include "common/platform/settings.h"
 #include "tests/viewer/book_builder.h"
 #include "tests/viewer/compiled_book.h"
+#include "tests/viewer/recording_log.h"
 #include "tests/viewer/viewer_harness.h"
+#include "viewer/ui/navigation_filter.h"
 
 namespace qb {
 namespace {
@@ -349,6 +351,34 @@ TEST_F(PageServingTest, PageLoadsNothingFromFileUrlsOutsideTheBook) {
     ASSERT_TRUE(viewer->WaitForLoads(1)) << viewer->lastFailure;
     EXPECT_EQ(viewer->Call(script), "refused refused refused untold own read");
   }
+}
+
+// A page whose script allocates without end has its web process ended at
+// the memory limit (here 400 MB instead of the program's 2 GB): the view
+// says so in the page's place, and the window goes on with the book.
+TEST_F(PageServingTest, RunawayPageIsEndedWithAMessageAndTheWindowGoesOn) {
+  book_.Add("index.html", HtmlPage("Home", "<p>home</p>"));
+  book_.Add("hog.html",
+            HtmlPage("Hog", "<script>const kept = [];"
+                            "const grow = () => {"
+                            "  for (let i = 0; i < 8; ++i) kept.push(new Float64Array(1 << 20).fill(i));"
+                            "  setTimeout(grow, 0);"
+                            "};"
+                            "grow();</script>"));
+  test::RecordingLog log;
+  RunningViewer viewer(book_.Build());
+  viewer.program.pageMemoryLimitMb = 400;
+  ASSERT_TRUE(viewer.Start());
+  ASSERT_TRUE(viewer.WaitForLoads(1)) << viewer.lastFailure;
+  ASSERT_TRUE(viewer.RunAndWait(kIdNext));
+  ASSERT_TRUE(test::PumpUntil([&] { return viewer.Title() == "Page ended"; }, 60))
+      << "the page was never ended: " << viewer.Title();
+  EXPECT_EQ(viewer.Evaluate("document.body.innerText"), PageEndedText(true));
+  ASSERT_FALSE(log.messages.empty());
+  EXPECT_NE(log.messages.back().find("hog.html: " + PageEndedText(true)), std::string::npos)
+      << log.messages.back();
+  ASSERT_TRUE(viewer.RunAndWait(kIdHome));
+  EXPECT_EQ(viewer.TitleOnceItIs("Home"), "Home");
 }
 
 }  // namespace

@@ -100,7 +100,9 @@ TEST_F(ReaderInputTest, OnlyALinkTheReaderClicksHandsAProgramOverAndOnlyAfterAYe
       ASSERT_TRUE(test::Settle(viewer.View()));
       EXPECT_TRUE(desktop_.opened.empty()) << desktop_.opened.front();
       EXPECT_TRUE(prompt_.messages.empty()) << prompt_.messages.front().text;
-      if (!extract) EXPECT_FALSE(fs::exists(program));
+      if (!extract) {
+        EXPECT_FALSE(fs::exists(program));
+      }
     }
 
     // The reader's click on the link: the program is named in a question;

@@ -67,7 +67,22 @@ CEBookView::CEBookView(WebKitWebContext* context, CEBookApp& app, HighlightReque
   g_signal_connect(view, "key-press-event", G_CALLBACK(ReaderInputCb), this);
   g_signal_connect(view, "button-press-event", G_CALLBACK(ReaderInputCb), this);
   g_signal_connect(view, "print", G_CALLBACK(PrintCb), this);
+  g_signal_connect(view, "web-process-terminated", G_CALLBACK(ProcessEndedCb), this);
   BlockLocalFiles();
+}
+
+void CEBookView::ProcessEndedCb(WebKitWebView* view, WebKitWebProcessTerminationReason reason,
+                                CEBookView* /*self*/) {
+  const char* uri = webkit_web_view_get_uri(view);
+  std::string page = uri != nullptr ? uri : "";
+  CatchAtEdge("page view: page ended", [&] {
+    LogWarning(page + ": " + PageEndedText(reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT));
+    // In the page's place, so that Back, Home and the other commands go on
+    // from there as from any page.
+    webkit_web_view_load_alternate_html(
+        view, PageEndedHtml(reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT).c_str(),
+        page.empty() ? "about:blank" : page.c_str(), nullptr);
+  });
 }
 
 void CEBookView::BlockLocalFiles() {

@@ -110,6 +110,10 @@ class CEBookView {
   static void LoadChangedCb(WebKitWebView* view, WebKitLoadEvent event, CEBookView* self);
   static void TitleChangedCb(WebKitWebView* view, GParamSpec* spec, CEBookView* self);
   static void DestroyCb(GtkWidget* widget, CEBookView* self);
+  // The page's web process ended (a page past the memory limit, or a
+  // crash): the view says so in the page's place.
+  static void ProcessEndedCb(WebKitWebView* view, WebKitWebProcessTerminationReason reason,
+                             CEBookView* self);
   static void ReplaceDoneCb(GObject* view, GAsyncResult* result, gpointer data);
   // Decides the held navigations whose pages are ready.
   static gboolean HeldCheckCb(gpointer self);

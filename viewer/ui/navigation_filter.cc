@@ -98,6 +98,17 @@ bool IsViewScheme(const std::string& url) {
          lower == "blob";
 }
 
+std::string PageEndedText(bool memoryLimit) {
+  return memoryLimit ? "This page was ended because it used too much memory."
+                     : "This page was ended because its process stopped.";
+}
+
+std::string PageEndedHtml(bool memoryLimit) {
+  return "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>Page ended</title></head>"
+         "<body><p>" +
+         PageEndedText(memoryLimit) + "</p></body></html>";
+}
+
 std::string StartProgramQuestion(const std::string& name) {
   return "Start the program \"" + name +
          "\" that comes with this book?\nA program can change anything your account can.";

@@ -53,6 +53,11 @@ struct NavigationDecision {
 // mailto, ...) is the desktop's business.
 bool IsViewScheme(const std::string& url);
 
+// What the page view says, in the page's place, when a page's web process
+// has ended: past the memory limit, or for another reason.
+std::string PageEndedText(bool memoryLimit);
+std::string PageEndedHtml(bool memoryLimit);
+
 // The question the reader answers before the desktop starts a program of
 // the book, naming it.
 std::string StartProgramQuestion(const std::string& name);
