@@ -456,12 +456,13 @@ TEST(ApplyReplacementsTest, GrowthPastTheBoundFailsAndLeavesTheBufferAlone) {
 }
 
 // Pairs whose total work passes the bound fail the page, however little
-// each one grows it: fifteen pairs that double every "a" up to the size
-// bound, then a hundred and twenty that change nothing but scan it all.
+// each one grows it: fifteen pairs that double every "a" (3 MB of them in
+// the end) pass, a hundred and twenty more that each replace every "a" by
+// itself do not.
 TEST(ApplyReplacementsTest, WorkPastTheBoundFailsAndLeavesTheBufferAlone) {
   std::vector<std::string> find(15, "a");
   std::vector<std::string> replace(15, "aa");
-  const std::string text = "<p>" + std::string((kMaxReplacedPageSize >> 15) - 1, 'a') + "</p>";
+  const std::string text = "<p>" + std::string(100, 'a') + "</p>";
   struct Case {
     const char* what;
     size_t idlePairs;

@@ -233,26 +233,41 @@ TEST_F(PageServingTest, PageReadsTheBooksOwnFilesWithFetchAndXmlHttpRequest) {
             "{\"high\": \"06:12\"}");
 }
 
-// Replacement pairs that make a page grow past every bound fail that page
-// alone, with a message in the log; the book goes on.
+// Replacement pairs that make a page grow past every bound, or take more
+// work than the bound allows (fifteen pairs doubling every "a", then a
+// hundred and twenty that each scan the grown page), fail that page alone,
+// with a message in the log; the book goes on.
 TEST_F(PageServingTest, ReplacementThatGrowsWithoutBoundFailsThatPageOnly) {
-  test::BookBuilder builder;
-  builder.Add("index.html", "<title>Home</title><p>Home</p>");
-  builder.Add("bomb.html", "<title>Bomb</title><!--" + std::string(700 * 1024, 'a') + "-->");
-  builder.replacements = {{"a", std::string(100, 'b')}};
-  builder.BuildEBook(QB_EBOOK_BINARY, sandbox_.File("bomb-book"));
-  test::RecordingLog log;
-  auto viewer = Open(sandbox_.File("bomb-book"));
-  ASSERT_TRUE(viewer->WaitForLoads(1)) << viewer->lastFailure;
+  std::vector<std::pair<std::string, std::string>> busy(15, {"a", "aa"});
+  busy.insert(busy.end(), 120, {"a", "a"});
+  struct Case {
+    const char* what;
+    std::string bomb;
+    std::vector<std::pair<std::string, std::string>> pairs;
+  } cases[] = {
+      {"growth", std::string(700 * 1024, 'a'), {{"a", std::string(100, 'b')}}},
+      {"work", std::string(100, 'a'), busy},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    test::BookBuilder builder;
+    builder.Add("index.html", "<title>Home</title><p>Home</p>");
+    builder.Add("bomb.html", "<title>Bomb</title><!--" + c.bomb + "-->");
+    builder.replacements = c.pairs;
+    builder.BuildEBook(QB_EBOOK_BINARY, sandbox_.File("bomb-book"));
+    test::RecordingLog log;
+    auto viewer = Open(sandbox_.File("bomb-book"));
+    ASSERT_TRUE(viewer->WaitForLoads(1)) << viewer->lastFailure;
 
-  webkit_web_view_load_uri(viewer->View(), "e-book:///bomb.html");
-  ASSERT_TRUE(test::PumpUntil([&] { return !viewer->lastFailure.empty(); }));
-  EXPECT_EQ(viewer->lastFailure.rfind("e-book:///bomb.html: ", 0), 0u) << viewer->lastFailure;
-  ASSERT_FALSE(log.messages.empty());
-  EXPECT_NE(log.messages[0].find("bomb.html"), std::string::npos) << log.messages[0];
+    webkit_web_view_load_uri(viewer->View(), "e-book:///bomb.html");
+    ASSERT_TRUE(test::PumpUntil([&] { return !viewer->lastFailure.empty(); }));
+    EXPECT_EQ(viewer->lastFailure.rfind("e-book:///bomb.html: ", 0), 0u) << viewer->lastFailure;
+    ASSERT_FALSE(log.messages.empty());
+    EXPECT_NE(log.messages[0].find("bomb.html"), std::string::npos) << log.messages[0];
 
-  ASSERT_TRUE(viewer->RunAndWait(kIdHome));
-  EXPECT_EQ(viewer->TitleOnceItIs("Home"), "Home");
+    ASSERT_TRUE(viewer->RunAndWait(kIdHome));
+    EXPECT_EQ(viewer->TitleOnceItIs("Home"), "Home");
+  }
 }
 
 // A book without the banner's page leaves the banner pane empty.

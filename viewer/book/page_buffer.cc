@@ -31,6 +31,9 @@ std::optional<uint32_t> ApplyReplacements(std::vector<uint8_t>* buffer, uint32_t
     size_t from = 0;
     for (size_t at = text.find(find); at != std::string::npos; at = text.find(find, from)) {
       if (result.size() + (at - from) + replace.size() > limit) return std::nullopt;
+      // A hit costs far more than a byte scanned: it is counted as many.
+      work += kReplacementHitWork;
+      if (work > workLimit) return std::nullopt;
       result.append(text, from, at - from);
       result += replace;
       from = at + find.size();

@@ -17,10 +17,14 @@ namespace qb {
 // page instead of taking the program's memory.
 inline constexpr size_t kMaxReplacedPageSize = size_t{64} << 20;
 
-// The most bytes that the pairs of one page may scan and write in all (or
-// four times the page, when that is more): many pairs over a page they have
-// grown would otherwise keep the window's thread busy for minutes.
+// The most bytes that the pairs of one page may scan and write in all, each
+// replacement counted as kReplacementHitWork bytes (or four times the page,
+// when that is more): many pairs over a page they have grown would
+// otherwise keep the window's thread busy for minutes.
 inline constexpr size_t kMaxReplacementWork = size_t{256} << 20;
+// What one replacement counts for in that work, in bytes: a page full of
+// hits costs far more per byte than one scanned without.
+inline constexpr size_t kReplacementHitWork = 32;
 
 // Applies the replacement pairs in order to the zero-terminated text in
 // buffer (every occurrence, left to right, case-sensitive; an empty find
