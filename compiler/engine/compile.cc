@@ -153,27 +153,36 @@ class BookSize {
       : stub_size_(stubSize), limit_(std::min(limit, kMaxEBookBytes)) {}
 
   void Add(size_t size) {
-    uint64_t bytes = bytes_ += size;
-    uint64_t items = ++items_;
-    if (EBookSizeBound(stub_size_, bytes, items) > limit_) {
-      throw BookTooLarge{"The EBook would take at least " + std::to_string(stub_size_ + bytes) +
+    bytes_ += size;
+    ++items_;
+    if (EBookSizeBound(stub_size_, bytes_, items_) > limit_) {
+      throw BookTooLarge{"The EBook would take at least " + std::to_string(stub_size_ + bytes_) +
                          " bytes" + kTooLargeAdvice};
     }
   }
 
-  // The largest block that could still join the book; asked by the packing
-  // threads while the items before theirs are still being added, so that a
-  // block stops growing once it can no longer fit whatever comes before it.
+  // A block packed, on any thread and in any order: every one goes into
+  // the book unless the compile stops.
+  void Packed(size_t size) {
+    packed_bytes_ += size;
+    ++packed_items_;
+  }
+
+  // The largest block that could still join the book besides the blocks
+  // packed so far; asked by the packing threads before they pack, so that a
+  // block stops growing once the book can no longer hold it.
   size_t Room() const {
-    uint64_t least = EBookSizeBound(stub_size_, bytes_, items_ + 1);
+    uint64_t least = EBookSizeBound(stub_size_, packed_bytes_, packed_items_ + 1);
     return least >= limit_ ? 0 : static_cast<size_t>(limit_ - least);
   }
 
  private:
   uint64_t stub_size_;
   uint64_t limit_;
-  std::atomic<uint64_t> bytes_{0};
-  std::atomic<uint64_t> items_{0};
+  uint64_t bytes_ = 0;
+  uint64_t items_ = 0;
+  std::atomic<uint64_t> packed_bytes_{0};
+  std::atomic<uint64_t> packed_items_{0};
 };
 
 // The info group's items in the order they are set; written after the
@@ -202,13 +211,15 @@ class InfoItems {
 };
 
 // Reads a source file whole and packs it; runs on the pack pool's threads.
-// A block that grows past room stops the book there.
-void PackSourceFile(const PackJob& job, int compression, size_t room, PackedFile* result) {
+// A block that grows past the room the book has left stops the book there.
+void PackSourceFile(const PackJob& job, int compression, BookSize* size, PackedFile* result) {
   std::vector<uint8_t> bytes = ReadWholeFile(job.path);
   if (bytes.size() > kMaxEBookBytes) throw BookTooLarge{FileTooLarge(job.path, bytes.size())};
   result->sourceSize = bytes.size();
   bool tooLarge = false;
-  result->packed = Pack(bytes.data(), bytes.size(), compression, &result->block, room, &tooLarge);
+  result->packed =
+      Pack(bytes.data(), bytes.size(), compression, &result->block, size->Room(), &tooLarge);
+  if (result->packed) size->Packed(result->block.size());
   if (tooLarge) {
     // kTooLargeAdvice without its leading comma: " more than the ... bytes".
     throw BookTooLarge{"With " + job.path + " packed, the EBook would take" +
@@ -312,7 +323,7 @@ bool Compile(EBookProject& project, const CompileInputs& inputs, BuildProgress& 
     PackPool pool(
         std::move(jobs),
         [compression, &size](const PackJob& job, PackedFile* result) {
-          PackSourceFile(job, compression, size.Room(), result);
+          PackSourceFile(job, compression, &size, result);
         },
         inputs.packThreads != 0 ? inputs.packThreads : CoresToPackOn(), inputs.packBudget);
 
@@ -350,7 +361,7 @@ bool Compile(EBookProject& project, const CompileInputs& inputs, BuildProgress& 
     if (project.useSplash != 0 && !project.splashPath.empty()) {
       reading = project.splashPath;
       PackedFile splash;
-      PackSourceFile({project.splashPath, 0}, project.compression, size.Room(), &splash);
+      PackSourceFile({project.splashPath, 0}, project.compression, &size, &splash);
       if (!splash.packed) {
         ShowMessage("Cannot compress file " + project.splashPath);
         return false;

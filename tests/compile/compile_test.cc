@@ -379,16 +379,23 @@ TEST_F(CompileTest, PackingStopsAsSoonAsTheBookCannotHoldTheBlock) {
   test::WriteFileText(project_.ebookPath, "the book that was here");
   project_.compression = kCompressionNormal;
   inputs_.packedBookLimit = stub_.size() + (7u << 20);
+  // Packed in list order, c.bin finds the room a.bin and b.bin left and
+  // stops there. Packed ahead on two threads, it may start before they are
+  // counted, and is then refused once it is its turn.
   for (unsigned threads : {1u, 2u}) {
     SCOPED_TRACE(threads);
     inputs_.packThreads = threads;
     prompt_.messages.clear();
     EXPECT_FALSE(Run());
     ASSERT_EQ(prompt_.messages.size(), 1u);
-    EXPECT_EQ(prompt_.messages[0].text,
-              "Cannot save EBook file:\nWith " + source_ + "/c.bin packed, the EBook would take "
-              "more than the 4294967295 bytes an EBook file can address. Leave files out or "
-              "choose a stronger compression.");
+    if (threads == 1) {
+      EXPECT_EQ(prompt_.messages[0].text,
+                "Cannot save EBook file:\nWith " + source_ + "/c.bin packed, the EBook would "
+                "take more than the 4294967295 bytes an EBook file can address. Leave files out "
+                "or choose a stronger compression.");
+    } else {
+      EXPECT_EQ(prompt_.messages[0].text.rfind("Cannot save EBook file:\n", 0), 0u);
+    }
     EXPECT_EQ(test::ReadFileBytes(project_.ebookPath), test::StringBytes("the book that was here"));
   }
 }
