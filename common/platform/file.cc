@@ -47,8 +47,15 @@ void File::Open(const std::string& path, unsigned flags) {
   if (fd < 0) Fail(errno);
   if (flags & kRegularOnly) {
     struct stat st;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    if (::fstat(fd, &st) != 0) {
+      int error = errno;
       ::close(fd);
+      Fail(error);
+    }
+    if (!S_ISREG(st.st_mode)) {
+      ::close(fd);
+      // A folder keeps the system's own word for it.
+      if (S_ISDIR(st.st_mode)) Fail(EISDIR);
       throw FileException(path, EINVAL, kNotRegularFile);
     }
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
