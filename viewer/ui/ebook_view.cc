@@ -73,6 +73,8 @@ CEBookView::CEBookView(WebKitWebContext* context, CEBookApp& app, HighlightReque
 
 void CEBookView::ProcessEndedCb(WebKitWebView* view, WebKitWebProcessTerminationReason reason,
                                 CEBookView* /*self*/) {
+  // Ended by the program itself (the window going): nothing to say.
+  if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API) return;
   const char* uri = webkit_web_view_get_uri(view);
   std::string page = uri != nullptr ? uri : "";
   CatchAtEdge("page view: page ended", [&] {
