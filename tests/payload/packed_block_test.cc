@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <optional>
 #include <random>
 
 #include "common/payload/payload_format.h"
@@ -21,7 +22,7 @@ namespace {
 
 using test::Bytes;
 
-size_t PeakMemoryOf(const std::function<bool()>& work);
+std::optional<size_t> ExtraMemoryOf(const std::function<bool()>& work);
 
 // Words in a random order: packs as text does, a few times over.
 Bytes TextOf(size_t n) {
@@ -162,14 +163,14 @@ TEST(PackTest, BlocksPastTheLimitAreGivenUpAtTheLimit) {
   // 64 MiB of noise against a 1 MiB limit: the output buffer stays at the
   // limit instead of the 64 MiB the block would need.
   Bytes noise = NoiseOf(64u << 20);
-  size_t peak = PeakMemoryOf([&] {
+  std::optional<size_t> extra = ExtraMemoryOf([&] {
     Bytes block;
     bool tooLarge = false;
     return !Pack(noise.data(), noise.size(), kCompressionNormal, &block, 1u << 20, &tooLarge) &&
            tooLarge;
   });
-  EXPECT_GT(peak, 0u) << "the block was not given up";
-  EXPECT_LT(peak, noise.size() + (24u << 20));
+  ASSERT_TRUE(extra) << "the block was not given up";
+  EXPECT_LT(*extra, size_t{24} << 20);
 }
 
 struct BadBlock {
@@ -230,6 +231,16 @@ size_t PeakMemoryOf(const std::function<bool()>& work) {
   return static_cast<size_t>(usage.ru_maxrss) * 1024;
 }
 
+// The memory work takes beyond what a child that does nothing holds (the
+// parent's pages it shares, and under a sanitizer its own bookkeeping);
+// nothing when work failed.
+std::optional<size_t> ExtraMemoryOf(const std::function<bool()>& work) {
+  size_t base = PeakMemoryOf([] { return true; });
+  size_t peak = PeakMemoryOf(work);
+  if (base == 0 || peak == 0) return std::nullopt;
+  return peak > base ? peak - base : 0;
+}
+
 TEST(DecompressEntryTest, ClaimedSizesBeyondTheDataCostOnlyTheData) {
   // Real bzip2 blocks of 200,000 bytes whose size field was changed to the
   // most their streams may claim: the viewer must find them damaged without
@@ -252,15 +263,15 @@ TEST(DecompressEntryTest, ClaimedSizesBeyondTheDataCostOnlyTheData) {
     const uint32_t claimed = static_cast<uint32_t>((block.size() - 5) * 1032);
     ASSERT_GT(claimed, size_t{16} << 20);
     for (int i = 0; i < 4; ++i) block[i] = static_cast<uint8_t>(claimed >> (8 * i));
-    size_t peak = PeakMemoryOf([&] {
+    std::optional<size_t> extra = ExtraMemoryOf([&] {
       Bytes out{1, 2, 3};
       std::string error;
       bool ok = DecompressEntry(block.data(), block.size(), &out, &error);
       return !ok && out.empty() &&
              error == "packed block unpacks to 200000 bytes, not " + std::to_string(claimed);
     });
-    EXPECT_GT(peak, 0u) << "the block was not reported as damaged";
-    EXPECT_LT(peak, kBound);
+    ASSERT_TRUE(extra) << "the block was not reported as damaged";
+    EXPECT_LT(*extra, kBound);
   }
 }
 
@@ -298,14 +309,14 @@ TEST(DecompressEntryTest, Bzip2BlocksBeyondZlibsRatioAreDamaged) {
     Bytes input = c.length == 0 ? NoiseOf(200000) : Bytes(c.length, 0);
     Bytes block = Bzip2Block(input);
     input = Bytes();
-    size_t peak = PeakMemoryOf([&] {
+    std::optional<size_t> extra = ExtraMemoryOf([&] {
       Bytes out;
       std::string error;
       bool ok = DecompressEntry(block.data(), block.size(), &out, &error);
       return ok == c.whole && (ok || (out.empty() && error.find("more than its") != std::string::npos));
     });
-    EXPECT_GT(peak, 0u) << "the block was not judged as it should be";
-    EXPECT_LT(peak, size_t{64} << 20);
+    ASSERT_TRUE(extra) << "the block was not judged as it should be";
+    EXPECT_LT(*extra, size_t{64} << 20);
   }
 }
 
