@@ -476,7 +476,7 @@ TEST_F(LinkTest, WebLinkGoesToTheDesktopAndTheBookStaysWhereItIs) {
   auto viewer = Open(LinkBook());
   ASSERT_TRUE(viewer->WaitForLoads(1)) << viewer->lastFailure;
   int failures = viewer->program.Scheme()->Failures();
-  viewer->Click("web");
+  ASSERT_TRUE(viewer->PointerClick("web"));
   ASSERT_TRUE(test::PumpUntil([&] { return !desktop_.opened.empty(); }));
   EXPECT_EQ(desktop_.opened, std::vector<std::string>{"https://example.com/tides"});
   ASSERT_TRUE(test::Settle(viewer->View()));

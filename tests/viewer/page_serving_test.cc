@@ -162,7 +162,7 @@ TEST_F(PageServingTest, FilesWebKitCannotShowGoToTheDesktopFromTheTemporaryFolde
   for (const File& file : files) {
     SCOPED_TRACE(file.name);
     desktop_.opened.clear();
-    viewer->Click(file.name);
+    ASSERT_TRUE(viewer->PointerClick(file.name));
     ASSERT_TRUE(test::PumpUntil([&] { return !desktop_.opened.empty(); }));
     EXPECT_EQ(desktop_.opened, std::vector<std::string>{"file://" + folder + file.name});
     EXPECT_EQ(test::ReadFileBytes(folder + file.name), test::StringBytes(file.content));

@@ -53,6 +53,11 @@ class ReaderInputTest : public ::testing::Test {
              HtmlPage("Later", std::string("<p id=\"text\">Plain text.</p><script>"
                                            "onclick = () => setTimeout(() => { ") +
                                    kFire + " }, 800);</script>"));
+    // A key press makes the page click a link to a document itself.
+    book.Add("relay.html",
+             HtmlPage("Relay", "<a id=\"relay\" href=\"sheet.xls\"></a><p id=\"text\">Press a "
+                               "key.</p><script>onkeydown = () => { document.title = 'fired'; "
+                               "document.getElementById('relay').click(); };</script>"));
     book.Add("run.exe", "\x7F" "ELF program", 0);
     book.Add("sheet.xls", std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + "sheet", 0);
     return book.Build();
@@ -80,12 +85,13 @@ TEST_F(ReaderInputTest, OnlyALinkTheReaderClicksHandsAProgramOverAndOnlyAfterAYe
     const std::string program = viewer.app.tempFolder.FolderPath() + "run.exe";
 
     // Each trap page: the reader's key press or click makes its script
-    // send the page to the program; nothing goes to the desktop, nothing
-    // is asked, and in memory mode nothing is even written.
+    // send the page to the program (or click a link to a document);
+    // nothing goes to the desktop, nothing is asked, and in memory mode
+    // the program is not even written.
     struct Trap {
       const char* title;
       bool key;
-    } traps[] = {{"Keys", true}, {"Press", false}, {"Later", false}};
+    } traps[] = {{"Keys", true}, {"Press", false}, {"Later", false}, {"Relay", true}};
     for (const Trap& trap : traps) {
       SCOPED_TRACE(trap.title);
       ASSERT_TRUE(viewer.RunAndWait(kIdNext));

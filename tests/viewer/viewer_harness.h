@@ -144,7 +144,9 @@ class RunningViewer {
     program.Frame()->Execute(id);
     return Settle(View()) && finished == before;
   }
-  // Clicks the link with the given id in the page.
+  // Clicks the link with the given id in the page, from a script: enough
+  // to follow a link to a page, never to hand a file to the desktop (for
+  // that, PointerClick).
   void Click(const std::string& id) {
     Evaluate("document.getElementById('" + id + "').click(); 'clicked'");
   }

@@ -34,15 +34,17 @@ struct ReplaceRequest {
   std::string url;
 };
 
-// A link the reader clicked (or followed with a key): the one kind of
-// page navigation that may hand a file of the book to the desktop. A
-// script that turns a key press, a click on text or a timer into a
-// navigation makes a navigation of another type, even while WebKit counts
-// the reader's input as a user gesture.
+// A link the reader clicked with the mouse: the one kind of page
+// navigation that may hand a file of the book to the desktop. A script
+// that turns a key press, a click on text or a timer into a navigation
+// makes one of another type, and one that clicks a link itself makes a
+// link click without a mouse button, even while WebKit counts the reader's
+// input as a user gesture.
 bool IsReadersLinkClick(WebKitNavigationAction* action) {
   return webkit_navigation_action_get_navigation_type(action) ==
              WEBKIT_NAVIGATION_TYPE_LINK_CLICKED &&
-         webkit_navigation_action_is_user_gesture(action);
+         webkit_navigation_action_is_user_gesture(action) &&
+         webkit_navigation_action_get_mouse_button(action) != 0;
 }
 
 GtkWindow* ToplevelOf(WebKitWebView* view) {
