@@ -53,11 +53,14 @@ class ReaderInputTest : public ::testing::Test {
              HtmlPage("Later", std::string("<p id=\"text\">Plain text.</p><script>"
                                            "onclick = () => setTimeout(() => { ") +
                                    kFire + " }, 800);</script>"));
-    // A key press makes the page click a link to a document itself.
-    book.Add("relay.html",
-             HtmlPage("Relay", "<a id=\"relay\" href=\"sheet.xls\"></a><p id=\"text\">Press a "
-                               "key.</p><script>onkeydown = () => { document.title = 'fired'; "
-                               "document.getElementById('relay').click(); };</script>"));
+    // A key press or a click on text makes the page click a link to a
+    // document itself.
+    const std::string relay =
+        "<a id=\"relay\" href=\"sheet.xls\"></a><p id=\"text\">Plain text.</p><script>"
+        "onkeydown = onclick = e => { if (e.target.id == 'relay') return; "
+        "document.title = 'fired'; document.getElementById('relay').click(); };</script>";
+    book.Add("relay.html", HtmlPage("Relay", relay));
+    book.Add("relay2.html", HtmlPage("Relay 2", relay));
     book.Add("run.exe", "\x7F" "ELF program", 0);
     book.Add("sheet.xls", std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + "sheet", 0);
     return book.Build();
@@ -91,7 +94,11 @@ TEST_F(ReaderInputTest, OnlyALinkTheReaderClicksHandsAProgramOverAndOnlyAfterAYe
     struct Trap {
       const char* title;
       bool key;
-    } traps[] = {{"Keys", true}, {"Press", false}, {"Later", false}, {"Relay", true}};
+    } traps[] = {{"Keys", true},
+                 {"Press", false},
+                 {"Later", false},
+                 {"Relay", true},
+                 {"Relay 2", false}};
     for (const Trap& trap : traps) {
       SCOPED_TRACE(trap.title);
       ASSERT_TRUE(viewer.RunAndWait(kIdNext));
