@@ -46,7 +46,7 @@ class BlockPacker {
   int level_;
   bool ok_ = false;
   std::vector<uint8_t> held_;  // stored bytes not yet given to zlib
-  struct Streams;  // the zlib and bzip2 states
+  struct Streams;              // the zlib and bzip2 states
   std::unique_ptr<Streams> streams_;
 };
 

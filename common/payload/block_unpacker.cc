@@ -19,9 +19,6 @@ struct BlockUnpacker::Streams {
 
 namespace {
 
-// Neither zlib nor (in a book this compiler writes) bzip2 expands a stream
-// by more than about this ratio; a claim beyond it is a damaged size.
-constexpr uint64_t kMaxRatio = 1032;
 // The most either library is given or asked for in one call.
 constexpr size_t kMaxCall = std::numeric_limits<unsigned int>::max();
 
@@ -40,7 +37,7 @@ BlockUnpacker::BlockUnpacker(const uint8_t* block, size_t block_size)
   size_ = header->unpackedSize;
   if (method_ != kMethodZlib && method_ != kMethodBzip2) {
     Fail("packed block has unknown method " + std::to_string(method_));
-  } else if (size_ > stream_size_ * kMaxRatio + 64) {
+  } else if (!WithinRatio(size_, stream_size_)) {
     Fail("packed block claims " + std::to_string(size_) + " bytes, more than its " +
          std::to_string(stream_size_) + "-byte stream can hold");
   } else if (stream_size_ > kMaxCall) {

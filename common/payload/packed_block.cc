@@ -4,6 +4,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <limits>
 #include <new>
 
@@ -17,7 +18,12 @@ namespace {
 constexpr int kMaxPackAttempts = 4;
 // zlib cannot expand data by more than about 1032:1, so an unpacked size
 // beyond this bound can never be reached by a zlib stream of that length.
-constexpr uint64_t kZlibMaxRatio = 1032;
+// bzip2 can (a run of one byte costs almost nothing), which makes a few
+// hundred bytes unpack to gigabytes; its blocks are held to the same bound,
+// and the packer uses zlib for data that bzip2 would pack further.
+constexpr uint64_t kMaxRatio = 1032;
+constexpr uint64_t kMaxRatioSlack = 64;
+
 // A bzip2 claim up to this many times its stream (plus the first capacity)
 // gets its whole buffer at once; a larger one is believed only as far as
 // the data goes. Text packs about 4:1, so real books stay well inside.
@@ -44,9 +50,8 @@ bool Reserve(std::vector<uint8_t>* out, size_t size, std::string* error) {
 
 enum class Unpacked { kWhole, kDamaged, kNoMemory };
 
-// bzip2 can expand a short stream far beyond its size (a run of one byte
-// costs almost nothing), so unpackedSize cannot be checked against the
-// stream beforehand as zlib's is. The buffer is made as large as the claim
+// A claim within the ratio bound can still be far more than the stream
+// holds (a damaged size field). The buffer is made as large as the claim
 // only when the claim is plausible for the stream; otherwise it grows with
 // the data that actually arrives, up to unpackedSize plus the one byte that
 // tells a stream holding more than it claims. A damaged size then costs no
@@ -85,6 +90,10 @@ Unpacked UnpackBzip2(const uint8_t* stream, size_t stream_size, uint32_t unpacke
 
 }  // namespace
 
+bool WithinRatio(uint64_t unpacked, uint64_t stream_size) {
+  return unpacked <= stream_size * kMaxRatio + kMaxRatioSlack;
+}
+
 std::optional<PackedHeader> ReadPackedHeader(const uint8_t* block, size_t block_size) {
   if (block == nullptr || block_size < kPackedHeaderSize) return std::nullopt;
   PackedHeader header;
@@ -93,15 +102,26 @@ std::optional<PackedHeader> ReadPackedHeader(const uint8_t* block, size_t block_
   return header;
 }
 
-bool Pack(const uint8_t* data, size_t length, int compression, std::vector<uint8_t>* block) {
+bool Pack(const uint8_t* data, size_t length, int compression, std::vector<uint8_t>* block,
+          size_t maxBlock, bool* tooLarge) {
   block->clear();
+  if (tooLarge != nullptr) *tooLarge = false;
   if (length > std::numeric_limits<uint32_t>::max()) return false;
+  if (maxBlock <= kPackedHeaderSize) {
+    if (tooLarge != nullptr) *tooLarge = true;
+    return false;
+  }
+  // The compressors stop when the output buffer is full, so a block that
+  // cannot fit costs only the work up to the limit.
+  const size_t maxCapacity = maxBlock - kPackedHeaderSize;
   if (compression == kCompressionBest && length < kBzip2MinInput) compression = kCompressionMedium;
   uint8_t method = compression == kCompressionBest ? kMethodBzip2 : kMethodZlib;
   int level = compression == kCompressionNone ? 0 : compression == kCompressionNormal ? 1 : 9;
 
   size_t capacity = static_cast<size_t>(static_cast<double>(length) * 1.01 + 650);
   for (int attempt = 0; attempt < kMaxPackAttempts; ++attempt, capacity *= 2) {
+    const bool capped = capacity >= maxCapacity;
+    capacity = std::min(capacity, maxCapacity);
     block->resize(kPackedHeaderSize + capacity);
     uint8_t* out = block->data();
     EncodeDword(out, static_cast<uint32_t>(length));
@@ -123,7 +143,17 @@ bool Pack(const uint8_t* data, size_t length, int compression, std::vector<uint8
       if (rc != Z_OK && !too_small) break;
       packed = dest_len;
     }
+    if (too_small && capped) {
+      block->clear();
+      block->shrink_to_fit();
+      if (tooLarge != nullptr) *tooLarge = true;
+      return false;
+    }
     if (!too_small) {
+      // A block the reader would take for a bomb: zlib packs it instead.
+      if (method == kMethodBzip2 && !WithinRatio(length, packed)) {
+        return Pack(data, length, kCompressionMedium, block, maxBlock, tooLarge);
+      }
       block->resize(kPackedHeaderSize + packed);
       block->shrink_to_fit();
       return true;
@@ -149,7 +179,7 @@ bool DecompressEntry(const uint8_t* item, size_t item_size, std::vector<uint8_t>
     Fail(error, "packed block has unknown method " + std::to_string(method));
     return false;
   }
-  if (method == kMethodZlib && unpacked > stream_size * kZlibMaxRatio + 64) {
+  if (!WithinRatio(unpacked, stream_size)) {
     Fail(error, "packed block claims " + std::to_string(unpacked) + " bytes, more than its " +
                     std::to_string(stream_size) + "-byte stream can hold");
     return false;

@@ -27,13 +27,22 @@ struct PackedHeader {
   uint8_t method = 0;
 };
 
+// Whether a stream of stream_size bytes may claim to unpack to unpacked
+// bytes: zlib cannot expand by more than about 1032:1, and bzip2 blocks are
+// held to the same bound (a block claiming more is damaged; the packer uses
+// zlib for data bzip2 would pack further).
+bool WithinRatio(uint64_t unpacked, uint64_t stream_size);
+
 // The header of a block of block_size bytes; nothing when the block is too
 // short to hold one.
 std::optional<PackedHeader> ReadPackedHeader(const uint8_t* block, size_t block_size);
 
 // Packs data into a new block. Returns false (block left empty) when the
 // compressor fails or the output still does not fit after four attempts.
-bool Pack(const uint8_t* data, size_t length, int compression, std::vector<uint8_t>* block);
+// A block that would pass maxBlock bytes is given up as soon as the output
+// reaches that size: false, with *tooLarge set when given.
+bool Pack(const uint8_t* data, size_t length, int compression, std::vector<uint8_t>* block,
+          size_t maxBlock = SIZE_MAX, bool* tooLarge = nullptr);
 
 // Unpacks a block. On success out holds unpackedSize bytes plus one zero byte
 // (so out->size() - 1 is the length) and error is untouched. On failure

@@ -115,6 +115,14 @@ void PayloadWriter::AppendToItem(const void* data, size_t size) {
   item_size_ += size;
 }
 
+void PayloadWriter::RestartItem() {
+  // What follows overwrites the dropped bytes; Finish cuts the file after
+  // the trailer, so none of them can be left at the end.
+  ar_.Flush();
+  file_.Seek(static_cast<int64_t>(item_size_at_ + 4), File::kBegin);
+  item_size_ = 0;
+}
+
 void PayloadWriter::EndItem() {
   in_item_ = false;
   if (item_size_ == 0 || item_size_ > std::numeric_limits<uint32_t>::max()) {

@@ -33,6 +33,8 @@ class PayloadWriter {
   // the item stayed empty or passed 32 bits.
   void BeginItem(uint16_t id);
   void AppendToItem(const void* data, size_t size);
+  // Drops the pieces appended so far: the next piece is the item's first.
+  void RestartItem();
   void EndItem();
   // Writes the trailer and cuts the file after it. Throws ArchiveException
   // when the groups and items written differ from the counts announced.

@@ -17,7 +17,15 @@ FileException::FileException(std::string file_name, int error)
       file_name_(std::move(file_name)),
       error_(error) {}
 
-std::string FileException::description() const { return std::strerror(error_); }
+FileException::FileException(std::string file_name, int error, std::string description)
+    : std::runtime_error(file_name + ": " + description),
+      file_name_(std::move(file_name)),
+      error_(error),
+      description_(std::move(description)) {}
+
+std::string FileException::description() const {
+  return description_.empty() ? std::strerror(error_) : description_;
+}
 
 File::~File() {
   if (fd_ >= 0) ::close(fd_);
@@ -35,8 +43,24 @@ void File::Open(const std::string& path, unsigned flags) {
     oflags |= O_RDONLY;
   }
   if (flags & kModeCreate) oflags |= O_CREAT | O_TRUNC;
+  if (flags & kRegularOnly) oflags |= O_NONBLOCK;
   int fd = ::open(path.c_str(), oflags, 0666);
   if (fd < 0) Fail(errno);
+  if (flags & kRegularOnly) {
+    struct stat st;
+    if (::fstat(fd, &st) != 0) {
+      int error = errno;
+      ::close(fd);
+      Fail(error);
+    }
+    if (!S_ISREG(st.st_mode)) {
+      ::close(fd);
+      // A folder keeps the system's own word for it.
+      if (S_ISDIR(st.st_mode)) Fail(EISDIR);
+      throw FileException(path, EINVAL, kNotRegularFile);
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  }
   if (flags & kShareExclusive) {
     // A second writer gets EWOULDBLOCK instead of waiting or corrupting.
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {

@@ -12,6 +12,8 @@ namespace qb {
 class FileException : public std::runtime_error {
  public:
   FileException(std::string file_name, int error);
+  // A failure the system has no error number for, told in description.
+  FileException(std::string file_name, int error, std::string description);
 
   const std::string& file_name() const { return file_name_; }
   int error() const { return error_; }
@@ -21,7 +23,12 @@ class FileException : public std::runtime_error {
  private:
   std::string file_name_;
   int error_;
+  std::string description_;
 };
+
+// What a File opened with kRegularOnly reports for anything else (a FIFO,
+// a device, a socket).
+inline constexpr char kNotRegularFile[] = "not a regular file";
 
 class File {
  public:
@@ -33,6 +40,9 @@ class File {
     kModeCreate = 0x1000,    // create, truncating an existing file
     kShareExclusive = 0x10,  // advisory lock: one writer per file
     kShareDenyNone = 0x40,   // no lock
+    // Opens without waiting (a FIFO would wait for a writer) and takes only
+    // a regular file: anything else throws with kNotRegularFile.
+    kRegularOnly = 0x2000,
   };
   enum SeekOrigin { kBegin = 0, kCurrent = 1, kEnd = 2 };
 

@@ -2,6 +2,8 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -62,7 +64,9 @@ std::string JoinPath(const std::string& folder, const std::string& name) {
 }
 
 std::vector<uint8_t> ReadWholeFile(const std::string& path) {
-  File file(path, File::kModeRead | File::kShareDenyNone);
+  // A FIFO or device in the source folder (or one swapped in after the
+  // scan) would make the read wait for ever: only regular files are read.
+  File file(path, File::kModeRead | File::kShareDenyNone | File::kRegularOnly);
   uint64_t length = file.GetLength();
   std::vector<uint8_t> bytes(static_cast<size_t>(length));
   file.ReadExact(bytes.data(), bytes.size());
@@ -152,7 +156,8 @@ void CheckSizesBeforeWriting(const EBookProject& project, const CompileInputs& i
 // the failed compile, so nothing of a book that is too large is kept.
 class BookSize {
  public:
-  explicit BookSize(uint64_t stubSize) : stub_size_(stubSize) {}
+  BookSize(uint64_t stubSize, uint64_t limit)
+      : stub_size_(stubSize), limit_(std::min(limit, kMaxEBookBytes)) {}
 
   void Add(size_t size) {
     ++items_;
@@ -161,16 +166,41 @@ class BookSize {
   // More bytes of the item added last (an item written in pieces).
   void AddBytes(size_t size) {
     bytes_ += size;
-    if (EBookSizeBound(stub_size_, bytes_, items_) > kMaxEBookBytes) {
+    if (EBookSizeBound(stub_size_, bytes_, items_) > limit_) {
       throw BookTooLarge{"The EBook would take at least " + std::to_string(stub_size_ + bytes_) +
                          " bytes" + kTooLargeAdvice};
     }
   }
 
+  // A block packed, on any thread and in any order: every one goes into
+  // the book unless the compile stops.
+  void Packed(size_t size) {
+    packed_bytes_ += size;
+    ++packed_items_;
+  }
+  // More bytes of a block being packed and written in pieces.
+  void PackedMore(size_t size) { packed_bytes_ += size; }
+  // Bytes of the item added last that were dropped (packed again).
+  void Forget(uint64_t size) {
+    bytes_ -= size;
+    packed_bytes_ -= size;
+  }
+
+  // The largest block that could still join the book besides the blocks
+  // packed so far; asked by the packing threads before they pack, so that a
+  // block stops growing once the book can no longer hold it.
+  size_t Room() const {
+    uint64_t least = EBookSizeBound(stub_size_, packed_bytes_, packed_items_ + 1);
+    return least >= limit_ ? 0 : static_cast<size_t>(limit_ - least);
+  }
+
  private:
   uint64_t stub_size_;
+  uint64_t limit_;
   uint64_t bytes_ = 0;
   uint64_t items_ = 0;
+  std::atomic<uint64_t> packed_bytes_{0};
+  std::atomic<uint64_t> packed_items_{0};
 };
 
 // The info group's items in the order they are set; written after the
@@ -199,7 +229,8 @@ class InfoItems {
 };
 
 // Reads a source file whole and packs it; runs on the pack pool's threads.
-void PackSourceFile(const PackJob& job, int compression, PackedFile* result,
+// A block that grows past the room the book has left stops the book there.
+void PackSourceFile(const PackJob& job, int compression, BookSize* size, PackedFile* result,
                     SearchIndexItem* index = nullptr) {
   if (job.streamed) {
     result->streamed = true;
@@ -209,7 +240,44 @@ void PackSourceFile(const PackJob& job, int compression, PackedFile* result,
   if (bytes.size() > kMaxEBookBytes) throw BookTooLarge{FileTooLarge(job.path, bytes.size())};
   if (index != nullptr) index->Read(job.path, bytes);
   result->sourceSize = bytes.size();
-  result->packed = Pack(bytes.data(), bytes.size(), compression, &result->block);
+  bool tooLarge = false;
+  result->packed =
+      Pack(bytes.data(), bytes.size(), compression, &result->block, size->Room(), &tooLarge);
+  if (result->packed) size->Packed(result->block.size());
+  if (tooLarge) {
+    // kTooLargeAdvice without its leading comma: " more than the ... bytes".
+    throw BookTooLarge{"With " + job.path + " packed, the EBook would take" +
+                       kTooLargeAdvice.substr(1)};
+  }
+}
+
+// Packs the file at path in pieces as it writes them into item id of the
+// payload; returns the bytes read. Data that bzip2 packs past what a reader
+// takes for sound is packed again with zlib, as Pack does.
+uint64_t WriteStreamed(const std::string& path, uint16_t id, int compression,
+                       PayloadWriter* payload, BookSize* size, BuildProgress& progress) {
+  auto waiting = [&progress] { progress.Waiting(); };
+  size->Add(0);
+  size->Packed(0);
+  payload->BeginItem(id);
+  for (;;) {
+    StreamedFile streamed(path, compression);
+    uint64_t written = 0;
+    for (std::vector<uint8_t> piece = streamed.Next(waiting); !piece.empty();
+         piece = streamed.Next(waiting)) {
+      size->AddBytes(piece.size());
+      size->PackedMore(piece.size());
+      payload->AppendToItem(piece.data(), piece.size());
+      written += piece.size();
+    }
+    if (!streamed.NeedsZlib()) {
+      payload->EndItem();
+      return streamed.SourceSize();
+    }
+    payload->RestartItem();
+    size->Forget(written);
+    compression = kCompressionMedium;
+  }
 }
 
 uint64_t ExpectedSize(const std::string& path) {
@@ -283,7 +351,7 @@ bool CompileBook(EBookProject& project, const CompileInputs& inputs, BuildProgre
   std::string reading = project.ebookPath;
   try {
     File book(pending->TempPath(), File::kModeReadWrite | File::kShareExclusive);
-    BookSize size(inputs.stubSize);
+    BookSize size(inputs.stubSize, inputs.packedBookLimit);
     project.CollectHelpFiles(project.integrateHelp == 0, inputs.helpFolder);
 
     std::vector<CompileEntry> entries;
@@ -322,8 +390,8 @@ bool CompileBook(EBookProject& project, const CompileInputs& inputs, BuildProgre
     const int compression = project.compression;
     PackPool pool(
         std::move(jobs),
-        [compression, &index](const PackJob& job, PackedFile* result) {
-          PackSourceFile(job, compression, result, &index);
+        [compression, &size, &index](const PackJob& job, PackedFile* result) {
+          PackSourceFile(job, compression, &size, result, &index);
         },
         inputs.packThreads != 0 ? inputs.packThreads : CoresToPackOn(), inputs.packBudget);
 
@@ -342,16 +410,8 @@ bool CompileBook(EBookProject& project, const CompileInputs& inputs, BuildProgre
       reading = entry.sourcePath;
       PackedFile packed = pool.Take(job++, [&progress] { progress.Waiting(); });
       if (packed.streamed) {
-        StreamedFile streamed(entry.sourcePath, compression);
-        size.Add(0);
-        payload.BeginItem(static_cast<uint16_t>(p + 1));
-        for (std::vector<uint8_t> piece = streamed.Next([&progress] { progress.Waiting(); });
-             !piece.empty(); piece = streamed.Next([&progress] { progress.Waiting(); })) {
-          size.AddBytes(piece.size());
-          payload.AppendToItem(piece.data(), piece.size());
-        }
-        payload.EndItem();
-        packed.sourceSize = streamed.SourceSize();
+        packed.sourceSize = WriteStreamed(entry.sourcePath, static_cast<uint16_t>(p + 1),
+                                          compression, &payload, &size, progress);
       } else if (!packed.packed) {
         ShowMessage("Cannot compress file " + entry.sourcePath);
         return false;
@@ -377,7 +437,7 @@ bool CompileBook(EBookProject& project, const CompileInputs& inputs, BuildProgre
     if (project.useSplash != 0 && !project.splashPath.empty()) {
       reading = project.splashPath;
       PackedFile splash;
-      PackSourceFile({project.splashPath, 0}, project.compression, &splash);
+      PackSourceFile({project.splashPath, 0}, project.compression, &size, &splash);
       if (!splash.packed) {
         ShowMessage("Cannot compress file " + project.splashPath);
         return false;

@@ -14,6 +14,10 @@ namespace qb {
 
 class EBookProject;
 
+// The largest e-book a reader opens: it takes the file's length, and so
+// every offset into it, as a 32-bit number.
+constexpr uint64_t kMaxEBookBytes = 0xFFFFFFFF;
+
 // The default size above which a file is packed in pieces as it is written.
 inline constexpr uint64_t kStreamedFileSize = uint64_t{8} << 20;
 
@@ -27,6 +31,9 @@ struct CompileInputs {
   // How many bytes of files the packing threads may hold ahead of the
   // writing; a larger single file is packed alone.
   uint64_t packBudget = PackPool::kDefaultBudget;
+  // The size past which the compile stops the book while it packs (tests
+  // set a smaller one; every book is held to kMaxEBookBytes besides).
+  uint64_t packedBookLimit = kMaxEBookBytes;
   // Files larger than this are packed in pieces as they are written
   // (StreamedFile), so that no file is ever held whole; the book's bytes
   // are the same either way.
@@ -48,9 +55,6 @@ struct CompileInputs {
 // moment instead of now (see build_time.h).
 bool Compile(EBookProject& project, const CompileInputs& inputs, BuildProgress& progress);
 
-// The largest e-book a reader opens: it takes the file's length, and so
-// every offset into it, as a 32-bit number.
-constexpr uint64_t kMaxEBookBytes = 0xFFFFFFFF;
 
 // At least the size of an e-book made of the stub and itemCount payload
 // items holding itemBytes bytes in all: each item's tag, id and size, the

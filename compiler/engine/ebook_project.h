@@ -132,7 +132,10 @@ class EBookProject : public ProjectDefaults {
   // another case the spelling on disk, and appends new files. Returns a
   // warning for the author, or nothing: the files and folders left out that
   // would otherwise go missing without a word (a name holding "\", which
-  // entry names cannot hold; a folder the system would not open).
+  // entry names cannot hold, or bytes that are not UTF-8; a path longer than
+  // the system allows; a folder the system would not open; a link to a
+  // folder outside the source folder, which is never walked), and the files
+  // that links bring in from outside the source folder.
   std::string WalkFolder(const std::string& folder);
   // Moves entry index to position 0; the entries before it move down one
   // place in their order. An index past the end changes nothing.

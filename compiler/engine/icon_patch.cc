@@ -52,7 +52,7 @@ bool PatchIcon(bool useIcon, const std::string& iconPath, const std::string& ebo
   if (!useIcon || iconPath.empty()) return true;
   try {
     File ebook(ebookPath, File::kModeReadWrite | File::kShareDenyNone);
-    File iconFile(iconPath, File::kModeRead | File::kShareDenyNone);
+    File iconFile(iconPath, File::kModeRead | File::kShareDenyNone | File::kRegularOnly);
     // Any picture gdk-pixbuf reads, made into an .ico; empty when it is none.
     std::vector<uint8_t> ico = IconFileBytes(iconPath).value_or(std::vector<uint8_t>());
 

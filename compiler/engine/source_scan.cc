@@ -2,12 +2,18 @@
 // that collects the compiler's help files.
 #include <dirent.h>
 #include <fcntl.h>
+#include <glib.h>
+#include <limits.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <limits>
 #include <memory>
 #include <set>
 #include <string_view>
@@ -39,14 +45,70 @@ struct DirCloser {
 // passes through more links than the system follows in one call.
 constexpr size_t kMaxPathFromAnchor = 1024;
 
-// A name the walk can store: "\" separates folders in entry names.
-bool IsStorableName(const char* name) { return std::strchr(name, '\\') == nullptr; }
+// Why a name cannot be an entry name, or null when it can: "\" separates
+// folders in entry names, and names are UTF-8 in the book and in URLs.
+const char* UnstorableBecause(const char* name) {
+  if (std::strchr(name, '\\') != nullptr) return "\"\\\" in a name cannot be stored in a project";
+  if (!g_utf8_validate(name, -1, nullptr)) return "the name is not UTF-8";
+  return nullptr;
+}
+
+// name as it can be shown: bytes that are not UTF-8 written as \xNN.
+std::string PrintableName(const std::string& name) {
+  std::string shown;
+  const char* at = name.c_str();
+  const char* end = at + name.size();
+  while (at < end) {
+    const char* valid_end = nullptr;
+    g_utf8_validate(at, end - at, &valid_end);
+    shown.append(at, valid_end);
+    if (valid_end == end) break;
+    char escaped[5];
+    std::snprintf(escaped, sizeof escaped, "\\x%02X", static_cast<unsigned char>(*valid_end));
+    shown += escaped;
+    at = valid_end + 1;
+  }
+  return shown;
+}
+
+// Where the entry name of the open folder dir leads, followed through every
+// link: its real path, found without opening anything (the walk may be at
+// its limit of open files). Empty when the system does not say.
+std::string RealPathAt(int dir, const char* name) {
+  std::string through_fd = "/proc/self/fd/" + std::to_string(dir) + "/" + name;
+  char* real = ::realpath(through_fd.c_str(), nullptr);
+  if (real == nullptr) return std::string();
+  std::string path = real;
+  std::free(real);
+  return path;
+}
+
+// The folder a walk keeps to: links that lead out of it are not walked
+// into (a folder) or are named to the author (a file). No root: links are
+// followed anywhere.
+struct WalkBounds {
+  std::string root;      // real path of the source folder, "/" ended; empty: no bound
+  size_t max_relative;   // longest relative name whose full path the system can open
+};
+
+bool Inside(const WalkBounds& bounds, const std::string& real) {
+  return bounds.root.empty() ||
+         (!real.empty() && (real + "/").compare(0, bounds.root.size(), bounds.root) == 0);
+}
 
 // An entry of a folder the walk has read.
 struct FolderEntry {
   std::string name;
   bool folder;
   bool through_link;
+  std::string outside;  // a file reached through a link: where it lies outside the root
+};
+
+// How the walk tells of what it left out (relative folder, name, why) and
+// of files it takes from outside the root (relative name, real path).
+struct WalkReports {
+  std::function<void(const std::string&, const std::string&, const std::string&)> left_out;
+  std::function<void(const std::string&, const std::string&)> outside;
 };
 
 // A folder being walked: its entries, read whole so that its descriptor is
@@ -61,12 +123,12 @@ struct WalkLevel {
 };
 
 // The regular files and folders in the open folder fd (which it closes),
-// readable or not; hidden ones are left out, and names holding "\" are
-// reported instead. False when the folder was walked before or cannot be
-// read.
-template <typename Reporter>
-bool ReadFolder(int fd, const std::string& relative, WalkedFolders* walked,
-                std::vector<FolderEntry>* entries, Reporter& report) {
+// readable or not; hidden ones are left out, and names that cannot be entry
+// names, and links to folders outside the bounds, are reported instead.
+// False when the folder was walked before or cannot be read.
+bool ReadFolder(int fd, const std::string& relative, const WalkBounds& bounds,
+                WalkedFolders* walked, std::vector<FolderEntry>* entries,
+                const WalkReports& report) {
   struct stat st;
   if (::fstat(fd, &st) != 0 || !walked->insert({st.st_dev, st.st_ino}).second) {
     ::close(fd);
@@ -87,12 +149,27 @@ bool ReadFolder(int fd, const std::string& relative, WalkedFolders* walked,
       type = S_ISDIR(st.st_mode) ? DT_DIR : S_ISREG(st.st_mode) ? DT_REG : DT_UNKNOWN;
     }
     if (type != DT_DIR && type != DT_REG) continue;
-    if (!IsStorableName(name)) {
-      report(relative, std::string(name) + (type == DT_DIR ? "/" : ""),
-             "\"\\\" in a name cannot be stored in a project");
+    const std::string shown = PrintableName(name) + (type == DT_DIR ? "/" : "");
+    if (const char* why = UnstorableBecause(name)) {
+      report.left_out(relative, shown, why);
       continue;
     }
-    entries->push_back({name, type == DT_DIR, through_link});
+    std::string outside;
+    if (through_link && !bounds.root.empty()) {
+      std::string real = RealPathAt(dirfd(dir.get()), name);
+      if (!Inside(bounds, real)) {
+        if (type == DT_DIR) {
+          report.left_out(relative, shown, "a link to a folder outside the source folder");
+          continue;
+        }
+        outside = real.empty() ? std::string("?") : real;
+      }
+    }
+    if (relative.size() + std::strlen(name) + (type == DT_DIR ? 1 : 0) > bounds.max_relative) {
+      report.left_out(relative, shown, "the path is longer than the system allows");
+      continue;
+    }
+    entries->push_back({name, type == DT_DIR, through_link, std::move(outside)});
   }
   return true;
 }
@@ -101,13 +178,13 @@ bool ReadFolder(int fd, const std::string& relative, WalkedFolders* walked,
 // hidden entries (names starting with "."), and calls visit(relative, leaf)
 // for every regular file, readable or not: relative is its name below the
 // walk's top folder with "\" between folders, following prefix, leaf its own
-// file name. Links are followed. What is left out for a reason the author
-// should hear of goes to report(relative folder, name, reason); a folder
-// that cannot be listed for lack of permission, or has vanished, is left
-// out without a word.
-template <typename Visitor, typename Reporter>
-void WalkTree(const std::string& folder, const std::string& prefix, Visitor visit,
-              Reporter report) {
+// file name. Links are followed, within bounds. What is left out for a
+// reason the author should hear of goes to report; a folder that cannot be
+// listed for lack of permission, or has vanished, is left out without a
+// word.
+template <typename Visitor>
+void WalkTree(const std::string& folder, const std::string& prefix, const WalkBounds& bounds,
+              Visitor visit, const WalkReports& report) {
   if (folder.empty()) return;
   int top = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (top < 0) return;
@@ -117,7 +194,8 @@ void WalkTree(const std::string& folder, const std::string& prefix, Visitor visi
   levels[0].relative_length = relative.size();
   levels[0].anchor_fd = top;
   int listing = ::dup(top);
-  if (listing < 0 || !ReadFolder(listing, relative, &walked, &levels[0].entries, report)) {
+  if (listing < 0 ||
+      !ReadFolder(listing, relative, bounds, &walked, &levels[0].entries, report)) {
     ::close(top);
     return;
   }
@@ -133,6 +211,7 @@ void WalkTree(const std::string& folder, const std::string& prefix, Visitor visi
     relative.resize(level.relative_length);
     relative.append(entry.name);
     if (!entry.folder) {
+      if (!entry.outside.empty()) report.outside(relative, entry.outside);
       visit(relative, std::string_view(entry.name));
       continue;
     }
@@ -142,7 +221,8 @@ void WalkTree(const std::string& folder, const std::string& prefix, Visitor visi
     if (fd < 0) {
       int error = errno;
       if (error != EACCES && error != EPERM && error != ENOENT && error != ENOTDIR) {
-        report(relative.substr(0, level.relative_length), entry.name + "/", std::strerror(error));
+        report.left_out(relative.substr(0, level.relative_length), entry.name + "/",
+                        std::strerror(error));
       }
       continue;
     }
@@ -155,7 +235,8 @@ void WalkTree(const std::string& folder, const std::string& prefix, Visitor visi
       inner.anchor_level = levels.size();
       fd = ::dup(fd);
       if (fd < 0) {
-        report(relative.substr(0, level.relative_length), entry.name + "/", std::strerror(errno));
+        report.left_out(relative.substr(0, level.relative_length), entry.name + "/",
+                        std::strerror(errno));
         ::close(inner.anchor_fd);
         continue;
       }
@@ -163,7 +244,7 @@ void WalkTree(const std::string& folder, const std::string& prefix, Visitor visi
       inner.anchor_level = level.anchor_level;
       inner.from_anchor = path + "/";
     }
-    if (!ReadFolder(fd, relative, &walked, &inner.entries, report)) {
+    if (!ReadFolder(fd, relative, bounds, &walked, &inner.entries, report)) {
       if (inner.anchor_fd >= 0) ::close(inner.anchor_fd);
       continue;
     }
@@ -184,14 +265,30 @@ std::string DiskName(std::string relative) {
 }
 
 constexpr size_t kMaxLeftOutShown = 50;
+constexpr char kLeftOutHeading[] = "Left out of the file list:";
+constexpr char kOutsideHeading[] =
+    "Links in the source folder bring these files from outside it into the book:";
 
-std::string LeftOutMessage(const std::vector<LeftOut>& left_out) {
-  std::string text = "Left out of the file list:";
-  for (size_t i = 0; i < left_out.size() && i < kMaxLeftOutShown; ++i) {
-    text += "\n" + left_out[i].name + " (" + left_out[i].reason + ")";
+// One list of the warning: its heading and at most kMaxLeftOutShown lines.
+std::string ListText(const char* heading, const std::vector<std::string>& lines) {
+  std::string text = heading;
+  for (size_t i = 0; i < lines.size() && i < kMaxLeftOutShown; ++i) text += "\n" + lines[i];
+  if (lines.size() > kMaxLeftOutShown) {
+    text += "\nand " + std::to_string(lines.size() - kMaxLeftOutShown) + " more";
   }
-  if (left_out.size() > kMaxLeftOutShown) {
-    text += "\nand " + std::to_string(left_out.size() - kMaxLeftOutShown) + " more";
+  return text;
+}
+
+// The scan's one warning: what it left out, and what links bring into the
+// book from outside the source folder. Empty when there is neither.
+std::string ScanWarning(const std::vector<LeftOut>& left_out,
+                        const std::vector<std::string>& outside) {
+  std::vector<std::string> lines;
+  for (const LeftOut& l : left_out) lines.push_back(l.name + " (" + l.reason + ")");
+  std::string text = lines.empty() ? std::string() : ListText(kLeftOutHeading, lines);
+  if (!outside.empty()) {
+    if (!text.empty()) text += "\n\n";
+    text += ListText(kOutsideHeading, outside);
   }
   return text;
 }
@@ -217,6 +314,20 @@ std::string PrefixInside(const std::string& source, const std::string& folder) {
   std::string prefix = inner.substr(start);
   std::replace(prefix.begin(), prefix.end(), '/', '\\');
   return prefix + "\\";
+}
+
+// The bounds of a scan of source: its real path, and the longest relative
+// name that still makes a path the system can open (source, "/", name).
+WalkBounds BoundsOf(const std::string& source) {
+  WalkBounds bounds;
+  if (char* real = ::realpath(source.c_str(), nullptr)) {
+    bounds.root = real;
+    std::free(real);
+    if (bounds.root.back() != '/') bounds.root += '/';
+  }
+  size_t base = source.size() + (!source.empty() && source.back() == '/' ? 0 : 1);
+  bounds.max_relative = base + 1 < PATH_MAX ? PATH_MAX - 1 - base : 0;
+  return bounds;
 }
 
 }  // namespace
@@ -252,9 +363,18 @@ std::string EBookProject::WalkFolder(const std::string& folder) {
   std::unordered_set<const CPieceElem*> spelled_as_on_disk;
   std::unordered_map<CPieceElem*, std::string> spelled_otherwise;
   std::vector<LeftOut> left_out;
+  std::vector<std::string> outside;
+  WalkReports reports;
+  reports.left_out = [&](const std::string& relative_folder, const std::string& name,
+                         const std::string& why) {
+    left_out.push_back({DiskName(relative_folder) + name, why});
+  };
+  reports.outside = [&](const std::string& relative, const std::string& real) {
+    outside.push_back(DiskName(relative) + " -> " + PrintableName(real));
+  };
 
   WalkTree(
-      folder, PrefixInside(sourceFolder, folder),
+      folder, PrefixInside(sourceFolder, folder), BoundsOf(sourceFolder),
       [&](const std::string& relative, std::string_view leaf) {
         auto known = by_name.find(relative);
         if (known != by_name.end()) {
@@ -278,14 +398,12 @@ std::string EBookProject::WalkFolder(const std::string& folder) {
         spelled_as_on_disk.insert(piece.get());
         files.push_back(std::move(piece));
       },
-      [&](const std::string& relative_folder, const std::string& name, const std::string& why) {
-        left_out.push_back({DiskName(relative_folder) + name, why});
-      });
+      reports);
 
   for (auto& [piece, spelling] : spelled_otherwise) {
     if (spelled_as_on_disk.count(piece) == 0) piece->name = spelling;
   }
-  return left_out.empty() ? std::string() : LeftOutMessage(left_out);
+  return ScanWarning(left_out, outside);
 }
 
 size_t EBookProject::ChooseHomePage() const {
@@ -324,8 +442,11 @@ bool EBookProject::ScanSourceFolder(const std::string& folder) {
 void EBookProject::CollectHelpFiles(bool leaveOutHelpPages, const std::string& folder) {
   helpFiles.clear();
   // The help folder is the compiler's own: nothing in it needs reporting.
+  WalkReports quiet;
+  quiet.left_out = [](const std::string&, const std::string&, const std::string&) {};
+  quiet.outside = [](const std::string&, const std::string&) {};
   WalkTree(
-      folder, std::string(),
+      folder, std::string(), WalkBounds{std::string(), std::numeric_limits<size_t>::max()},
       [&](const std::string& relative, std::string_view leaf) {
         if (leaveOutHelpPages && std::find(std::begin(kHelpPageNames), std::end(kHelpPageNames),
                                            leaf) != std::end(kHelpPageNames)) {
@@ -338,7 +459,7 @@ void EBookProject::CollectHelpFiles(bool leaveOutHelpPages, const std::string& f
         piece->seen = 1;
         helpFiles.push_back(std::move(piece));
       },
-      [](const std::string&, const std::string&, const std::string&) {});
+      quiet);
 }
 
 }  // namespace qb

@@ -6,6 +6,8 @@
 #include <utility>
 
 #include "common/payload/block_packer.h"
+#include "common/payload/packed_block.h"
+#include "common/payload/payload_format.h"
 #include "common/platform/file.h"
 
 namespace qb {
@@ -44,7 +46,7 @@ StreamedFile::~StreamedFile() {
 }
 
 void StreamedFile::Pack(int compression) {
-  File file(path_, File::kModeRead | File::kShareDenyNone);
+  File file(path_, File::kModeRead | File::kShareDenyNone | File::kRegularOnly);
   uint64_t length = file.GetLength();
   if (length > UINT32_MAX) throw FileException(path_, EFBIG);
   BlockPacker packer(static_cast<uint32_t>(length), compression);
@@ -62,6 +64,11 @@ void StreamedFile::Pack(int compression) {
   }
   if (!packer.Finish(&out)) throw std::runtime_error("cannot compress " + path_);
   source_size_ = length;
+  if (packer.Method() == kMethodBzip2 && !WithinRatio(length, packer.StreamSize())) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    needs_zlib_ = true;
+    return;
+  }
   Put(std::move(out));
 }
 

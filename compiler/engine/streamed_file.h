@@ -37,6 +37,10 @@ class StreamedFile {
   std::vector<uint8_t> Next(const std::function<void()>& whileWaiting = {});
   // The bytes read from the file; complete once Next gave its empty piece.
   uint64_t SourceSize() const { return source_size_; }
+  // Once Next gave its empty piece: the bzip2 stream came out shorter than
+  // a reader takes for sound (WithinRatio), so the block is void and the
+  // file is to be packed again with zlib, as Pack does.
+  bool NeedsZlib() const { return needs_zlib_; }
 
  private:
   void Pack(int compression);
@@ -51,6 +55,7 @@ class StreamedFile {
   std::deque<std::vector<uint8_t>> pieces_;
   size_t queued_ = 0;
   bool done_ = false;
+  bool needs_zlib_ = false;
   bool stop_ = false;
   std::exception_ptr error_;
   std::thread thread_;

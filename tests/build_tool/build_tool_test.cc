@@ -5,6 +5,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 #include <zlib.h>
+#include <climits>
+#include <cstdlib>
 
 #include <chrono>
 #include <cstring>
@@ -431,6 +433,84 @@ TEST_F(BuildToolTest, FilesThatAreNotRegularAreRefused) {
     EXPECT_EQ(run.err, "quillbind-build: " + fifo + ": not a regular file\n");
     EXPECT_FALSE(fs::exists(dir_.File("book")));
   }
+}
+
+// A FIFO named in a project file (here swapped in for a page after the
+// scan) stops the build at once with its name: it is never opened to wait
+// for a writer.
+TEST_F(BuildToolTest, FifoNamedInAProjectStopsTheBuildAtOnce) {
+  test::WriteFileText(dir_.File("src/index.htm"), "<title>x</title>");
+  test::WriteFileText(dir_.File("src/pipe.htm"), "<title>pipe</title>");
+  {
+    ScriptedPrompt quiet;
+    ScopedPrompt scope(&quiet);
+    EBookProject project;
+    project.ScanSourceFolder(dir_.File("src"));
+    project.ebookPath = dir_.File("book");
+    project.sourceValid = 1;
+    project.lastProjectFile = dir_.File("book.ebp");
+    ASSERT_TRUE(project.Save());
+  }
+  fs::remove(dir_.File("src/pipe.htm"));
+  ASSERT_EQ(mkfifo(dir_.File("src/pipe.htm").c_str(), 0600), 0);
+  auto run = test::RunProgram({"/usr/bin/timeout", "10", QB_BUILD_TOOL, "-q", dir_.File("book.ebp")},
+                              {"XDG_CONFIG_HOME=" + dir_.File("config")}, dir_.path());
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "quillbind-build: Cannot read file " + dir_.File("src/pipe.htm") +
+                         "\nnot a regular file\n");
+  EXPECT_FALSE(fs::exists(dir_.File("book")));
+}
+
+// What the scan leaves out (a name that is not UTF-8, a path past the
+// system's limit, a link to a folder outside) and what links bring in from
+// outside the folder are named in one warning; the book holds the rest,
+// the outside file included.
+TEST_F(BuildToolTest, ScanWarningNamesWhatIsLeftOutAndWhatLinksBringIn) {
+  test::WriteFileText(dir_.File("src/index.htm"), "<title>x</title>");
+  test::WriteFileText(dir_.File("src/\xFF\xFE.html"), "<title>odd</title>");
+  test::WriteFileText(dir_.File("outside/secret.txt"), "secret");
+  ASSERT_EQ(symlink(dir_.File("outside/secret.txt").c_str(), dir_.File("src/shadow.txt").c_str()),
+            0);
+  ASSERT_EQ(symlink("/", dir_.File("src/root").c_str()), 0);
+  // Folders deep enough that a file in the last one passes the limit.
+  const std::string part(250, 'd');
+  std::string deep = dir_.File("src");
+  int fd = open(deep.c_str(), O_RDONLY | O_DIRECTORY);
+  std::string relative;
+  while (PATH_MAX - (deep.size() + 1 + relative.size()) > 200) {
+    ASSERT_EQ(mkdirat(fd, part.c_str(), 0755), 0);
+    int inner = openat(fd, part.c_str(), O_RDONLY | O_DIRECTORY);
+    close(fd);
+    fd = inner;
+    ASSERT_GE(fd, 0);
+    relative += part + "/";
+  }
+  // Its path with the closing zero is one byte too long.
+  const std::string far =
+      std::string(PATH_MAX - (deep.size() + 1 + relative.size()) - 4, 'f') + ".htm";
+  int file = openat(fd, far.c_str(), O_WRONLY | O_CREAT, 0644);
+  ASSERT_GE(file, 0);
+  close(file);
+  close(fd);
+
+  auto run = Run({"-q", "-o", dir_.File("book"), dir_.File("src")});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err.rfind("quillbind-build: Left out of the file list:\n", 0), 0u) << run.err;
+  char* secret = realpath(dir_.File("outside/secret.txt").c_str(), nullptr);
+  ASSERT_NE(secret, nullptr);
+  for (const std::string& line :
+       {std::string("\n\\xFF\\xFE.html (the name is not UTF-8)\n"),
+        std::string("\nroot/ (a link to a folder outside the source folder)\n"),
+        "\n" + relative + far + " (the path is longer than the system allows)\n",
+        "\nLinks in the source folder bring these files from outside it into the book:\n"
+        "shadow.txt -> " + std::string(secret) + "\n"}) {
+    EXPECT_NE(run.err.find(line), std::string::npos) << line << " in " << run.err;
+  }
+  free(secret);
+  EXPECT_EQ(run.err.find("quillbind-build:", 1), std::string::npos) << "more than one message";
+  auto list = Run({"--list", dir_.File("book")});
+  EXPECT_NE(list.out.find("shadow.txt\n"), std::string::npos) << list.out;
+  EXPECT_EQ(list.out.find(std::string(40, 'f')), std::string::npos) << list.out;
 }
 
 TEST_F(BuildToolTest, HelpAndVersionGoToStandardOutput) {

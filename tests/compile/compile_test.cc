@@ -248,8 +248,12 @@ TEST_F(CompileTest, SkippedEntriesKeepTheIdsOfLaterFiles) {
 }
 
 TEST_F(CompileTest, BestCompressionSwitchesToBzip2From131072Bytes) {
+  // Numbered lines: text that bzip2 packs a few times over, as it does pages.
+  std::string large;
+  for (int line = 0; large.size() < 200000; ++line) large += "line " + std::to_string(line) + "\n";
+  large.resize(200000);
   AddFile("small.htm", std::string(100000, 'a'));
-  AddFile("large.htm", std::string(200000, 'b'));
+  AddFile("large.htm", large);
   AddFile("empty.htm", "");
   project_.compression = kCompressionBest;
   ASSERT_TRUE(Run());
@@ -257,7 +261,7 @@ TEST_F(CompileTest, BestCompressionSwitchesToBzip2From131072Bytes) {
   ASSERT_TRUE(store.Open(project_.ebookPath, true));
   EXPECT_EQ(store.Find(kContentGroup, 1)->Data()[4], kMethodZlib);
   EXPECT_EQ(store.Find(kContentGroup, 2)->Data()[4], kMethodBzip2);
-  EXPECT_EQ(Unpacked(store, 2), Bytes(200000, 'b'));
+  EXPECT_EQ(Unpacked(store, 2), test::StringBytes(large));
   EXPECT_EQ(Unpacked(store, 3), Bytes());
 }
 
@@ -399,6 +403,44 @@ TEST_F(CompileTest, BookLargerThanAReaderCanAddressIsRefusedBeforeAnythingIsWrit
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_.path()),
                             std::filesystem::directory_iterator()),
               3);  // source, ebookhelp and the old book
+  }
+}
+
+// Files that do not pack can only be found too large by packing them: the
+// compile stops as soon as a block grows past the room the book has left,
+// in that file, not once the file has been packed whole. (The test holds
+// the book to a few megabytes instead of 4 GiB.)
+TEST_F(CompileTest, PackingStopsAsSoonAsTheBookCannotHoldTheBlock) {
+  std::mt19937 random(11);
+  auto noise = [&random](size_t size) {
+    std::string bytes(size, '\0');
+    for (char& c : bytes) c = static_cast<char>(random());
+    return bytes;
+  };
+  AddFile("a.bin", noise(3u << 20), 0);
+  AddFile("b.bin", noise(3u << 20), 0);
+  AddFile("c.bin", noise(3u << 20), 0);
+  test::WriteFileText(project_.ebookPath, "the book that was here");
+  project_.compression = kCompressionNormal;
+  inputs_.packedBookLimit = stub_.size() + (7u << 20);
+  // Packed in list order, c.bin finds the room a.bin and b.bin left and
+  // stops there. Packed ahead on two threads, it may start before they are
+  // counted, and is then refused once it is its turn.
+  for (unsigned threads : {1u, 2u}) {
+    SCOPED_TRACE(threads);
+    inputs_.packThreads = threads;
+    prompt_.messages.clear();
+    EXPECT_FALSE(Run());
+    ASSERT_EQ(prompt_.messages.size(), 1u);
+    if (threads == 1) {
+      EXPECT_EQ(prompt_.messages[0].text,
+                "Cannot save EBook file:\nWith " + source_ + "/c.bin packed, the EBook would "
+                "take more than the 4294967295 bytes an EBook file can address. Leave files out "
+                "or choose a stronger compression.");
+    } else {
+      EXPECT_EQ(prompt_.messages[0].text.rfind("Cannot save EBook file:\n", 0), 0u);
+    }
+    EXPECT_EQ(test::ReadFileBytes(project_.ebookPath), test::StringBytes("the book that was here"));
   }
 }
 
@@ -604,6 +646,9 @@ TEST_P(ParallelPackingTest, BookIsByteForByteTheOneThreadBook) {
     film += (film.size() / 20000) % 2 == 0 ? static_cast<char>(x >> 24) : 'f';
   }
   files.insert(files.begin() + 20, {"media\\film.bin", film});
+  // Silence: bzip2 packs it past what a reader takes for sound, so Best
+  // packs it with zlib, whole or in pieces alike.
+  files.insert(files.begin() + 30, {"media\\silence.bin", std::string(1200000, '\0')});
   for (auto& [name, contents] : files) AddFile(name, contents);
   // The search index reads searchable pages whole; this test is about how
   // files are packed, so every file is packed as the setup says.
@@ -638,7 +683,7 @@ TEST_P(ParallelPackingTest, BookIsByteForByteTheOneThreadBook) {
                                    std::to_string(setup.streamedFileSize));
     ASSERT_TRUE(Run()) << (prompt_.messages.empty() ? "" : prompt_.messages[0].text);
     Bytes book = test::ReadFileBytes(project_.ebookPath);
-    ASSERT_EQ(progress_.steps, 36);
+    ASSERT_EQ(progress_.steps, 37);
     if (reference.empty()) {
       reference = book;
       referenceShown = progress_.shown;
@@ -653,7 +698,8 @@ TEST_P(ParallelPackingTest, BookIsByteForByteTheOneThreadBook) {
                                    std::to_string(whole)),
                          true));
   EXPECT_EQ(Unpacked(store, 21), test::StringBytes(film));
-  EXPECT_EQ(Unpacked(store, 36), test::ReadFileBytes(source_ + "/dir2/file34.htm"));
+  EXPECT_EQ(Unpacked(store, 37), test::ReadFileBytes(source_ + "/dir2/file34.htm"));
+  EXPECT_EQ(Unpacked(store, 31), test::Bytes(1200000, 0));
   EXPECT_EQ(Unpacked(store, 1), Bytes());
 }
 

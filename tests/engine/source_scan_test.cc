@@ -1,6 +1,8 @@
 // The scan of a source folder into the file list, the home-page choice and
 // the collection of help files.
 #include <fcntl.h>
+#include <glib.h>
+#include <limits.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -8,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <set>
 
@@ -284,6 +287,112 @@ TEST_F(SourceScanTest, NamesHoldingABackslashAreLeftOutWithOneWarning) {
   Scan();
   ASSERT_EQ(prompt_.messages.size(), 2u);
   EXPECT_EQ(prompt_.messages[1].text, text);
+}
+
+// Names that a book cannot hold are left out at the scan, each named (bytes
+// that are not UTF-8 shown as \xNN) in the scan's one warning; the rest of
+// the folder is scanned as usual.
+TEST_F(SourceScanTest, NamesThatAreNotUtf8AreLeftOutWithOneWarning) {
+  Touch("index.htm");
+  Touch("caf\xC3\xA9.htm");  // UTF-8: kept
+  Touch("\xFF\xFE.html");
+  Touch("latin\xE9/page.htm");
+  Touch("ok/half\xC3.htm");
+  Scan();
+  EXPECT_EQ(NameSet(project_.files), (std::set<std::string>{"index.htm", "caf\xC3\xA9.htm"}));
+  ASSERT_EQ(prompt_.messages.size(), 1u);
+  const std::string& text = prompt_.messages[0].text;
+  EXPECT_EQ(prompt_.messages[0].icon, PromptIcon::kWarning);
+  EXPECT_EQ(text.rfind("Left out of the file list:", 0), 0u) << text;
+  for (const char* name : {"\n\\xFF\\xFE.html (the name is not UTF-8)",
+                           "\nlatin\\xE9/ (the name is not UTF-8)",
+                           "\nok/half\\xC3.htm (the name is not UTF-8)"}) {
+    EXPECT_NE(text.find(name), std::string::npos) << name << " in " << text;
+  }
+  EXPECT_TRUE(g_utf8_validate(text.c_str(), -1, nullptr));
+}
+
+// Links that lead out of the source folder: a folder is never walked into
+// (a link to "/" would walk the whole system), and a file is taken but
+// named, with where it lies, so that the author sees what leaves with the
+// book. Links within the folder are followed without a word.
+TEST_F(SourceScanTest, LinksLeadingOutsideTheFolderAreNamedAndFoldersNotWalked) {
+  test::TempDir outside;
+  test::WriteFileText(outside.File("secret.txt"), "secret");
+  test::WriteFileText(outside.File("tree/deep.htm"), "deep");
+  Touch("index.htm");
+  Touch("sub/page.htm");
+  struct Link {
+    std::string target;
+    const char* name;
+  } links[] = {
+      {outside.File("secret.txt"), "shadow.txt"},
+      {outside.File("tree"), "tree"},
+      {"/", "root"},
+      {"../..", "sub/up"},
+      {"sub/page.htm", "alias.htm"},
+  };
+  for (const Link& link : links) {
+    ASSERT_EQ(symlink(link.target.c_str(), dir_.File(link.name).c_str()), 0) << link.name;
+  }
+  Scan();
+  EXPECT_EQ(NameSet(project_.files),
+            (std::set<std::string>{"index.htm", "sub\\page.htm", "shadow.txt", "alias.htm"}));
+  ASSERT_EQ(prompt_.messages.size(), 1u);
+  const std::string& text = prompt_.messages[0].text;
+  EXPECT_EQ(prompt_.messages[0].icon, PromptIcon::kWarning);
+  char* real = realpath(outside.File("secret.txt").c_str(), nullptr);
+  ASSERT_NE(real, nullptr);
+  const std::string secret = real;
+  free(real);
+  for (const std::string& line :
+       {std::string("Left out of the file list:\n"),
+        std::string("\ntree/ (a link to a folder outside the source folder)"),
+        std::string("\nroot/ (a link to a folder outside the source folder)"),
+        std::string("\nsub/up/ (a link to a folder outside the source folder)"),
+        "\n\nLinks in the source folder bring these files from outside it into the "
+        "book:\nshadow.txt -> " +
+            secret}) {
+    EXPECT_NE(text.find(line), std::string::npos) << line << " in " << text;
+  }
+  EXPECT_EQ(text.find("alias"), std::string::npos) << text;
+}
+
+// A file whose path would pass the system's limit cannot be read by the
+// compile: it is left out and named; one just within the limit is taken.
+TEST_F(SourceScanTest, PathsPastTheSystemsLimitAreLeftOutAndNamed) {
+  Touch("index.htm");
+  const std::string folder(200, 'f');
+  // Relative names may be as long as the limit less the source folder, a
+  // "/" and the closing zero.
+  const size_t longest = PATH_MAX - 1 - (dir_.path().size() + 1);
+  std::string relative;
+  while (relative.size() + folder.size() + 1 + 10 < longest) relative += folder + "/";
+  const std::string fits = relative + std::string(longest - relative.size() - 4, 'a') + ".htm";
+  const std::string too_long = relative + std::string(longest - relative.size() - 3, 'b') + ".htm";
+  for (const std::string& name : {fits, too_long}) {
+    int fd = open(dir_.path().c_str(), O_RDONLY | O_DIRECTORY);
+    size_t start = 0;
+    for (size_t slash; (slash = name.find('/', start)) != std::string::npos; start = slash + 1) {
+      std::string part = name.substr(start, slash - start);
+      mkdirat(fd, part.c_str(), 0755);
+      int inner = openat(fd, part.c_str(), O_RDONLY | O_DIRECTORY);
+      close(fd);
+      fd = inner;
+    }
+    ASSERT_GE(fd, 0);
+    int file = openat(fd, name.substr(start).c_str(), O_WRONLY | O_CREAT, 0644);
+    ASSERT_GE(file, 0) << name.size();
+    close(file);
+    close(fd);
+  }
+  Scan();
+  std::string fits_entry = fits;
+  std::replace(fits_entry.begin(), fits_entry.end(), '/', '\\');
+  EXPECT_EQ(NameSet(project_.files), (std::set<std::string>{"index.htm", fits_entry}));
+  ASSERT_EQ(prompt_.messages.size(), 1u);
+  EXPECT_EQ(prompt_.messages[0].text, "Left out of the file list:\n" + too_long +
+                                          " (the path is longer than the system allows)");
 }
 
 // Makes folder/d/d/.../d/leaf, depth folders down, one level at a time:

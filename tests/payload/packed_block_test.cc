@@ -9,7 +9,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
+#include <optional>
 #include <random>
 
 #include "common/payload/payload_format.h"
@@ -20,10 +22,20 @@ namespace {
 
 using test::Bytes;
 
+std::optional<size_t> ExtraMemoryOf(const std::function<bool()>& work);
+
+// Words in a random order: packs as text does, a few times over.
 Bytes TextOf(size_t n) {
-  Bytes b(n);
-  const char* words = "the quick brown fox jumps over the lazy dog ";
-  for (size_t i = 0; i < n; ++i) b[i] = static_cast<uint8_t>(words[i % 44]);
+  static const char* const kWords[] = {"the ", "quick ", "brown ", "fox ", "jumps ",
+                                       "over ", "lazy ", "dog ", "keeper ", "light "};
+  std::mt19937 rng(7);
+  Bytes b;
+  b.reserve(n + 8);
+  while (b.size() < n) {
+    const char* word = kWords[rng() % 10];
+    b.insert(b.end(), word, word + std::strlen(word));
+  }
+  b.resize(n);
   return b;
 }
 
@@ -113,6 +125,54 @@ TEST(PackTest, IncompressibleInputStillFits) {
   EXPECT_EQ(Bytes(out.begin(), out.end() - 1), input);
 }
 
+// A block that cannot stay within a limit is given up once its output
+// reaches the limit: it never takes more memory than that, and says why.
+TEST(PackTest, BlocksPastTheLimitAreGivenUpAtTheLimit) {
+  struct Case {
+    const char* name;
+    size_t length;
+    bool noise;
+    size_t limit;
+    bool packed;
+  } cases[] = {
+      {"text well within", 1u << 20, false, 1u << 20, true},
+      {"noise past the limit", 4u << 20, true, 1u << 20, false},
+      {"a limit smaller than a header", 10, false, 5, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Bytes input = c.noise ? NoiseOf(c.length) : TextOf(c.length);
+    for (int compression : {kCompressionNone, kCompressionNormal, kCompressionBest}) {
+      SCOPED_TRACE(compression);
+      Bytes block{1};
+      bool tooLarge = !c.packed;
+      EXPECT_EQ(Pack(input.data(), input.size(), compression, &block, c.limit, &tooLarge),
+                c.packed && compression != kCompressionNone);
+      if (compression == kCompressionNone) {
+        // Stored, the text does not shrink either.
+        EXPECT_TRUE(tooLarge);
+      } else {
+        EXPECT_EQ(tooLarge, !c.packed);
+      }
+      if (!c.packed || compression == kCompressionNone) {
+        EXPECT_TRUE(block.empty());
+      }
+      EXPECT_LE(block.size(), c.limit);
+    }
+  }
+  // 64 MiB of noise against a 1 MiB limit: the output buffer stays at the
+  // limit instead of the 64 MiB the block would need.
+  Bytes noise = NoiseOf(64u << 20);
+  std::optional<size_t> extra = ExtraMemoryOf([&] {
+    Bytes block;
+    bool tooLarge = false;
+    return !Pack(noise.data(), noise.size(), kCompressionNormal, &block, 1u << 20, &tooLarge) &&
+           tooLarge;
+  });
+  ASSERT_TRUE(extra) << "the block was not given up";
+  EXPECT_LT(*extra, size_t{24} << 20);
+}
+
 struct BadBlock {
   const char* name;
   Bytes block;
@@ -171,48 +231,104 @@ size_t PeakMemoryOf(const std::function<bool()>& work) {
   return static_cast<size_t>(usage.ru_maxrss) * 1024;
 }
 
+// The memory work takes beyond what a child that does nothing holds (the
+// parent's pages it shares, and under a sanitizer its own bookkeeping);
+// nothing when work failed.
+std::optional<size_t> ExtraMemoryOf(const std::function<bool()>& work) {
+  size_t base = PeakMemoryOf([] { return true; });
+  size_t peak = PeakMemoryOf(work);
+  if (base == 0 || peak == 0) return std::nullopt;
+  return peak > base ? peak - base : 0;
+}
+
 TEST(DecompressEntryTest, ClaimedSizesBeyondTheDataCostOnlyTheData) {
-  // Real bzip2 blocks of 200,000 bytes whose size field was changed: the
-  // viewer must find them damaged without ever holding the claimed size.
+  // Real bzip2 blocks of 200,000 bytes whose size field was changed to the
+  // most their streams may claim: the viewer must find them damaged without
+  // ever holding the claimed size.
   Bytes text = TextOf(200000);
   Bytes noise = NoiseOf(200000);
   struct Case {
     const char* name;
     const Bytes& input;
-    uint32_t claimed;
   } cases[] = {
-      {"text claiming 4 GiB", text, 0xFFFFFFFF},
-      {"text claiming 1 GiB", text, 1u << 30},
-      {"noise claiming 4 GiB", noise, 0xFFFFFFFF},
+      {"text", text},
+      {"noise", noise},
   };
-  constexpr size_t kBound = size_t{256} << 20;
+  constexpr size_t kBound = size_t{96} << 20;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Bytes block;
     ASSERT_TRUE(Pack(c.input.data(), c.input.size(), kCompressionBest, &block));
     ASSERT_EQ(block[4], kMethodBzip2);
-    for (int i = 0; i < 4; ++i) block[i] = static_cast<uint8_t>(c.claimed >> (8 * i));
-    size_t peak = PeakMemoryOf([&] {
+    const uint32_t claimed = static_cast<uint32_t>((block.size() - 5) * 1032);
+    ASSERT_GT(claimed, size_t{16} << 20);
+    for (int i = 0; i < 4; ++i) block[i] = static_cast<uint8_t>(claimed >> (8 * i));
+    std::optional<size_t> extra = ExtraMemoryOf([&] {
       Bytes out{1, 2, 3};
       std::string error;
       bool ok = DecompressEntry(block.data(), block.size(), &out, &error);
       return !ok && out.empty() &&
-             error == "packed block unpacks to 200000 bytes, not " + std::to_string(c.claimed);
+             error == "packed block unpacks to 200000 bytes, not " + std::to_string(claimed);
     });
-    EXPECT_GT(peak, 0u) << "the block was not reported as damaged";
-    EXPECT_LT(peak, kBound);
+    ASSERT_TRUE(extra) << "the block was not reported as damaged";
+    EXPECT_LT(*extra, kBound);
   }
 }
 
-TEST(DecompressEntryTest, Bzip2BlocksFarBeyondTheUsualRatioStillUnpack) {
-  // 8 MB of one byte packs into a few hundred bytes: an honest claim far
-  // past the ratio that gets its buffer at once is believed as the data
-  // arrives.
+// A bzip2 stream of one repeated byte, made by bzip2 itself, in a block
+// that claims what it really unpacks to.
+Bytes Bzip2Block(const Bytes& input) {
+  unsigned int packed = static_cast<unsigned int>(input.size() / 50 + (1u << 20));
+  Bytes block(5 + packed);
+  EXPECT_EQ(BZ2_bzBuffToBuffCompress(reinterpret_cast<char*>(block.data() + 5), &packed,
+                                     const_cast<char*>(reinterpret_cast<const char*>(input.data())),
+                                     static_cast<unsigned int>(input.size()), 9, 0, 30),
+            BZ_OK);
+  block.resize(5 + packed);
+  for (int i = 0; i < 4; ++i) block[i] = static_cast<uint8_t>(input.size() >> (8 * i));
+  block[4] = kMethodBzip2;
+  return block;
+}
+
+// A true bzip2 bomb: a few dozen bytes that really unpack to megabytes. zlib
+// cannot unpack more than about 1032 times its stream, and bzip2 blocks are
+// held to the same bound: beyond it the block is damaged, at any size, and
+// unpacking it costs nothing.
+TEST(DecompressEntryTest, Bzip2BlocksBeyondZlibsRatioAreDamaged) {
+  struct Case {
+    const char* name;
+    size_t length;
+    bool whole;
+  } cases[] = {
+      {"noise within the ratio", 0, true},
+      {"8 MiB of zeros", size_t{8} << 20, false},
+      {"256 MiB of zeros", size_t{256} << 20, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Bytes input = c.length == 0 ? NoiseOf(200000) : Bytes(c.length, 0);
+    Bytes block = Bzip2Block(input);
+    input = Bytes();
+    std::optional<size_t> extra = ExtraMemoryOf([&] {
+      Bytes out;
+      std::string error;
+      bool ok = DecompressEntry(block.data(), block.size(), &out, &error);
+      return ok == c.whole && (ok || (out.empty() && error.find("more than its") != std::string::npos));
+    });
+    ASSERT_TRUE(extra) << "the block was not judged as it should be";
+    EXPECT_LT(*extra, size_t{64} << 20);
+  }
+}
+
+// The packer never writes such a block: what bzip2 would pack past the
+// bound, zlib packs, and it unpacks whole.
+TEST(PackTest, DataThatBzip2PacksPastTheBoundIsPackedWithZlib) {
   Bytes input(8u << 20, 'a');
   input.back() = 'z';
   Bytes block;
   ASSERT_TRUE(Pack(input.data(), input.size(), kCompressionBest, &block));
-  ASSERT_LT(block.size(), 1000u);
+  EXPECT_EQ(block[4], kMethodZlib);
+  EXPECT_EQ(block[6], 0xDA);  // level 9
   Bytes out;
   std::string error;
   ASSERT_TRUE(DecompressEntry(block.data(), block.size(), &out, &error)) << error;

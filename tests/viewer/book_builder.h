@@ -3,6 +3,8 @@
 // store or appended to a copy of a stub the way the compiler does it.
 #pragma once
 
+#include <glib.h>
+
 #include <filesystem>
 #include <map>
 #include <string>
@@ -112,6 +114,12 @@ class BookBuilder {
     store->SetItem(kInfoGroup, id, bytes.data(), static_cast<uint32_t>(bytes.size()));
   }
 };
+
+// GLib reads $TMPDIR once per process, when first asked, and WebKit writes
+// its temporary files (the page view's compiled content rules) there. It is
+// read here, before any sandbox sets $TMPDIR to a folder that goes with its
+// test, so that it names a folder for the whole test program.
+inline const char* const kProcessTmpDir = g_get_tmp_dir();
 
 // A fresh temporary directory that is also $TMPDIR and $XDG_CONFIG_HOME for
 // the test: everything the viewer writes lands in it.

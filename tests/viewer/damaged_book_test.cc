@@ -1,5 +1,6 @@
 // Damaged e-books opened by the real viewer: each shows its message and then
 // an empty book or the pages that survived, and never crashes or hangs.
+#include <bzlib.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -23,9 +24,27 @@ using test::Bytes;
 // A page of at least the size from which the best compression uses bzip2.
 std::string LongPage(const std::string& title) {
   std::string page = "<html><head><title>" + title + "</title></head><body>";
-  while (page.size() < kBzip2MinInput + 4096)
-    page += "<p>The keeper climbs the stairs at dusk.</p>";
+  // Numbered, so that bzip2 packs it as it packs text, within zlib's ratio.
+  for (int step = 0; page.size() < kBzip2MinInput + 4096; ++step)
+    page += "<p>The keeper climbs stair " + std::to_string(step) + " at dusk.</p>";
   return page + "</body></html>";
+}
+
+// A true bzip2 bomb: a block of a few dozen bytes that really unpacks to
+// 16 MiB of zeros, as it claims.
+Bytes Bzip2Bomb() {
+  const std::string zeros(size_t{16} << 20, '\0');
+  unsigned int packed = 1u << 16;
+  Bytes block(5 + packed);
+  if (BZ2_bzBuffToBuffCompress(reinterpret_cast<char*>(block.data() + 5), &packed,
+                               const_cast<char*>(zeros.data()),
+                               static_cast<unsigned int>(zeros.size()), 9, 0, 30) != BZ_OK) {
+    ADD_FAILURE() << "bzip2 could not pack the bomb";
+  }
+  block.resize(5 + packed);
+  EncodeDword(block.data(), static_cast<uint32_t>(zeros.size()));
+  block[4] = kMethodBzip2;
+  return block;
 }
 
 constexpr uint16_t kZlibPage = 1;   // index.html, packed with zlib
@@ -164,6 +183,10 @@ TEST_F(DamagedBookTest, ADamagedBlockCostsOnlyItsOwnPage) {
        [](Bytes* b) { EncodeDword(b->data(), DecodeDword(b->data()) - 1); },
        {"Home", "Plain"}},
       {"unknown method byte", kZlibPage, [](Bytes* b) { (*b)[4] = 7; }, {"Long", "Plain"}},
+      {"bzip2 block that really unpacks 16 MiB from a few dozen bytes",
+       kBzip2Page,
+       [](Bytes* b) { *b = Bzip2Bomb(); },
+       {"Home", "Plain"}},
   };
   for (bool temporaryFolder : {false, true}) {
     for (const Damage& d : damages) {

@@ -482,7 +482,7 @@ TEST_F(LinkTest, WebLinkGoesToTheDesktopAndTheBookStaysWhereItIs) {
   auto viewer = Open(LinkBook());
   ASSERT_TRUE(viewer->WaitForLoads(1)) << viewer->lastFailure;
   int failures = viewer->program.Scheme()->Failures();
-  viewer->Click("web");
+  ASSERT_TRUE(viewer->PointerClick("web"));
   ASSERT_TRUE(test::PumpUntil([&] { return !desktop_.opened.empty(); }));
   EXPECT_EQ(desktop_.opened, std::vector<std::string>{"https://example.com/tides"});
   ASSERT_TRUE(test::Settle(viewer->View()));
@@ -490,7 +490,9 @@ TEST_F(LinkTest, WebLinkGoesToTheDesktopAndTheBookStaysWhereItIs) {
   EXPECT_EQ(viewer->finished, 1);
   EXPECT_EQ(viewer->CurrentPage(), 0);
   EXPECT_EQ(viewer->program.Scheme()->Failures(), failures);
-  EXPECT_FALSE(viewer->app.tempFolder.Created());  // nothing extracted
+  // Nothing extracted: the folder (made at start for the view's rules) is
+  // empty.
+  EXPECT_TRUE(std::filesystem::is_empty(viewer->app.tempFolder.FolderPath()));
 }
 
 TEST_F(FrameTest, HighlightRequestMarksEveryOccurrenceOnEveryPageLoaded) {

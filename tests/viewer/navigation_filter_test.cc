@@ -142,6 +142,35 @@ TEST_F(NavigationFilterTest, FilesForTheDesktopComeFromTheTemporaryFolder) {
   EXPECT_EQ(filter_.FileForDesktop("https://example.com/x.xls"), std::nullopt);
 }
 
+// Before the desktop starts a program (an executable or a script, by name
+// or by its first bytes) the reader is asked, with the program named by its
+// path in the temporary folder; documents go without a question.
+TEST_F(NavigationFilterTest, ProgramsAreNamedForTheQuestionDocumentsAreNot) {
+  Load(false);
+  ASSERT_TRUE(folder_.MakeSubfolders("tools/x"));
+  struct Case {
+    const char* name;
+    std::string content;
+    std::optional<std::string> asked;
+  } cases[] = {
+      {"tools/setup.exe", "MZ", "tools/setup.exe"},
+      {"tools/install.sh", "echo hi", "tools/install.sh"},
+      {"tools/start", "#!/bin/sh\necho hi\n", "tools/start"},
+      {"tools/launch", std::string("\x7F" "ELF\x02\x01\x01", 7) + std::string(64, '\0'),
+       "tools/launch"},
+      {"tools/notes.txt", "plain notes", std::nullopt},
+      {"tools/sheet.xls", std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8), std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::WriteFileText(folder_.FolderPath() + c.name, c.content);
+    EXPECT_EQ(filter_.ProgramToStart("file://" + folder_.FolderPath() + c.name), c.asked);
+  }
+  test::WriteFileText(sandbox_.File("elsewhere/run.exe"), "MZ");
+  EXPECT_EQ(filter_.ProgramToStart("file://" + sandbox_.File("elsewhere/run.exe")), "run.exe");
+  EXPECT_EQ(filter_.ProgramToStart("https://example.com/run.exe"), std::nullopt);
+}
+
 TEST_F(NavigationFilterTest, WebAndMailLinksGoToTheDesktopUnchanged) {
   Load(false);
   currentPage_ = 2;

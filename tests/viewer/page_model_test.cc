@@ -472,6 +472,35 @@ TEST(ApplyReplacementsTest, GrowthPastTheBoundFailsAndLeavesTheBufferAlone) {
             kMaxReplacedPageSize / 100 * 100 + 1);
 }
 
+// Pairs whose total work passes the bound fail the page, however little
+// each one grows it: fifteen pairs that double every "a" (3 MB of them in
+// the end) pass, a hundred and twenty more that each replace every "a" by
+// itself do not.
+TEST(ApplyReplacementsTest, WorkPastTheBoundFailsAndLeavesTheBufferAlone) {
+  std::vector<std::string> find(15, "a");
+  std::vector<std::string> replace(15, "aa");
+  const std::string text = "<p>" + std::string(100, 'a') + "</p>";
+  struct Case {
+    const char* what;
+    size_t idlePairs;
+    bool served;
+  } cases[] = {{"doubling pairs only", 0, true}, {"and 120 idle pairs", 120, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<std::string> f = find;
+    std::vector<std::string> r = replace;
+    f.insert(f.end(), c.idlePairs, "a");
+    r.insert(r.end(), c.idlePairs, "a");
+    std::vector<uint8_t> buffer(text.begin(), text.end());
+    buffer.push_back(0);
+    const std::vector<uint8_t> before = buffer;
+    std::optional<uint32_t> served =
+        ApplyReplacements(&buffer, static_cast<uint32_t>(text.size()), f, r);
+    EXPECT_EQ(served.has_value(), c.served);
+    if (!c.served) EXPECT_TRUE(buffer == before);
+  }
+}
+
 TEST_F(PageModelTest, ReplacementPastTheBoundFailsThePageWithAReason) {
   find_ = {"a"};
   replace_ = {std::string(100, 'b')};

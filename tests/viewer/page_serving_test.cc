@@ -11,7 +11,9 @@
 #include "common/platform/settings.h"
 #include "tests/viewer/book_builder.h"
 #include "tests/viewer/compiled_book.h"
+#include "tests/viewer/recording_log.h"
 #include "tests/viewer/viewer_harness.h"
+#include "viewer/ui/navigation_filter.h"
 
 namespace qb {
 namespace {
@@ -160,7 +162,7 @@ TEST_F(PageServingTest, FilesWebKitCannotShowGoToTheDesktopFromTheTemporaryFolde
   for (const File& file : files) {
     SCOPED_TRACE(file.name);
     desktop_.opened.clear();
-    viewer->Click(file.name);
+    ASSERT_TRUE(viewer->PointerClick(file.name));
     ASSERT_TRUE(test::PumpUntil([&] { return !desktop_.opened.empty(); }));
     EXPECT_EQ(desktop_.opened, std::vector<std::string>{"file://" + folder + file.name});
     EXPECT_EQ(test::ReadFileBytes(folder + file.name), test::StringBytes(file.content));
@@ -272,26 +274,41 @@ TEST_F(PageServingTest, LargeEntriesStreamWholeAndInTheRangesAsked) {
   }
 }
 
-// Replacement pairs that make a page grow past every bound fail that page
-// alone, with a message in the log; the book goes on.
+// Replacement pairs that make a page grow past every bound, or take more
+// work than the bound allows (fifteen pairs doubling every "a", then a
+// hundred and twenty that each scan the grown page), fail that page alone,
+// with a message in the log; the book goes on.
 TEST_F(PageServingTest, ReplacementThatGrowsWithoutBoundFailsThatPageOnly) {
-  test::BookBuilder builder;
-  builder.Add("index.html", "<title>Home</title><p>Home</p>");
-  builder.Add("bomb.html", "<title>Bomb</title><!--" + std::string(700 * 1024, 'a') + "-->");
-  builder.replacements = {{"a", std::string(100, 'b')}};
-  builder.BuildEBook(QB_EBOOK_BINARY, sandbox_.File("bomb-book"));
-  test::RecordingLog log;
-  auto viewer = Open(sandbox_.File("bomb-book"));
-  ASSERT_TRUE(viewer->WaitForLoads(1)) << viewer->lastFailure;
+  std::vector<std::pair<std::string, std::string>> busy(15, {"a", "aa"});
+  busy.insert(busy.end(), 120, {"a", "a"});
+  struct Case {
+    const char* what;
+    std::string bomb;
+    std::vector<std::pair<std::string, std::string>> pairs;
+  } cases[] = {
+      {"growth", std::string(700 * 1024, 'a'), {{"a", std::string(100, 'b')}}},
+      {"work", std::string(100, 'a'), busy},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    test::BookBuilder builder;
+    builder.Add("index.html", "<title>Home</title><p>Home</p>");
+    builder.Add("bomb.html", "<title>Bomb</title><!--" + c.bomb + "-->");
+    builder.replacements = c.pairs;
+    builder.BuildEBook(QB_EBOOK_BINARY, sandbox_.File("bomb-book"));
+    test::RecordingLog log;
+    auto viewer = Open(sandbox_.File("bomb-book"));
+    ASSERT_TRUE(viewer->WaitForLoads(1)) << viewer->lastFailure;
 
-  webkit_web_view_load_uri(viewer->View(), "e-book:///bomb.html");
-  ASSERT_TRUE(test::PumpUntil([&] { return !viewer->lastFailure.empty(); }));
-  EXPECT_EQ(viewer->lastFailure.rfind("e-book:///bomb.html: ", 0), 0u) << viewer->lastFailure;
-  ASSERT_FALSE(log.messages.empty());
-  EXPECT_NE(log.messages[0].find("bomb.html"), std::string::npos) << log.messages[0];
+    webkit_web_view_load_uri(viewer->View(), "e-book:///bomb.html");
+    ASSERT_TRUE(test::PumpUntil([&] { return !viewer->lastFailure.empty(); }));
+    EXPECT_EQ(viewer->lastFailure.rfind("e-book:///bomb.html: ", 0), 0u) << viewer->lastFailure;
+    ASSERT_FALSE(log.messages.empty());
+    EXPECT_NE(log.messages[0].find("bomb.html"), std::string::npos) << log.messages[0];
 
-  ASSERT_TRUE(viewer->RunAndWait(kIdHome));
-  EXPECT_EQ(viewer->TitleOnceItIs("Home"), "Home");
+    ASSERT_TRUE(viewer->RunAndWait(kIdHome));
+    EXPECT_EQ(viewer->TitleOnceItIs("Home"), "Home");
+  }
 }
 
 // A book without the banner's page leaves the banner pane empty.
@@ -346,6 +363,78 @@ TEST_F(PageServingTest, PageOfTheBookCannotReadLocalFilesOutsideIt) {
   // The same reads of data the page holds itself show that the checks can
   // see a read.
   EXPECT_EQ(viewer->Call(script), "refused refused refused refused refused read read");
+}
+
+// Nor does it load anything else from file: URLs outside the book: a
+// script (which could read a program's settings file by defining what it
+// calls), a style sheet, a picture's size, or whether a file is there at
+// all, in either mode. The book's own files load, from the temporary folder
+// in that mode.
+TEST_F(PageServingTest, PageLoadsNothingFromFileUrlsOutsideTheBook) {
+  const std::string gif(kGif, sizeof kGif - 1);
+  const std::string outside = "file://" + sandbox_.File("outside");
+  test::WriteFileText(sandbox_.File("outside/prefs.js"), "user_pref('mail.password', 'x');");
+  test::WriteFileText(sandbox_.File("outside/style.css"), "body { margin-left: 77px; }");
+  test::WriteFileText(sandbox_.File("outside/pic.gif"), gif);
+  const std::string script =
+      "window.user_pref = (key) => { window.leaked = key; };"
+      "const loaded = (tag, attributes) => new Promise(done => {"
+      "  const e = document.createElement(tag);"
+      "  Object.assign(e, attributes);"
+      "  e.onload = () => done(e);"
+      "  e.onerror = () => done(null);"
+      "  document.head.appendChild(e);"
+      "});"
+      "const s = await loaded('script', {src: '" + outside + "/prefs.js'});"
+      "await loaded('link', {rel: 'stylesheet', href: '" + outside + "/style.css'});"
+      "const p = await loaded('img', {src: '" + outside + "/pic.gif'});"
+      "const own = await loaded('img', {src: 'own.gif'});"
+      "const there = await loaded('script', {src: '" + outside + "/style.css'});"
+      "const none = await loaded('script', {src: '" + outside + "/none.js'});"
+      "return [window.leaked ? 'read' : 'refused',"
+      "        getComputedStyle(document.body).marginLeft == '77px' ? 'read' : 'refused',"
+      "        p && p.naturalWidth ? 'read' : 'refused',"
+      "        (there != null) != (none != null) ? 'told' : 'untold',"
+      "        own && own.naturalWidth ? 'own read' : 'own refused'].join(' ');";
+  for (bool extract : {false, true}) {
+    SCOPED_TRACE(extract ? "temporary folder" : "memory");
+    test::TempDir dir;
+    test::CompiledBook book(dir.path());
+    book.Set("extractFromMemory", extract ? 1 : 0);
+    book.Add("index.html", HtmlPage("Home", "<p>home</p>"));
+    book.Add("own.gif", gif, 0);
+    auto viewer = Open(book.Build());
+    ASSERT_TRUE(viewer->WaitForLoads(1)) << viewer->lastFailure;
+    EXPECT_EQ(viewer->Call(script), "refused refused refused untold own read");
+  }
+}
+
+// A page whose script allocates without end has its web process ended at
+// the memory limit (here 400 MB instead of the program's 2 GB): the view
+// says so in the page's place, and the window goes on with the book.
+TEST_F(PageServingTest, RunawayPageIsEndedWithAMessageAndTheWindowGoesOn) {
+  book_.Add("index.html", HtmlPage("Home", "<p>home</p>"));
+  book_.Add("hog.html",
+            HtmlPage("Hog", "<script>const kept = [];"
+                            "const grow = () => {"
+                            "  for (let i = 0; i < 8; ++i) kept.push(new Float64Array(1 << 20).fill(i));"
+                            "  setTimeout(grow, 0);"
+                            "};"
+                            "grow();</script>"));
+  test::RecordingLog log;
+  RunningViewer viewer(book_.Build());
+  viewer.program.pageMemoryLimitMb = 400;
+  ASSERT_TRUE(viewer.Start());
+  ASSERT_TRUE(viewer.WaitForLoads(1)) << viewer.lastFailure;
+  ASSERT_TRUE(viewer.RunAndWait(kIdNext));
+  ASSERT_TRUE(test::PumpUntil([&] { return viewer.Title() == "Page ended"; }, 60))
+      << "the page was never ended: " << viewer.Title();
+  EXPECT_EQ(viewer.Evaluate("document.body.innerText"), PageEndedText(true));
+  ASSERT_FALSE(log.messages.empty());
+  EXPECT_NE(log.messages.back().find("hog.html: " + PageEndedText(true)), std::string::npos)
+      << log.messages.back();
+  ASSERT_TRUE(viewer.RunAndWait(kIdHome));
+  EXPECT_EQ(viewer.TitleOnceItIs("Home"), "Home");
 }
 
 }  // namespace

@@ -144,7 +144,9 @@ class RunningViewer {
     program.Frame()->Execute(id);
     return Settle(View()) && finished == before;
   }
-  // Clicks the link with the given id in the page.
+  // Clicks the link with the given id in the page, from a script: enough
+  // to follow a link to a page, never to hand a file to the desktop (for
+  // that, PointerClick).
   void Click(const std::string& id) {
     Evaluate("document.getElementById('" + id + "').click(); 'clicked'");
   }
@@ -206,7 +208,8 @@ class RunningViewer {
   int Exit() {
     exited = true;
     if (program.Frame() != nullptr) {
-      g_signal_handlers_disconnect_by_data(View(), this);
+      // The window may be gone already (the book's Exit command).
+      if (View() != nullptr) g_signal_handlers_disconnect_by_data(View(), this);
       program.Frame()->Close();
     }
     return app.ExitInstance(program);

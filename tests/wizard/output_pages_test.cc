@@ -1,6 +1,7 @@
 // The appearance and output pages as an author goes through them: every
 // check in its order, the default names, the build with its progress, the
 // completion page, and the e-book that comes out.
+#include <sys/stat.h>
 #include <gdk-pixbuf/gdk-pixbuf.h>
 
 #include <sys/resource.h>
@@ -775,22 +776,41 @@ TEST_F(OutputTest, ExceptionsEndAtTheWizardsEdge) {
   EXPECT_EQ(Label("heading"), "Congratulations!");
 }
 
+// A file gone after the scan, or swapped for a FIFO (which is never opened
+// to wait for a writer), fails the build at once with its name.
 TEST_F(OutputTest, AFailedBuildReachesCompilationFailed) {
-  std::string folder = MakeFolder("book", {"index.html", "two.html"});
-  std::filesystem::create_directories(File("out"));
-  GoTo(kCreatePageIndex, folder);
-  std::filesystem::remove(folder + "/two.html");  // gone after the scan
-  Type("ebook_path", File("out/book"));
-  sheet->PressNext();
-  ASSERT_EQ(sheet->ActiveIndex(), kCompletePageIndex);
-  ASSERT_EQ(prompt.messages.size(), 2u);
-  EXPECT_EQ(prompt.messages[1].text, "EBook " + File("out/book") + " is not created!");
-  EXPECT_EQ(prompt.messages[1].icon, PromptIcon::kWarning);
-  EXPECT_EQ(Label("heading"), "Compilation failed.");
-  EXPECT_EQ(Label("subheading"), "");
-  EXPECT_FALSE(gtk_widget_get_sensitive(Page().WidgetNamed("button_run")));
-  EXPECT_FALSE(std::filesystem::exists(File("out/book")));
-  EXPECT_TRUE(started.empty());
+  struct Case {
+    const char* name;
+    bool fifo;
+    const char* why;
+  } cases[] = {{"gone after the scan", false, "No such file or directory"},
+               {"a FIFO after the scan", true, "not a regular file"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    sheet.reset();
+    std::filesystem::remove_all(File("book"));
+    std::filesystem::remove_all(File("out"));
+    Start();
+    prompt.messages.clear();
+    std::string folder = MakeFolder("book", {"index.html", "two.html"});
+    std::filesystem::create_directories(File("out"));
+    GoTo(kCreatePageIndex, folder);
+    std::filesystem::remove(folder + "/two.html");
+    if (c.fifo) ASSERT_EQ(mkfifo((folder + "/two.html").c_str(), 0600), 0);
+    Type("ebook_path", File("out/book"));
+    sheet->PressNext();
+    ASSERT_EQ(sheet->ActiveIndex(), kCompletePageIndex);
+    ASSERT_EQ(prompt.messages.size(), 2u);
+    EXPECT_EQ(prompt.messages[0].text,
+              "Cannot read file " + folder + "/two.html\n" + std::string(c.why));
+    EXPECT_EQ(prompt.messages[1].text, "EBook " + File("out/book") + " is not created!");
+    EXPECT_EQ(prompt.messages[1].icon, PromptIcon::kWarning);
+    EXPECT_EQ(Label("heading"), "Compilation failed.");
+    EXPECT_EQ(Label("subheading"), "");
+    EXPECT_FALSE(gtk_widget_get_sensitive(Page().WidgetNamed("button_run")));
+    EXPECT_FALSE(std::filesystem::exists(File("out/book")));
+    EXPECT_TRUE(started.empty());
+  }
 }
 
 // What the page looked like each time the window got its turn during a build.

@@ -220,6 +220,32 @@ TEST_F(StartPageTest, NamesLeftOutAreReportedOncePerScan) {
   }
 }
 
+// The scan in the wizard names what links bring into the book from outside
+// its folder, and never walks a link to a folder outside it.
+TEST_F(StartPageTest, LinksLeadingOutOfTheFolderAreNamedInTheScansWarning) {
+  std::string folder = MakeFolder("book", {"index.html"});
+  std::string outside = MakeFolder("outside", {"secret.txt", "tree/deep.html"});
+  ASSERT_EQ(symlink((outside + "/secret.txt").c_str(), (folder + "/shadow.txt").c_str()), 0);
+  ASSERT_EQ(symlink((outside + "/tree").c_str(), (folder + "/tree").c_str()), 0);
+  char* real = realpath((outside + "/secret.txt").c_str(), nullptr);
+  ASSERT_NE(real, nullptr);
+  const std::string secret = real;
+  free(real);
+  Start();
+  prompt.messages.clear();
+  NewProjectFrom(folder);
+  ASSERT_EQ(sheet->ActiveIndex(), kContentPageIndex);
+  ASSERT_EQ(prompt.messages.size(), 1u);
+  EXPECT_EQ(prompt.messages[0].text,
+            "Left out of the file list:\ntree/ (a link to a folder outside the source folder)"
+            "\n\nLinks in the source folder bring these files from outside it into the book:"
+            "\nshadow.txt -> " + secret);
+  std::vector<std::string> names;
+  for (const auto& piece : app.project.files) names.push_back(piece->name);
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"index.html", "shadow.txt"}));
+}
+
 TEST_F(StartPageTest, BrowseFillsThePathAndKeepsTheOldOne) {
   std::string project = File("chosen.ebp");
   Start();

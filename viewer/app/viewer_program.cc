@@ -38,7 +38,18 @@ bool ViewerProgram::RegisterScheme() {
   // An ephemeral context of our own: the scheme belongs to this e-book
   // only, and nothing of the book is cached on disk outside the temporary
   // folder.
-  context = TakeObject(webkit_web_context_new_ephemeral());
+  // A page that allocates without end (a runaway script) has its web
+  // process ended once it passes the limit, polled every second; the page
+  // view then says so and the window goes on (CEBookView).
+  WebKitMemoryPressureSettings* memory = webkit_memory_pressure_settings_new();
+  webkit_memory_pressure_settings_set_memory_limit(memory, pageMemoryLimitMb);
+  webkit_memory_pressure_settings_set_poll_interval(memory, 1.0);
+  webkit_memory_pressure_settings_set_kill_threshold(memory, 1.0);
+  GObjectPtr<WebKitWebsiteDataManager> data(webkit_website_data_manager_new_ephemeral());
+  context = TakeObject(WEBKIT_WEB_CONTEXT(g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "website-data-manager",
+                                                       data.get(), "memory-pressure-settings",
+                                                       memory, nullptr)));
+  webkit_memory_pressure_settings_free(memory);
   if (!context) return false;
   scheme = EBookSchemeHandler::Register(context.get(), &app.pages);
   return scheme != nullptr;

@@ -45,6 +45,11 @@ class ViewerProgram : public ViewerShell {
   // start-up.
   void SetUnattended(bool unattended) { this->unattended = unattended; }
 
+  // The most memory, in megabytes, that a page's web process may take: a
+  // page past it is ended (tests set less before start-up).
+  static constexpr unsigned kPageMemoryLimitMb = 2048;
+  unsigned pageMemoryLimitMb = kPageMemoryLimitMb;
+
   // Null until start-up has created the main window, and after it is closed.
   CMainFrame* Frame() const { return frame && frame->Window() ? frame.get() : nullptr; }
   // The splash window; null once it has closed.

@@ -16,16 +16,24 @@ std::optional<uint32_t> ApplyReplacements(std::vector<uint8_t>* buffer, uint32_t
   // The result and its terminator must fit the served length.
   const size_t limit = std::min<size_t>(std::max(kMaxReplacedPageSize, text.size()),
                                         std::numeric_limits<uint32_t>::max() - 1);
+  const size_t workLimit = std::max(kMaxReplacementWork, text.size() * 4);
+  size_t work = 0;
   size_t replaced = 0;
   size_t pairs = std::min(findStrings.size(), replaceStrings.size());
   for (size_t i = 0; i < pairs; ++i) {
     const std::string& find = findStrings[i];
     const std::string& replace = replaceStrings[i];
     if (find.empty()) continue;
+    // Each pair scans the whole text and writes its result.
+    if (work + text.size() > workLimit) return std::nullopt;
+    work += text.size();
     std::string result;
     size_t from = 0;
     for (size_t at = text.find(find); at != std::string::npos; at = text.find(find, from)) {
       if (result.size() + (at - from) + replace.size() > limit) return std::nullopt;
+      // A hit costs far more than a byte scanned: it is counted as many.
+      work += kReplacementHitWork;
+      if (work > workLimit) return std::nullopt;
       result.append(text, from, at - from);
       result += replace;
       from = at + find.size();
@@ -34,6 +42,7 @@ std::optional<uint32_t> ApplyReplacements(std::vector<uint8_t>* buffer, uint32_t
     if (from == 0) continue;
     if (result.size() + (text.size() - from) > limit) return std::nullopt;
     result.append(text, from, std::string::npos);
+    work += result.size();
     text = std::move(result);
   }
   if (replaced == 0) return length;
@@ -44,7 +53,9 @@ std::optional<uint32_t> ApplyReplacements(std::vector<uint8_t>* buffer, uint32_t
 
 std::string ReplacementsTooLarge(const std::string& name, uint32_t length) {
   return name + ": the replacement pairs make the page larger than " +
-         std::to_string(std::max<size_t>(kMaxReplacedPageSize, length)) + " bytes";
+         std::to_string(std::max<size_t>(kMaxReplacedPageSize, length)) +
+         " bytes, or take more work than " +
+         std::to_string(std::max<size_t>(kMaxReplacementWork, size_t{length} * 4)) + " bytes";
 }
 
 bool PageBuffer::LoadEntry(const std::string& path) {

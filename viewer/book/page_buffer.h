@@ -17,13 +17,23 @@ namespace qb {
 // page instead of taking the program's memory.
 inline constexpr size_t kMaxReplacedPageSize = size_t{64} << 20;
 
+// The most bytes that the pairs of one page may scan and write in all, each
+// replacement counted as kReplacementHitWork bytes (or four times the page,
+// when that is more): many pairs over a page they have grown would
+// otherwise keep the window's thread busy for minutes.
+inline constexpr size_t kMaxReplacementWork = size_t{256} << 20;
+// What one replacement counts for in that work, in bytes: a page full of
+// hits costs far more per byte than one scanned without.
+inline constexpr size_t kReplacementHitWork = 32;
+
 // Applies the replacement pairs in order to the zero-terminated text in
 // buffer (every occurrence, left to right, case-sensitive; an empty find
 // string changes nothing). When nothing was replaced, returns length and
 // leaves buffer alone. Otherwise buffer becomes the new text followed by two
 // zero bytes, and the result is the new text's length + 1: the served page
 // then ends in one zero byte. Nothing, with buffer left alone, when the text
-// would grow past kMaxReplacedPageSize (and past its own length).
+// would grow past kMaxReplacedPageSize (and past its own length), or the
+// pairs would take more work than kMaxReplacementWork.
 std::optional<uint32_t> ApplyReplacements(std::vector<uint8_t>* buffer, uint32_t length,
                                           const std::vector<std::string>& findStrings,
                                           const std::vector<std::string>& replaceStrings);

@@ -1,8 +1,11 @@
 #include "viewer/ui/ebook_view.h"
 
+#include <glib/gstdio.h>
+
 #include <algorithm>
 
 #include "common/gtk/shell_open.h"
+#include "common/platform/prompt.h"
 #include "common/platform/settings.h"
 #include "viewer/book/viewer_log.h"
 #include "viewer/documents/documents.h"
@@ -31,6 +34,19 @@ struct ReplaceRequest {
   std::string url;
 };
 
+// A link the reader clicked with the mouse: the one kind of page
+// navigation that may hand a file of the book to the desktop. A script
+// that turns a key press, a click on text or a timer into a navigation
+// makes one of another type, and one that clicks a link itself makes a
+// link click without a mouse button, even while WebKit counts the reader's
+// input as a user gesture.
+bool IsReadersLinkClick(WebKitNavigationAction* action) {
+  return webkit_navigation_action_get_navigation_type(action) ==
+             WEBKIT_NAVIGATION_TYPE_LINK_CLICKED &&
+         webkit_navigation_action_is_user_gesture(action) &&
+         webkit_navigation_action_get_mouse_button(action) != 0;
+}
+
 GtkWindow* ToplevelOf(WebKitWebView* view) {
   GtkWidget* toplevel = view != nullptr ? gtk_widget_get_toplevel(GTK_WIDGET(view)) : nullptr;
   return toplevel != nullptr && GTK_IS_WINDOW(toplevel) ? GTK_WINDOW(toplevel) : nullptr;
@@ -50,6 +66,107 @@ CEBookView::CEBookView(WebKitWebContext* context, CEBookApp& app, HighlightReque
   g_signal_connect(view, "load-changed", G_CALLBACK(LoadChangedCb), this);
   g_signal_connect(view, "notify::title", G_CALLBACK(TitleChangedCb), this);
   g_signal_connect(view, "destroy", G_CALLBACK(DestroyCb), this);
+  g_signal_connect(view, "key-press-event", G_CALLBACK(ReaderInputCb), this);
+  g_signal_connect(view, "button-press-event", G_CALLBACK(ReaderInputCb), this);
+  g_signal_connect(view, "print", G_CALLBACK(PrintCb), this);
+  g_signal_connect(view, "web-process-terminated", G_CALLBACK(ProcessEndedCb), this);
+  BlockLocalFiles();
+}
+
+void CEBookView::ProcessEndedCb(WebKitWebView* view, WebKitWebProcessTerminationReason reason,
+                                CEBookView* /*self*/) {
+  // Ended by the program itself (the window going): nothing to say.
+  if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API) return;
+  const char* uri = webkit_web_view_get_uri(view);
+  std::string page = uri != nullptr ? uri : "";
+  CatchAtEdge("page view: page ended", [&] {
+    LogWarning(page + ": " + PageEndedText(reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT));
+    // In the page's place, so that Back, Home and the other commands go on
+    // from there as from any page.
+    webkit_web_view_load_alternate_html(
+        view, PageEndedHtml(reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT).c_str(),
+        page.empty() ? "about:blank" : page.c_str(), nullptr);
+  });
+}
+
+void CEBookView::BlockLocalFiles() {
+  // In temporary-folder mode the pages are the folder's files and load each
+  // other from it. In memory mode only the view itself opens the folder's
+  // documents (never a page's pictures, scripts or style sheets). The
+  // folder is made now in both modes, so that its name is settled and the
+  // rules' store can live in it: exit removes it, whatever stops the book.
+  CTempFolder& folder = app.tempFolder;
+  if (!folder.Created() && !folder.CreateFolder()) {
+    LogWarning("the page view cannot keep pages from the reader's files: no temporary folder");
+    return;
+  }
+  const std::string rules = LocalFileRules("^" + LiteralPattern(folder.FileUrl("")),
+                                           !app.pages.ExtractFromMemory());
+
+  // WebKit compiles the rules into a store on disk and maps them from
+  // there; the store is only needed until then.
+  // A hidden name, which no entry of a book can have.
+  std::string storeTemplate = folder.FolderPath() + ".rules-XXXXXX";
+  GCharPtr storeDir(g_strdup(g_mkdtemp_full(storeTemplate.data(), 0700)));
+  if (!storeDir) {
+    LogWarning("the page view cannot keep pages from the reader's files: no folder for its rules");
+    return;
+  }
+  struct Saved {
+    bool done = false;
+    WebKitUserContentFilter* filter = nullptr;
+    GError* error = nullptr;
+  } saved;
+  {
+    GObjectPtr<WebKitUserContentFilterStore> store(
+        webkit_user_content_filter_store_new(storeDir.get()));
+    GBytes* source = g_bytes_new(rules.data(), rules.size());
+    webkit_user_content_filter_store_save(
+        store.get(), "local-files", source, nullptr,
+        [](GObject* object, GAsyncResult* result, gpointer data) {
+          auto* out = static_cast<Saved*>(data);
+          out->filter = webkit_user_content_filter_store_save_finish(
+              WEBKIT_USER_CONTENT_FILTER_STORE(object), result, &out->error);
+          out->done = true;
+        },
+        &saved);
+    g_bytes_unref(source);
+    // Before the first page: the window waits the moment the rules take.
+    while (!saved.done) g_main_context_iteration(nullptr, TRUE);
+  }
+  if (saved.filter != nullptr) {
+    webkit_user_content_manager_add_filter(webkit_web_view_get_user_content_manager(view),
+                                           saved.filter);
+    webkit_user_content_filter_unref(saved.filter);
+  } else {
+    LogWarning(std::string("the page view cannot keep pages from the reader's files: ") +
+               (saved.error != nullptr ? saved.error->message : "no rules"));
+  }
+  if (saved.error != nullptr) g_error_free(saved.error);
+  if (GDir* dir = g_dir_open(storeDir.get(), 0, nullptr)) {
+    while (const char* name = g_dir_read_name(dir)) {
+      GCharPtr path(g_build_filename(storeDir.get(), name, nullptr));
+      g_remove(path.get());
+    }
+    g_dir_close(dir);
+  }
+  g_rmdir(storeDir.get());
+}
+
+gboolean CEBookView::ReaderInputCb(GtkWidget* /*widget*/, GdkEvent* /*event*/, CEBookView* self) {
+  ++self->readerInputs;
+  return FALSE;
+}
+
+gboolean CEBookView::PrintCb(WebKitWebView* /*view*/, WebKitPrintOperation* /*operation*/,
+                             CEBookView* self) {
+  // A page's print() opens the dialog at most once per key or button press
+  // of the reader's, so that a page calling it again whenever the dialog
+  // closes cannot keep the reader from leaving. The Print command is the
+  // program's own and is not counted here.
+  if (self->readerInputs == self->inputsAtScriptPrint) return TRUE;
+  self->inputsAtScriptPrint = self->readerInputs;
+  return FALSE;
 }
 
 CEBookView::~CEBookView() {
@@ -385,7 +502,7 @@ gboolean CEBookView::DecideNavigation(WebKitNavigationPolicyDecision* decision) 
   }
   // A click of the reader's, or what the program opened for the reader;
   // anything else comes from a page's script.
-  bool byReader = webkit_navigation_action_is_user_gesture(action) || TakeReaderRequest(uri);
+  bool byReader = IsReadersLinkClick(action) || TakeReaderRequest(uri);
   NavigationDecision outcome = filter.BeforeNavigate(uri, byReader, &currentPage, &flags);
   switch (outcome.kind) {
     case NavigationDecision::kProceed:
@@ -400,7 +517,7 @@ gboolean CEBookView::DecideNavigation(WebKitNavigationPolicyDecision* decision) 
       webkit_policy_decision_ignore(WEBKIT_POLICY_DECISION(decision));
       // Only the reader hands things to the desktop: a page cannot make the
       // book start a program or a browser on its own.
-      if (byReader) ShellOpen(outcome.target, ToplevelOf(view));
+      if (byReader) HandToDesktop(outcome.target);
       return TRUE;
     case NavigationDecision::kCancel:
       break;
@@ -417,7 +534,7 @@ gboolean CEBookView::DecideNewWindow(WebKitNavigationPolicyDecision* decision) {
   const char* requested = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
   webkit_policy_decision_ignore(WEBKIT_POLICY_DECISION(decision));
   if (requested == nullptr) return TRUE;
-  bool byReader = webkit_navigation_action_is_user_gesture(action);
+  bool byReader = IsReadersLinkClick(action);
   if (IsViewScheme(requested)) {
     if (byReader) {
       OpenForReader(requested);
@@ -448,10 +565,18 @@ gboolean CEBookView::DecideResponse(WebKitResponsePolicyDecision* decision) {
       NormaliseUrl(withoutFragment(lastNavigation)) != NormaliseUrl(withoutFragment(uri))) {
     return TRUE;
   }
-  if (std::optional<std::string> file = filter.FileForDesktop(uri)) {
-    ShellOpen(*file, ToplevelOf(view));
-  }
+  if (std::optional<std::string> file = filter.FileForDesktop(uri)) HandToDesktop(*file);
   return TRUE;
+}
+
+void CEBookView::HandToDesktop(const std::string& uri) {
+  if (std::optional<std::string> program = filter.ProgramToStart(uri)) {
+    if (CurrentPrompt().Ask(StartProgramQuestion(*program), app.title, PromptButtons::kYesNo,
+                            PromptIcon::kQuestion) != PromptAnswer::kYes) {
+      return;
+    }
+  }
+  ShellOpen(uri, ToplevelOf(view));
 }
 
 }  // namespace qb

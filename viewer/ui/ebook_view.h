@@ -101,6 +101,9 @@ class CEBookView {
   void OpenPage(int index);
   bool Available(int index) const;
   void ApplyZoom();
+  // Keeps the view's pages from loading the reader's files: nothing from
+  // file: URLs but the temporary folder's own.
+  void BlockLocalFiles();
   // Lets the page view's pages open files in the folder of fileUrl.
   void AllowFileFolder(const std::string& fileUrl);
   void AfterLoad(const std::string& uri);
@@ -113,10 +116,21 @@ class CEBookView {
   static void LoadChangedCb(WebKitWebView* view, WebKitLoadEvent event, CEBookView* self);
   static void TitleChangedCb(WebKitWebView* view, GParamSpec* spec, CEBookView* self);
   static void DestroyCb(GtkWidget* widget, CEBookView* self);
+  // The page's web process ended (a page past the memory limit, or a
+  // crash): the view says so in the page's place.
+  static void ProcessEndedCb(WebKitWebView* view, WebKitWebProcessTerminationReason reason,
+                             CEBookView* self);
   static void ReplaceDoneCb(GObject* view, GAsyncResult* result, gpointer data);
   // Decides the held navigations whose pages are ready.
   static gboolean HeldCheckCb(gpointer self);
   static void HighlightDoneCb(GObject* view, GAsyncResult* result, gpointer data);
+  // A reader's key press or button press in the page: each lets a page's
+  // script open the print dialog once.
+  static gboolean ReaderInputCb(GtkWidget* widget, GdkEvent* event, CEBookView* self);
+  static gboolean PrintCb(WebKitWebView* view, WebKitPrintOperation* operation, CEBookView* self);
+  // Hands uri to the desktop; a program is started only when the reader
+  // says so.
+  void HandToDesktop(const std::string& uri);
   gboolean DecideNavigation(WebKitNavigationPolicyDecision* decision);
   gboolean DecideNewWindow(WebKitNavigationPolicyDecision* decision);
   gboolean DecideResponse(WebKitResponsePolicyDecision* decision);
@@ -139,6 +153,10 @@ class CEBookView {
   // the desktop only then.
   std::string lastNavigation;
   bool lastNavigationByReader = false;
+  // The reader's key and button presses in the page so far, and how many
+  // there had been when a page's script last opened the print dialog.
+  uint64_t readerInputs = 0;
+  uint64_t inputsAtScriptPrint = 0;
   GObjectPtr<GtkPrintSettings> printSettings;
   GObjectPtr<GtkPageSetup> pageSetup;
   // Navigations into a temporary folder still being written, held until

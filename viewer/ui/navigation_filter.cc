@@ -1,11 +1,16 @@
 #include "viewer/ui/navigation_filter.h"
 
+#include <gio/gio.h>
 #include <glib.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <vector>
 
+#include "common/platform/document_kind.h"
 #include "common/platform/glib_ptr.h"
 #include "common/platform/settings.h"
 #include "viewer/book/extract_for_shell.h"
@@ -34,6 +39,54 @@ std::string EntryPath(const std::string& url) {
   return path.substr(0, path.find_first_of("#?"));
 }
 
+// What the desktop would run rather than show: executables and scripts.
+constexpr const char* kProgramTypes[] = {
+    "application/x-executable",         "application/x-sharedlib",
+    "application/x-shellscript",        "application/x-desktop",
+    "application/x-ms-dos-executable",  "application/x-msdownload",
+    "application/x-msi",                "application/vnd.microsoft.portable-executable",
+    "application/x-java-archive",       "application/x-perl",
+    "text/x-python",                    "text/x-python3",
+    "application/x-ruby",               "application/x-appimage",
+    "application/vnd.appimage",         "application/x-bat",
+};
+
+// A program by its name alone, whatever the first bytes say.
+constexpr const char* kProgramExtensions[] = {"exe", "com", "bat", "cmd", "msi", "scr",
+                                              "sh",  "bash", "py", "pl", "rb", "jar",
+                                              "desktop", "run", "bin", "appimage"};
+
+bool IsProgramFile(const std::string& path) {
+  if (KindOfDocument(path) == DocumentKind::kProgram) return true;
+  std::string leaf = TakeString(g_path_get_basename(path.c_str()));
+  size_t dot = leaf.rfind('.');
+  if (dot != std::string::npos && dot != 0) {
+    std::string extension = leaf.substr(dot + 1);
+    for (char& c : extension) c = g_ascii_tolower(c);
+    for (const char* known : kProgramExtensions) {
+      if (extension == known) return true;
+    }
+  }
+  char head[4096];
+  size_t length = 0;
+  if (FILE* file = std::fopen(path.c_str(), "rb")) {
+    length = std::fread(head, 1, sizeof head, file);
+    std::fclose(file);
+  }
+  // What every system runs, whether or not its type database is at hand:
+  // a script's "#!", an ELF program, a Windows program.
+  const std::string start(head, std::min<size_t>(length, 4));
+  if (start.rfind("#!", 0) == 0 || start == "\x7F" "ELF" || start.rfind("MZ", 0) == 0) {
+    return true;
+  }
+  GCharPtr type(g_content_type_guess(path.c_str(), reinterpret_cast<const guchar*>(head), length,
+                                     nullptr));
+  for (const char* program : kProgramTypes) {
+    if (g_content_type_is_a(type.get(), program)) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 bool IsViewScheme(const std::string& url) {
@@ -43,6 +96,43 @@ bool IsViewScheme(const std::string& url) {
   for (char& c : lower) c = g_ascii_tolower(c);
   return lower == "e-book" || lower == "file" || lower == "about" || lower == "data" ||
          lower == "blob";
+}
+
+std::string PageEndedText(bool memoryLimit) {
+  return memoryLimit ? "This page was ended because it used too much memory."
+                     : "This page was ended because its process stopped.";
+}
+
+std::string PageEndedHtml(bool memoryLimit) {
+  return "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>Page ended</title></head>"
+         "<body><p>" +
+         PageEndedText(memoryLimit) + "</p></body></html>";
+}
+
+std::string StartProgramQuestion(const std::string& name) {
+  return "Start the program \"" + name +
+         "\" that comes with this book?\nA program can change anything your account can.";
+}
+
+std::string LocalFileRules(const std::string& allowed, bool documentsOnly) {
+  std::string quoted;
+  for (char c : allowed) {
+    if (c == '\\' || c == '"') quoted += '\\';
+    quoted += c;
+  }
+  return std::string("[{\"trigger\":{\"url-filter\":\"^file:\"},\"action\":{\"type\":\"block\"}},"
+                     "{\"trigger\":{\"url-filter\":\"") +
+         quoted + "\"" + (documentsOnly ? ",\"resource-type\":[\"document\"]" : "") +
+         "},\"action\":{\"type\":\"ignore-previous-rules\"}}]";
+}
+
+std::string LiteralPattern(const std::string& text) {
+  std::string pattern;
+  for (char c : text) {
+    if (std::strchr(".*+?^${}()|[]\\", c) != nullptr) pattern += '\\';
+    pattern += c;
+  }
+  return pattern;
 }
 
 NavigationFilter::NavigationFilter(const PageModel& pages, CTempFolder& folder,
@@ -125,6 +215,17 @@ std::optional<std::string> NavigationFilter::FileForDesktop(const std::string& u
     return std::nullopt;
   }
   return path;
+}
+
+std::optional<std::string> NavigationFilter::ProgramToStart(const std::string& url) const {
+  if (!g_str_has_prefix(url.c_str(), "file:")) return std::nullopt;
+  std::string path = TakeString(g_filename_from_uri(url.c_str(), nullptr, nullptr));
+  if (path.empty() || !IsProgramFile(path)) return std::nullopt;
+  const std::string& inFolder = folder.FolderPath();
+  if (!inFolder.empty() && path.size() > inFolder.size() && path.rfind(inFolder, 0) == 0) {
+    return path.substr(inFolder.size());
+  }
+  return TakeString(g_path_get_basename(path.c_str()));
 }
 
 void NavigationFilter::PrepareTemporaryFile(const std::string& fileUrl) {

@@ -53,6 +53,24 @@ struct NavigationDecision {
 // mailto, ...) is the desktop's business.
 bool IsViewScheme(const std::string& url);
 
+// What the page view says, in the page's place, when a page's web process
+// has ended: past the memory limit, or for another reason.
+std::string PageEndedText(bool memoryLimit);
+std::string PageEndedHtml(bool memoryLimit);
+
+// The question the reader answers before the desktop starts a program of
+// the book, naming it.
+std::string StartProgramQuestion(const std::string& name);
+
+// WebKit content rules (JSON) that keep a page of the book from loading
+// anything from file: URLs, stylesheets, scripts, pictures and frames alike,
+// except from under allowed: a regular expression of the URLs that stay
+// open, to every kind of load, or to documents (the view's own pages and
+// frames) only.
+std::string LocalFileRules(const std::string& allowed, bool documentsOnly);
+// text as a regular expression that matches it literally.
+std::string LiteralPattern(const std::string& text);
+
 class NavigationFilter {
  public:
   // pages and folder belong to the application and outlive the filter;
@@ -73,6 +91,12 @@ class NavigationFilter {
   // to the temporary folder first; a file URL stays as it is. Nothing for
   // other URLs, or for an entry the book does not have.
   std::optional<std::string> FileForDesktop(const std::string& url);
+
+  // When url is a file URL of a program (an executable or a script, by its
+  // name or its first bytes), the name to ask the reader about before the
+  // desktop starts it: its path in the temporary folder, else its file
+  // name. Nothing for documents and for other URLs.
+  std::optional<std::string> ProgramToStart(const std::string& url) const;
 
  private:
   // Temporary-folder mode: the page's file gets the book's replacement
