@@ -122,15 +122,25 @@ gboolean CHtmlViewBanner::LoadFailedCb(WebKitWebView* /*view*/, WebKitLoadEvent 
   return TRUE;
 }
 
-void CHtmlViewBanner::ContentCb(GObject* object, GAsyncResult* result, gpointer data) {
+namespace {
+
+// The value of a script run in the banner (null when it failed); gone is
+// set when the banner went away before the script could answer.
+JSCValue* FinishScript(GObject* object, GAsyncResult* result, bool* gone) {
   GError* error = nullptr;
   JSCValue* value =
       webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(object), result, &error);
-  if (error != nullptr && g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED)) {
-    g_error_free(error);
-    return;  // the banner is gone
-  }
+  *gone = error != nullptr && g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED);
   if (error != nullptr) g_error_free(error);
+  return value;
+}
+
+}  // namespace
+
+void CHtmlViewBanner::ContentCb(GObject* object, GAsyncResult* result, gpointer data) {
+  bool gone = false;
+  JSCValue* value = FinishScript(object, result, &gone);
+  if (gone) return;
   bool shown = value != nullptr && jsc_value_is_boolean(value) && jsc_value_to_boolean(value);
   if (value != nullptr) g_object_unref(value);
   auto* self = static_cast<CHtmlViewBanner*>(data);
@@ -138,14 +148,9 @@ void CHtmlViewBanner::ContentCb(GObject* object, GAsyncResult* result, gpointer 
 }
 
 void CHtmlViewBanner::TitleCb(GObject* object, GAsyncResult* result, gpointer data) {
-  GError* error = nullptr;
-  JSCValue* value =
-      webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(object), result, &error);
-  if (error != nullptr && g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED)) {
-    g_error_free(error);
-    return;  // the banner is gone
-  }
-  if (error != nullptr) g_error_free(error);
+  bool gone = false;
+  JSCValue* value = FinishScript(object, result, &gone);
+  if (gone) return;
   gchar* title = value != nullptr ? jsc_value_to_string(value) : nullptr;
   bool banner = title != nullptr && g_strcmp0(title, kBannerMarker) == 0;
   g_free(title);
