@@ -12,6 +12,8 @@ constexpr guint32 kFindOptions =
 GtkWidget* IconButton(const char* icon, const char* tip) {
   GtkWidget* button = gtk_button_new_from_icon_name(icon, GTK_ICON_SIZE_MENU);
   gtk_widget_set_tooltip_text(button, tip);
+  // An icon has no words: a screen reader says the tip.
+  atk_object_set_name(gtk_widget_get_accessible(button), tip);
   gtk_widget_set_focus_on_click(button, FALSE);
   return button;
 }
@@ -23,6 +25,7 @@ FindBar::FindBar(WebKitWebView* view)
   GtkWidget* box = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 4);
   gtk_container_set_border_width(GTK_CONTAINER(box), 4);
   entry = GTK_ENTRY(gtk_search_entry_new());
+  atk_object_set_name(gtk_widget_get_accessible(GTK_WIDGET(entry)), "Find in page");
   gtk_entry_set_width_chars(entry, 24);
   count = GTK_LABEL(gtk_label_new(""));
   gtk_label_set_width_chars(count, 10);
