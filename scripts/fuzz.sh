@@ -33,6 +33,9 @@ cmake --build "$out" -j"$(nproc)" --target qb_fuzzers make_corpus
 export ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=1:allocator_may_return_null=0"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-}:print_stacktrace=1:halt_on_error=1"
 export XDG_CONFIG_HOME="$PWD/$out/config"
+# Temporary-folder books are written and removed with every input: on tmpfs
+# that costs a few microseconds, on a disk it can cost the search its speed.
+if [ -d /dev/shm ] && [ -w /dev/shm ]; then export TMPDIR=/dev/shm; fi
 
 # Seeds kept elsewhere in the tree: the sample book's pages, as they are.
 extra_seeds() {
