@@ -28,6 +28,7 @@
 #include "compiler/engine/ebook_project.h"
 #include "compiler/engine/icon_patch.h"
 #include "compiler/engine/pack_pool.h"
+#include "compiler/engine/packing_choice.h"
 #include "compiler/engine/search_index_item.h"
 #include "compiler/engine/streamed_file.h"
 
@@ -241,6 +242,7 @@ void PackSourceFile(const PackJob& job, int compression, BookSize* size, PackedF
   if (index != nullptr) index->Read(job.path, bytes);
   result->sourceSize = bytes.size();
   bool tooLarge = false;
+  compression = ChoosePacking(compression, bytes.data(), bytes.size());
   result->packed =
       Pack(bytes.data(), bytes.size(), compression, &result->block, size->Room(), &tooLarge);
   if (result->packed) size->Packed(result->block.size());
@@ -260,6 +262,7 @@ uint64_t WriteStreamed(const std::string& path, uint16_t id, int compression,
   size->Add(0);
   size->Packed(0);
   payload->BeginItem(id);
+  compression = ChoosePackingForFile(compression, path);
   for (;;) {
     StreamedFile streamed(path, compression);
     uint64_t written = 0;

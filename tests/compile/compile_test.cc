@@ -265,6 +265,42 @@ TEST_F(CompileTest, BestCompressionSwitchesToBzip2From131072Bytes) {
   EXPECT_EQ(Unpacked(store, 3), Bytes());
 }
 
+// Photographs and films are packed already: each method stores them, whole
+// or in pieces, and packs the pages beside them as it always does.
+TEST_F(CompileTest, WhatIsPackedAlreadyIsStoredByEveryMethod) {
+  std::string photo(300000, '\0');
+  std::string film(900000, '\0');
+  uint32_t x = 11;
+  for (std::string* noise : {&photo, &film}) {
+    for (char& c : *noise) c = static_cast<char>((x = x * 1103515245u + 12345u) >> 24);
+  }
+  std::string page;
+  for (int line = 0; page.size() < 200000; ++line) page += "line " + std::to_string(line) + "\n";
+  AddFile("photo.jpg", photo);
+  AddFile("film.webm", film);
+  AddFile("page.htm", page);
+  inputs_.searchIndex = false;
+  inputs_.streamedFileSize = 500000;  // the film is packed in pieces
+  for (int method : {kCompressionNormal, kCompressionMedium, kCompressionBest}) {
+    SCOPED_TRACE(method);
+    project_.compression = method;
+    ASSERT_TRUE(Run());
+    CUpdateStore store;
+    ASSERT_TRUE(store.Open(project_.ebookPath, true));
+    const std::pair<uint16_t, const std::string*> entries[] = {{1, &photo}, {2, &film}, {3, &page}};
+    for (const auto& [id, contents] : entries) {
+      SCOPED_TRACE(id);
+      const CUpdateElem* item = store.Find(kContentGroup, id);
+      ASSERT_NE(item, nullptr);
+      std::vector<uint8_t> expected;
+      const auto* data = reinterpret_cast<const uint8_t*>(contents->data());
+      ASSERT_TRUE(Pack(data, contents->size(), id == 3 ? method : kCompressionNone, &expected));
+      EXPECT_TRUE(Bytes(item->Data(), item->Data() + item->size) == expected);
+      EXPECT_EQ(Unpacked(store, id), test::StringBytes(*contents));
+    }
+  }
+}
+
 TEST_F(CompileTest, HelpPagesFollowIntegrateHelp) {
   AddFile("index.htm", "home");
   test::WriteFileText(help_ + "/faq.html", "faq");
