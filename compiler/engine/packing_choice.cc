@@ -66,18 +66,17 @@ int ChoosePackingForFile(int compression, const std::string& path) {
   off_t end = ::lseek(fd, 0, SEEK_END);
   int chosen = compression;
   if (end > 0) {
-    chosen = ChoosePacking(compression, static_cast<uint64_t>(end),
-                           [fd](uint64_t offset, uint8_t* out, size_t n) {
-                             size_t done = 0;
-                             while (done < n) {
-                               ssize_t r = ::pread(fd, out + done, n - done,
-                                                   static_cast<off_t>(offset + done));
-                               if (r < 0 && errno == EINTR) continue;
-                               if (r <= 0) break;
-                               done += static_cast<size_t>(r);
-                             }
-                             return done;
-                           });
+    chosen = ChoosePacking(
+        compression, static_cast<uint64_t>(end), [fd](uint64_t offset, uint8_t* out, size_t n) {
+          size_t done = 0;
+          while (done < n) {
+            ssize_t r = ::pread(fd, out + done, n - done, static_cast<off_t>(offset + done));
+            if (r < 0 && errno == EINTR) continue;
+            if (r <= 0) break;
+            done += static_cast<size_t>(r);
+          }
+          return done;
+        });
   }
   ::close(fd);
   return chosen;
