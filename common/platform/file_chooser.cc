@@ -10,21 +10,15 @@ class CancellingChooser : public FileChooser {
   std::optional<std::string> Choose(const FileDialogRequest&) override { return std::nullopt; }
 };
 
-CancellingChooser& FallbackChooser() {
-  static CancellingChooser chooser;
-  return chooser;
-}
-
-FileChooser* g_current = nullptr;
-
 }  // namespace
 
-FileChooser& CurrentFileChooser() { return g_current != nullptr ? *g_current : FallbackChooser(); }
+FileChooser& CurrentFileChooser() {
+  static CancellingChooser fallback;
+  return Installed<FileChooser>::GetOr(fallback);
+}
 
 FileChooser* SetCurrentFileChooser(FileChooser* chooser) {
-  FileChooser* previous = g_current;
-  g_current = chooser;
-  return previous;
+  return Installed<FileChooser>::Set(chooser);
 }
 
 std::string WithDefaultExtension(const std::string& path, const std::string& extension) {

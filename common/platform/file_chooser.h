@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "common/platform/installed.h"
+
 namespace qb {
 
 enum class FileDialogKind { kOpen, kSave, kFolder };
@@ -58,15 +60,6 @@ class ScriptedFileChooser : public FileChooser {
 };
 
 // Installs a chooser for the life of a scope.
-class ScopedFileChooser {
- public:
-  explicit ScopedFileChooser(FileChooser* chooser) : previous_(SetCurrentFileChooser(chooser)) {}
-  ~ScopedFileChooser() { SetCurrentFileChooser(previous_); }
-  ScopedFileChooser(const ScopedFileChooser&) = delete;
-  ScopedFileChooser& operator=(const ScopedFileChooser&) = delete;
-
- private:
-  FileChooser* previous_;
-};
+using ScopedFileChooser = ScopedInstall<FileChooser>;
 
 }  // namespace qb

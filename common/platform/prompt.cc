@@ -4,21 +4,12 @@
 
 namespace qb {
 
-namespace {
-ConsolePrompt& FallbackPrompt() {
-  static ConsolePrompt prompt;
-  return prompt;
+Prompt& CurrentPrompt() {
+  static ConsolePrompt fallback;
+  return Installed<Prompt>::GetOr(fallback);
 }
-Prompt* g_current = nullptr;
-}  // namespace
 
-Prompt& CurrentPrompt() { return g_current != nullptr ? *g_current : FallbackPrompt(); }
-
-Prompt* SetCurrentPrompt(Prompt* prompt) {
-  Prompt* previous = g_current;
-  g_current = prompt;
-  return previous;
-}
+Prompt* SetCurrentPrompt(Prompt* prompt) { return Installed<Prompt>::Set(prompt); }
 
 void ShowMessage(const std::string& text, PromptIcon icon, const std::string& caption) {
   CurrentPrompt().Ask(text, caption, PromptButtons::kOk, icon);

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "common/platform/installed.h"
+
 namespace qb {
 
 enum class PromptButtons { kOk, kOkCancel, kYesNo, kYesNoCancel };
@@ -64,15 +66,6 @@ class ConsolePrompt : public Prompt {
 };
 
 // Installs a prompt for the life of a scope.
-class ScopedPrompt {
- public:
-  explicit ScopedPrompt(Prompt* prompt) : previous_(SetCurrentPrompt(prompt)) {}
-  ~ScopedPrompt() { SetCurrentPrompt(previous_); }
-  ScopedPrompt(const ScopedPrompt&) = delete;
-  ScopedPrompt& operator=(const ScopedPrompt&) = delete;
-
- private:
-  Prompt* previous_;
-};
+using ScopedPrompt = ScopedInstall<Prompt>;
 
 }  // namespace qb

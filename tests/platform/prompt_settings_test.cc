@@ -24,6 +24,18 @@ TEST(PromptTest, ScriptedPromptRecordsAndAnswersInOrder) {
   EXPECT_EQ(scripted.messages[0].caption, "EBook");
   EXPECT_EQ(scripted.messages[2].icon, PromptIcon::kError);
   EXPECT_EQ(scripted.messages[2].buttons, PromptButtons::kOk);
+
+  // A prompt installed inside the scope takes the messages until its own
+  // scope ends; then the outer one has them again.
+  {
+    ScriptedPrompt inner;
+    ScopedPrompt inner_scope(&inner);
+    ShowMessage("Inner");
+    EXPECT_EQ(inner.messages.size(), 1u);
+  }
+  ShowMessage("Outer");
+  ASSERT_EQ(scripted.messages.size(), 4u);
+  EXPECT_EQ(scripted.messages[3].text, "Outer");
 }
 
 TEST(SettingsTest, ValuesSurviveANewObjectAndFallBackWhenMissing) {
