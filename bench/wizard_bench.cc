@@ -2,10 +2,13 @@
 // - the content page's list with 20,000 entries: a re-scan that refills it,
 //   and Move Up of a block of 10,000 selected rows;
 // - the build of a 100 MB folder from the project-settings page, and of the
-//   same folder with one 40 MB film beside it: the longest time the window
-//   went without repainting while the build ran ("longest_gap_ms"; a window
-//   with nothing new to show does not repaint), the longest time its main
-//   loop went without a turn ("longest_turn_gap_ms"), and the build's time.
+//   same folder with one 40 MB film beside it (QB_FILM_MB sets its size):
+//   the longest time the window went without repainting while the build ran
+//   ("longest_gap_ms"; a window with nothing new to show does not repaint),
+//   the longest time its main loop went without a turn
+//   ("longest_turn_gap_ms"), how far the process's resident memory rose
+//   above where it stood when the build began ("build_peak_MB"), and the
+//   build's time.
 #include <benchmark/benchmark.h>
 #include <gtk/gtk.h>
 
@@ -79,13 +82,33 @@ std::string HundredMegabytesAndAFilm() {
     fs::remove_all(dir);
     fs::copy(HundredMegabytes(), dir);
     std::mt19937 rng(12);
-    std::string film(40 << 20, '\0');
-    for (auto& c : film) c = static_cast<char>(rng() & 0xFF);
-    std::ofstream(dir + "/film.mp4", std::ios::binary) << film;
+    const char* megabytes = std::getenv("QB_FILM_MB");
+    const long total = (megabytes != nullptr ? std::atol(megabytes) : 40) << 20;
+    std::ofstream file(dir + "/film.mp4", std::ios::binary);
+    std::string piece(1 << 20, '\0');
+    for (long written = 0; written < total; written += static_cast<long>(piece.size())) {
+      for (auto& c : piece) c = static_cast<char>(rng() & 0xFF);
+      file.write(piece.data(), static_cast<std::streamsize>(piece.size()));
+    }
     return dir;
   }();
   return folder;
 }
+
+// A figure of /proc/self/status in kB ("VmRSS", "VmHWM").
+long StatusKb(const std::string& field) {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.compare(0, field.size() + 1, field + ":") == 0) {
+      return std::atol(line.c_str() + field.size() + 1);
+    }
+  }
+  return 0;
+}
+
+// Starts the high-water mark of resident memory again from what is resident.
+void ResetPeakMemory() { std::ofstream("/proc/self/clear_refs") << "5"; }
 
 void Pump() {
   while (g_main_context_iteration(nullptr, FALSE)) {
@@ -184,6 +207,7 @@ void BM_BuildResponsiveness(benchmark::State& state) {
   double longestMs = 0;
   double longestTurnMs = 0;
   int repaints = 0;
+  double peakMb = 0;
   for (auto _ : state) {
     state.PauseTiming();
     fs::remove(out + "/book");
@@ -198,9 +222,12 @@ void BM_BuildResponsiveness(benchmark::State& state) {
     LoopTurns turns;
     turns.last = gaps.last;
     guint ticker = g_timeout_add(5, &LoopTurns::TickCb, &turns);
+    ResetPeakMemory();
+    const long startKb = StatusKb("VmRSS");
     state.ResumeTiming();
     wizard.sheet->PressNext();
     state.PauseTiming();
+    peakMb = std::max(peakMb, (StatusKb("VmHWM") - startKb) / 1024.0);
     // The build's end counts as the last moment the window could paint.
     gaps.DrawCb(nullptr, nullptr, &gaps);
     LoopTurns::TickCb(&turns);
@@ -218,6 +245,7 @@ void BM_BuildResponsiveness(benchmark::State& state) {
   }
   state.counters["longest_gap_ms"] = longestMs;
   state.counters["longest_turn_gap_ms"] = longestTurnMs;
+  state.counters["build_peak_MB"] = peakMb;
   state.counters["repaints"] = benchmark::Counter(repaints, benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_BuildResponsiveness)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);

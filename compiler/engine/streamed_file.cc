@@ -83,6 +83,10 @@ bool StreamedFile::Put(std::vector<uint8_t> piece) {
 }
 
 std::vector<uint8_t> StreamedFile::Next(const std::function<void()>& whileWaiting) {
+  if (whileWaiting && std::chrono::steady_clock::now() - last_turn_ >= kWaitingTurn) {
+    whileWaiting();
+    last_turn_ = std::chrono::steady_clock::now();
+  }
   std::unique_lock<std::mutex> lock(mutex_);
   auto ready = [this] { return !pieces_.empty() || done_; };
   if (!whileWaiting) {
@@ -91,6 +95,7 @@ std::vector<uint8_t> StreamedFile::Next(const std::function<void()>& whileWaitin
     while (!changed_.wait_for(lock, kWaitingTurn, ready)) {
       lock.unlock();
       whileWaiting();
+      last_turn_ = std::chrono::steady_clock::now();
       lock.lock();
     }
   }

@@ -5,6 +5,7 @@
 // its size. The pieces add up to the block Pack makes of the whole file.
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -32,8 +33,10 @@ class StreamedFile {
   // The next piece of the packed block (its header first); empty once the
   // block is complete. Rethrows what the packing thread met (a
   // FileException for the file, std::runtime_error when the compressor
-  // failed). While it waits, whileWaiting (when given) runs every 10 ms on
-  // the calling thread.
+  // failed). whileWaiting (when given) runs on the calling thread every
+  // 10 ms, while Next waits and between the calls of a caller that is busy
+  // writing what it took (a stored file comes faster than a disk writes
+  // it), so a window that builds keeps answering.
   std::vector<uint8_t> Next(const std::function<void()>& whileWaiting = {});
   // The bytes read from the file; complete once Next gave its empty piece.
   uint64_t SourceSize() const { return source_size_; }
@@ -58,6 +61,7 @@ class StreamedFile {
   bool needs_zlib_ = false;
   bool stop_ = false;
   std::exception_ptr error_;
+  std::chrono::steady_clock::time_point last_turn_ = std::chrono::steady_clock::now();
   std::thread thread_;
 };
 
