@@ -215,8 +215,10 @@ bool CWizardSheet::PressEnter() {
   // The About text takes Enter as a new line, and a focused push button
   // presses itself.
   if (GTK_IS_TEXT_VIEW(focus) || AnswersEnterItself(focus)) return false;
+  // Clicked at once: activating the button would wait for a key release
+  // that goes to the focused control instead.
   GtkWidget* forward = ForwardButton();
-  if (gtk_widget_is_sensitive(forward)) gtk_widget_activate(forward);
+  if (gtk_widget_is_sensitive(forward)) gtk_button_clicked(GTK_BUTTON(forward));
   return true;
 }
 

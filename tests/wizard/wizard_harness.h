@@ -110,6 +110,40 @@ class WizardTest : public ::testing::Test {
 
   std::string File(const std::string& name) const { return dir_.File(name); }
 
+  // A key pressed and released in the wizard's window as the keyboard
+  // sends it: through the window to the focused control, after the
+  // window's own keys and mnemonics.
+  void SendKey(guint keyval, guint state = 0) {
+    GdkWindow* window = gtk_widget_get_window(GTK_WIDGET(sheet->Window()));
+    GdkDisplay* display = gdk_window_get_display(window);
+    GdkKeymapKey* keys = nullptr;
+    gint count = 0;
+    guint16 code = 0;
+    if (gdk_keymap_get_entries_for_keyval(gdk_keymap_get_for_display(display), keyval, &keys,
+                                          &count) &&
+        count > 0) {
+      code = static_cast<guint16>(keys[0].keycode);
+    }
+    g_free(keys);
+    for (GdkEventType type : {GDK_KEY_PRESS, GDK_KEY_RELEASE}) {
+      GdkEvent* event = gdk_event_new(type);
+      event->key.window = GDK_WINDOW(g_object_ref(window));
+      event->key.send_event = TRUE;
+      event->key.time = GDK_CURRENT_TIME;
+      event->key.keyval = keyval;
+      event->key.state = state;
+      event->key.hardware_keycode = code;
+      gdk_event_set_device(event, gdk_seat_get_keyboard(gdk_display_get_default_seat(display)));
+      gtk_main_do_event(event);
+      gdk_event_free(event);
+    }
+  }
+  // Each character of text as a key of its own, to the focused control.
+  void TypeText(const std::string& text) {
+    for (char c : text) SendKey(gdk_unicode_to_keyval(static_cast<guint32>(c)));
+    PumpPending();
+  }
+
   TempDir dir_;
 
  private:
