@@ -191,13 +191,19 @@ GtkWidget* FirstInputControl(GtkWidget* page, GtkWindow* window) {
   // A list may keep the focus among its own parts (its headings) for a
   // few steps; a control met twice ends the walk.
   std::vector<GtkWidget*> met;
-  while (gtk_widget_child_focus(page, GTK_DIR_TAB_FORWARD)) {
+  GtkWidget* found = nullptr;
+  while (found == nullptr && gtk_widget_child_focus(page, GTK_DIR_TAB_FORWARD)) {
     GtkWidget* focus = gtk_window_get_focus(window);
     if (focus == nullptr || std::find(met.begin(), met.end(), focus) != met.end()) break;
-    if (!AnswersEnterItself(focus) && !GTK_IS_LABEL(focus)) return focus;
+    if (!AnswersEnterItself(focus) && !GTK_IS_LABEL(focus)) found = focus;
     met.push_back(focus);
   }
-  return nullptr;
+  // A path shown for copying selects itself when it takes the focus; the
+  // walk passing over it leaves it unselected.
+  for (GtkWidget* widget : met) {
+    if (GTK_IS_LABEL(widget)) gtk_label_select_region(GTK_LABEL(widget), 0, 0);
+  }
+  return found;
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 // goes forward, and the content page's list works from the keyboard.
 #include <gmock/gmock.h>
 
+#include <cstring>
+
 #include "compiler/wizard/about_dialog.h"
 #include "compiler/wizard/content_page.h"
 #include "compiler/wizard/file_properties_dialog.h"
@@ -201,6 +203,72 @@ TEST_F(ContentKeysTest, SpaceTogglesIncludedAndCtrlArrowsMoveTheRows) {
   EXPECT_EQ(app.project.files[3]->included, 1);
   // The keys never reach the list's own meaning (Space selecting a row).
   EXPECT_THAT(content().SelectedRows(), ElementsAre(2u, 3u));
+}
+
+// The dark variant of the theme for one test, as GTK_THEME=Adwaita:dark or
+// a desktop's dark style gives it.
+class DarkThemeTest : public WizardTest {
+ protected:
+  void SetUp() override {
+    WizardTest::SetUp();
+    if (IsSkipped()) return;
+    g_object_set(gtk_settings_get_default(), "gtk-application-prefer-dark-theme", TRUE, nullptr);
+  }
+  void TearDown() override {
+    if (HaveDisplay()) {
+      g_object_set(gtk_settings_get_default(), "gtk-application-prefer-dark-theme", FALSE,
+                   nullptr);
+    }
+  }
+  // "wizard_dark_<page>.png", with the screen's scale when it is not 1.
+  void Shot(const std::string& page) {
+    GtkWidget* window = GTK_WIDGET(sheet->Window());
+    const int scale = gtk_widget_get_scale_factor(window);
+    std::string name = "wizard_dark_" + page +
+                       (scale != 1 ? "_scale" + std::to_string(scale) : std::string()) + ".png";
+    EXPECT_TRUE(SaveScreenshot(window, name)) << name;
+  }
+};
+
+// Brightness of a colour, 0 to 255.
+int Brightness(uint32_t rgb) {
+  return static_cast<int>((((rgb >> 16) & 0xff) * 3 + ((rgb >> 8) & 0xff) * 6 + (rgb & 0xff)) / 10);
+}
+
+TEST_F(DarkThemeTest, TheSidePictureStandsOnTheThemesColourWithoutLightBands) {
+  std::string folder = MakeFolder("book", {"index.html", "two.html"});
+  Start();
+  Shot("welcome");
+  NewProjectFrom(folder);
+  Shot("content");
+  GtkWidget* window = GTK_WIDGET(sheet->Window());
+  GtkWidget* box = FindWidget(window, [](GtkWidget* widget) {
+    return gtk_widget_get_mapped(widget) &&
+           std::strcmp(gtk_widget_get_name(widget), "side_picture") == 0;
+  });
+  ASSERT_NE(box, nullptr);
+  GtkWidget* image = gtk_bin_get_child(GTK_BIN(box));
+  // Taller than the picture, so that there is a band above it.
+  const int pictureHeight = gdk_pixbuf_get_height(gtk_image_get_pixbuf(GTK_IMAGE(image)));
+  gtk_window_resize(GTK_WINDOW(window), gtk_widget_get_allocated_width(window),
+                    gtk_widget_get_allocated_height(window) + 200);
+  ASSERT_TRUE(
+      PumpUntil([&] { return gtk_widget_get_allocated_height(box) > pictureHeight + 40; }, 5));
+  cairo_surface_t* shown = DrawAfterNextPaint(window);
+  ASSERT_NE(shown, nullptr);
+  int boxX = 0, boxY = 0;
+  ASSERT_TRUE(gtk_widget_translate_coordinates(box, window, 0, 0, &boxX, &boxY));
+  const int boxWidth = gtk_widget_get_allocated_width(box);
+  const int bandHeight = (gtk_widget_get_allocated_height(box) - pictureHeight) / 2;
+  ASSERT_GT(bandHeight, 10);
+  // The band above the picture, and the page right of it (its margin).
+  const uint32_t band = PixelAt(shown, boxX + boxWidth / 2, boxY + bandHeight / 2);
+  const uint32_t page = PixelAt(shown, boxX + boxWidth + 6, boxY + bandHeight / 2);
+  const uint32_t picture = PixelAt(shown, boxX + boxWidth / 2, boxY + bandHeight + 4);
+  cairo_surface_destroy(shown);
+  EXPECT_EQ(band, page);
+  EXPECT_LT(Brightness(band), 100) << std::hex << band;
+  EXPECT_NE(picture, band) << "the picture itself is drawn";
 }
 
 }  // namespace

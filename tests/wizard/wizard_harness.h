@@ -201,9 +201,13 @@ inline cairo_surface_t* DrawAfterNextPaint(GtkWidget* window) {
   PumpUntil([&] { return painted; }, 5);
   g_signal_handler_disconnect(window, handler);
   if (!painted) return nullptr;
+  // At the screen's scale (GDK_SCALE=2), one pixel of the picture per
+  // pixel on the screen.
+  const int scale = gtk_widget_get_scale_factor(window);
   cairo_surface_t* picture =
-      cairo_image_surface_create(CAIRO_FORMAT_ARGB32, gtk_widget_get_allocated_width(window),
-                                 gtk_widget_get_allocated_height(window));
+      cairo_image_surface_create(CAIRO_FORMAT_ARGB32, gtk_widget_get_allocated_width(window) * scale,
+                                 gtk_widget_get_allocated_height(window) * scale);
+  cairo_surface_set_device_scale(picture, scale, scale);
   cairo_t* cr = cairo_create(picture);
   gtk_widget_draw(window, cr);
   // Drawn this way a list leaves its heading row empty: draw the headings
@@ -240,6 +244,18 @@ inline bool SamePicture(cairo_surface_t* a, cairo_surface_t* b) {
          stride == cairo_image_surface_get_stride(b) &&
          std::memcmp(cairo_image_surface_get_data(a), cairo_image_surface_get_data(b),
                      static_cast<size_t>(stride) * height) == 0;
+}
+
+// The colour of the picture at x, y of the window (in the window's own
+// units, whatever the screen's scale).
+inline uint32_t PixelAt(cairo_surface_t* picture, int x, int y) {
+  double scaleX = 1, scaleY = 1;
+  cairo_surface_get_device_scale(picture, &scaleX, &scaleY);
+  const int px = static_cast<int>(x * scaleX);
+  const int py = static_cast<int>(y * scaleY);
+  const unsigned char* row =
+      cairo_image_surface_get_data(picture) + py * cairo_image_surface_get_stride(picture);
+  return reinterpret_cast<const uint32_t*>(row)[px] & 0xffffffu;
 }
 
 // Saves what the window shows under QB_SCREENSHOT_DIR for a person to look
