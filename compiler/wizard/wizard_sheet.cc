@@ -152,8 +152,14 @@ void CWizardSheet::SetActivePage(int index) {
   // Initialisation may have moved the wizard on (it never does today, but
   // a page switch inside it must not be undone here).
   if (&ActivePage() == &page) {
+    GtkWidget* focusBefore = gtk_window_get_focus(window_);
     page.OnSetActive();
-    FocusFirstControl();
+    // A page that put the focus on a control of its own (the project path
+    // once Open Existing Project is chosen) keeps it there.
+    GtkWidget* focus = gtk_window_get_focus(window_);
+    if (focus == focusBefore || focus == nullptr || !gtk_widget_is_ancestor(focus, page.Widget())) {
+      FocusFirstControl();
+    }
   }
   // What the last page changed (a folder scanned, a file chosen) is kept
   // for the next run.

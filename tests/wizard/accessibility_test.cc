@@ -100,16 +100,23 @@ TEST_F(WizardTest, FocusStartsOnEachPagesFirstControl) {
   chooser.answers.push_back(folder);
   // The welcome and completion pages have nothing to fill in: the focus is
   // on the way forward.
-  const char* const first[] = {
-      "GtkButton #button_next", "GtkRadioButton #radio_create", "GtkTreeView #file_list",
-      "GtkCheckButton #check_splash", "GtkCheckButton #check_home",
-      "GtkCheckButton #check_extract", "GtkEntry #entry_title", "GtkRadioButton #radio_normal",
-      "GtkEntry #ebook_path", "GtkButton #button_finish"};
+  const char* const first[] = {"GtkButton #button_next",     "GtkRadioButton #radio_create",
+                               "GtkTreeView #file_list",     "GtkCheckButton #check_splash",
+                               "GtkCheckButton #check_home", "GtkCheckButton #check_extract",
+                               "GtkEntry #entry_title",      "GtkRadioButton #radio_normal",
+                               "GtkEntry #ebook_path",       "GtkButton #button_finish"};
   for (int index = 0; index < sheet->PageCount(); ++index) {
     ASSERT_EQ(sheet->ActiveIndex(), index);
     EXPECT_EQ(Focused(sheet->Window()), first[index]) << Title();
     sheet->PressNext();
   }
+  // A page that puts the focus somewhere itself keeps it there: with Open
+  // Existing Project chosen, the start page's project path.
+  sheet->SetActivePage(kStartPageIndex);
+  gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(sheet->ActivePage().Object("radio_open")), TRUE);
+  sheet->SetActivePage(kWelcomePageIndex);
+  sheet->SetActivePage(kStartPageIndex);
+  EXPECT_EQ(Focused(sheet->Window()), "GtkEntry #project_path");
 }
 
 TEST_F(WizardTest, EnterGoesForwardButNotInTheAboutTextNorOnAFocusedButton) {
@@ -216,8 +223,7 @@ class DarkThemeTest : public WizardTest {
   }
   void TearDown() override {
     if (HaveDisplay()) {
-      g_object_set(gtk_settings_get_default(), "gtk-application-prefer-dark-theme", FALSE,
-                   nullptr);
+      g_object_set(gtk_settings_get_default(), "gtk-application-prefer-dark-theme", FALSE, nullptr);
     }
   }
   // "wizard_dark_<page>.png", with the screen's scale when it is not 1.

@@ -204,9 +204,9 @@ inline cairo_surface_t* DrawAfterNextPaint(GtkWidget* window) {
   // At the screen's scale (GDK_SCALE=2), one pixel of the picture per
   // pixel on the screen.
   const int scale = gtk_widget_get_scale_factor(window);
-  cairo_surface_t* picture =
-      cairo_image_surface_create(CAIRO_FORMAT_ARGB32, gtk_widget_get_allocated_width(window) * scale,
-                                 gtk_widget_get_allocated_height(window) * scale);
+  cairo_surface_t* picture = cairo_image_surface_create(
+      CAIRO_FORMAT_ARGB32, gtk_widget_get_allocated_width(window) * scale,
+      gtk_widget_get_allocated_height(window) * scale);
   cairo_surface_set_device_scale(picture, scale, scale);
   cairo_t* cr = cairo_create(picture);
   gtk_widget_draw(window, cr);
