@@ -260,6 +260,11 @@ TEST_F(DarkThemeTest, TheSidePictureStandsOnTheThemesColourWithoutLightBands) {
                     gtk_widget_get_allocated_height(window) + 200);
   ASSERT_TRUE(
       PumpUntil([&] { return gtk_widget_get_allocated_height(box) > pictureHeight + 40; }, 5));
+  // On a screen too small for the wizard at its scale the page scrolls,
+  // and what lies where is not this test's to say.
+  GtkScrolledWindow* scroller = GTK_SCROLLED_WINDOW(sheet->Button("page_scroller"));
+  ASSERT_EQ(gtk_adjustment_get_value(gtk_scrolled_window_get_hadjustment(scroller)), 0)
+      << "the screen is too small for the wizard at scale " << gtk_widget_get_scale_factor(window);
   cairo_surface_t* shown = DrawAfterNextPaint(window);
   ASSERT_NE(shown, nullptr);
   int boxX = 0, boxY = 0;
