@@ -1,5 +1,7 @@
 #include "compiler/wizard/content_page.h"
 
+#include <gdk/gdkkeysyms.h>
+
 #include <algorithm>
 #include <numeric>
 
@@ -39,6 +41,7 @@ void CContentPage::OnInitDialog() {
   g_signal_connect(selection, "changed", WizardCallback<&SelectionChangedCb>(), this);
   g_signal_connect_after(List(), "button-release-event", WizardCallback<&ButtonReleaseCb>(), this);
   g_signal_connect(List(), "row-activated", WizardCallback<&RowActivatedCb>(), this);
+  g_signal_connect(List(), "key-press-event", WizardCallback<&ListKeyPressCb>(), this);
   g_signal_connect(Object("list_window"), "size-allocate", WizardCallback<&ListAllocatedCb>(),
                    this);
   for (const char* id : {"folder_browse", "button_rescan", "button_properties", "button_up",
@@ -226,6 +229,60 @@ gboolean CContentPage::ButtonReleaseCb(GtkWidget*, GdkEventButton* event, CConte
 void CContentPage::RowActivatedCb(GtkTreeView*, GtkTreePath*, GtkTreeViewColumn*,
                                   CContentPage* self) {
   self->PressProperties();
+}
+
+gboolean CContentPage::ListKeyPressCb(GtkWidget*, GdkEventKey* event, CContentPage* self) {
+  const guint modifiers = event->state & gtk_accelerator_get_default_mod_mask();
+  if (modifiers == 0 && (event->keyval == GDK_KEY_space || event->keyval == GDK_KEY_KP_Space)) {
+    self->ToggleIncluded();
+    return TRUE;
+  }
+  if (modifiers == GDK_CONTROL_MASK) {
+    switch (event->keyval) {
+      case GDK_KEY_Up:
+      case GDK_KEY_KP_Up:
+        self->SelectCursorRowIfNone();
+        self->PressMoveUp();
+        return TRUE;
+      case GDK_KEY_Down:
+      case GDK_KEY_KP_Down:
+        self->SelectCursorRowIfNone();
+        self->PressMoveDown();
+        return TRUE;
+      default:
+        break;
+    }
+  }
+  return FALSE;
+}
+
+void CContentPage::SelectCursorRowIfNone() {
+  GtkTreeSelection* selection = gtk_tree_view_get_selection(List());
+  if (gtk_tree_selection_count_selected_rows(selection) > 0) return;
+  GtkTreePath* path = nullptr;
+  gtk_tree_view_get_cursor(List(), &path, nullptr);
+  if (path == nullptr) return;
+  gtk_tree_selection_select_path(selection, path);
+  gtk_tree_path_free(path);
+}
+
+void CContentPage::ToggleIncluded() {
+  SelectCursorRowIfNone();
+  std::vector<size_t> rows = SelectedRows();
+  PieceList& files = Project().files;
+  if (rows.empty() || rows.back() >= files.size()) return;
+  // Mixed rows are all included first, as a check box with a mixed state
+  // would do.
+  const bool include =
+      std::any_of(rows.begin(), rows.end(), [&](size_t row) { return files[row]->included == 0; });
+  for (size_t row : rows) {
+    files[row]->included = include ? 1 : 0;
+    GtkTreeIter iter;
+    if (gtk_tree_model_iter_nth_child(GTK_TREE_MODEL(store_), &iter, nullptr,
+                                      static_cast<int>(row))) {
+      SetRowCells(&iter, row);
+    }
+  }
 }
 
 void CContentPage::CommandCb(GtkButton* button, CContentPage* self) {

@@ -32,6 +32,10 @@ class CContentPage : public CWizardPage {
   void PressProperties();
   // Puts the pages in the order the links give (the home page stays first).
   void PressOrderByLinks();
+  // Space in the list: includes the selected files into the project, or
+  // leaves them out when all of them are in; the other flags stay. With
+  // nothing selected, the row under the cursor is selected first.
+  void ToggleIncluded();
 
   // Runs the File Properties dialog; true for OK. Tests answer in the
   // author's place.
@@ -51,6 +55,8 @@ class CContentPage : public CWizardPage {
   static gboolean ButtonReleaseCb(GtkWidget* widget, GdkEventButton* event, CContentPage* self);
   static void RowActivatedCb(GtkTreeView* view, GtkTreePath* path, GtkTreeViewColumn* column,
                              CContentPage* self);
+  // Space toggles Included; Ctrl+Up and Ctrl+Down move the selected rows.
+  static gboolean ListKeyPressCb(GtkWidget* widget, GdkEventKey* event, CContentPage* self);
   static void ListAllocatedCb(GtkWidget* widget, GdkRectangle* allocation, CContentPage* self);
   // Sets the columns' widths for the list's width.
   void FitColumns(int listWidth);
@@ -62,6 +68,8 @@ class CContentPage : public CWizardPage {
   void ShowFolder();
   void UpdateButtons();
   void ApplyClickRule();
+  // The keys act on the selection; with none, on the row under the cursor.
+  void SelectCursorRowIfNone();
   // Moves every selected row past an unselected neighbour: up (-1) or
   // down (+1), in the model and in the list at once.
   void MoveSelected(int direction);

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <optional>
 #include <utility>
+#include <vector>
 
 #include "common/gtk/shell_open.h"
 #include "common/platform/glib_ptr.h"
@@ -150,7 +151,16 @@ void CWizardSheet::SetActivePage(int index) {
   page.EnsureInitialized();
   // Initialisation may have moved the wizard on (it never does today, but
   // a page switch inside it must not be undone here).
-  if (&ActivePage() == &page) page.OnSetActive();
+  if (&ActivePage() == &page) {
+    GtkWidget* focusBefore = gtk_window_get_focus(window_);
+    page.OnSetActive();
+    // A page that put the focus on a control of its own (the project path
+    // once Open Existing Project is chosen) keeps it there.
+    GtkWidget* focus = gtk_window_get_focus(window_);
+    if (focus == focusBefore || focus == nullptr || !gtk_widget_is_ancestor(focus, page.Widget())) {
+      FocusFirstControl();
+    }
+  }
   // What the last page changed (a folder scanned, a file chosen) is kept
   // for the next run.
   app_.RememberSettings();
@@ -162,9 +172,66 @@ void CWizardSheet::SetWizardButtons(unsigned buttons) {
   gtk_widget_set_sensitive(Button("button_next"), (buttons & kWizNext) != 0);
   gtk_widget_set_sensitive(Button("button_finish"), (buttons & kWizFinish) != 0);
   // The default button is the way forward that the page allows.
-  GtkWidget* forward =
-      (buttons & kWizFinish) != 0 ? Button("button_finish") : Button("button_next");
-  gtk_widget_grab_default(forward);
+  gtk_widget_grab_default(ForwardButton());
+}
+
+GtkWidget* CWizardSheet::ForwardButton() const {
+  return Button((buttons_ & kWizFinish) != 0 ? "button_finish" : "button_next");
+}
+
+namespace {
+
+// A button that does something of its own when the author presses Enter on
+// it: a push button, or a button that opens a menu. Check boxes, radio
+// buttons and a combo box's button leave Enter to the window.
+bool AnswersEnterItself(GtkWidget* widget) {
+  return GTK_IS_BUTTON(widget) && (!GTK_IS_TOGGLE_BUTTON(widget) || GTK_IS_MENU_BUTTON(widget));
+}
+
+// The first control of page in the order Tab goes that the author fills
+// in or ticks: push buttons (a browse button or Run EBook would answer
+// Enter themselves) and paths shown for copying are passed over. Null when
+// the page has none.
+GtkWidget* FirstInputControl(GtkWidget* page, GtkWindow* window) {
+  gtk_window_set_focus(window, nullptr);
+  // A list may keep the focus among its own parts (its headings) for a
+  // few steps; a control met twice ends the walk.
+  std::vector<GtkWidget*> met;
+  GtkWidget* found = nullptr;
+  while (found == nullptr && gtk_widget_child_focus(page, GTK_DIR_TAB_FORWARD)) {
+    GtkWidget* focus = gtk_window_get_focus(window);
+    if (focus == nullptr || std::find(met.begin(), met.end(), focus) != met.end()) break;
+    if (!AnswersEnterItself(focus) && !GTK_IS_LABEL(focus)) found = focus;
+    met.push_back(focus);
+  }
+  // A path shown for copying selects itself when it takes the focus; the
+  // walk passing over it leaves it unselected.
+  for (GtkWidget* widget : met) {
+    if (GTK_IS_LABEL(widget)) gtk_label_select_region(GTK_LABEL(widget), 0, 0);
+  }
+  return found;
+}
+
+}  // namespace
+
+void CWizardSheet::FocusFirstControl() {
+  // Tab goes by where the controls are, so a page shown for the first time
+  // is laid out before its first control is looked for.
+  gtk_container_check_resize(GTK_CONTAINER(window_));
+  GtkWidget* control = FirstInputControl(ActivePage().Widget(), window_);
+  gtk_widget_grab_focus(control != nullptr ? control : ForwardButton());
+}
+
+bool CWizardSheet::PressEnter() {
+  GtkWidget* focus = gtk_window_get_focus(window_);
+  // The About text takes Enter as a new line, and a focused push button
+  // presses itself.
+  if (GTK_IS_TEXT_VIEW(focus) || AnswersEnterItself(focus)) return false;
+  // Clicked at once: activating the button would wait for a key release
+  // that goes to the focused control instead.
+  GtkWidget* forward = ForwardButton();
+  if (gtk_widget_is_sensitive(forward)) gtk_button_clicked(GTK_BUTTON(forward));
+  return true;
 }
 
 void CWizardSheet::PressNext() {
@@ -241,6 +308,14 @@ gboolean CWizardSheet::KeyPressCb(GtkWidget*, GdkEventKey* event, CWizardSheet* 
     case GDK_KEY_F1:
       self->PressHelp();
       return TRUE;
+    case GDK_KEY_Return:
+    case GDK_KEY_KP_Enter:
+    case GDK_KEY_ISO_Enter:
+      // Enter means the way forward wherever the focus is, as in a dialog
+      // with a default button; with Ctrl, Alt or Shift it is the focused
+      // control's own.
+      if ((event->state & gtk_accelerator_get_default_mod_mask()) != 0) return FALSE;
+      return self->PressEnter() ? TRUE : FALSE;
     default:
       return FALSE;
   }

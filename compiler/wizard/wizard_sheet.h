@@ -84,6 +84,10 @@ class CWizardSheet : public BusyIndicator {
   void PressCancel();
   void PressHelp();
   void ShowAbout();
+  // Enter pressed in the window: presses the way forward (Next, or Finish
+  // on the last page) unless the focused control takes Enter itself. False
+  // when Enter is left to the focused control.
+  bool PressEnter();
 
   CCompilerApp& App() const { return app_; }
   const std::string& MakerAddress() const { return makerAddress_; }
@@ -108,6 +112,11 @@ class CWizardSheet : public BusyIndicator {
   // Opens the window at the size the author left it, or its own, within
   // the screen's work area; maximised when it was left so.
   void FitToScreen();
+  // Next, or Finish when the page offers it: the default button.
+  GtkWidget* ForwardButton() const;
+  // Puts the focus on the active page's first control that is not a push
+  // button, or on the default button when the page has none.
+  void FocusFirstControl();
   void EndWizard();
 
   CCompilerApp& app_;

@@ -89,42 +89,44 @@ class OutputTest : public WizardTest {
   // focus, Ctrl+A selects what it holds, and each character arrives as a
   // key press and release through the window.
   void TypeKeys(const char* id, const std::string& text) {
-    GtkWidget* entry = Page().WidgetNamed(id);
-    gtk_widget_grab_focus(entry);
+    gtk_widget_grab_focus(Page().WidgetNamed(id));
     SendKey(GDK_KEY_a, GDK_CONTROL_MASK);
-    for (char c : text) SendKey(gdk_unicode_to_keyval(static_cast<guint32>(c)), 0);
-    PumpPending();
+    TypeText(text);
   }
-  void SendKey(guint keyval, guint state) {
-    GdkWindow* window = gtk_widget_get_window(GTK_WIDGET(sheet->Window()));
-    GdkDisplay* display = gdk_window_get_display(window);
-    GdkKeymapKey* keys = nullptr;
-    gint count = 0;
-    guint16 code = 0;
-    if (gdk_keymap_get_entries_for_keyval(gdk_keymap_get_for_display(display), keyval, &keys,
-                                          &count) &&
-        count > 0) {
-      code = static_cast<guint16>(keys[0].keycode);
+  // Tab until the focus is on the control id of the page; false when Tab
+  // never gets there.
+  bool TabTo(const char* id) {
+    GtkWidget* control = Page().WidgetNamed(id);
+    for (int step = 0; step < 40; ++step) {
+      if (gtk_window_get_focus(sheet->Window()) == control) return true;
+      SendKey(GDK_KEY_Tab);
     }
-    g_free(keys);
-    for (GdkEventType type : {GDK_KEY_PRESS, GDK_KEY_RELEASE}) {
-      GdkEvent* event = gdk_event_new(type);
-      event->key.window = GDK_WINDOW(g_object_ref(window));
-      event->key.send_event = TRUE;
-      event->key.time = GDK_CURRENT_TIME;
-      event->key.keyval = keyval;
-      event->key.state = state;
-      event->key.hardware_keycode = code;
-      gdk_event_set_device(event, gdk_seat_get_keyboard(gdk_display_get_default_seat(display)));
-      gtk_main_do_event(event);
-      gdk_event_free(event);
-    }
+    return false;
+  }
+  // An Alt key of the page, and what it should have done: a button that a
+  // key activates is pressed once GTK's short press has been shown.
+  void Alt(guint key, const std::function<bool()>& done) {
+    SendKey(key, GDK_MOD1_MASK);
+    EXPECT_TRUE(PumpUntil(done, 5)) << "Alt+" << gdk_keyval_name(key) << " on " << Title();
+  }
+  void AltNext() {
+    const int before = sheet->ActiveIndex();
+    Alt(GDK_KEY_n, [&] { return sheet->ActiveIndex() != before; });
+  }
+  // Whether the control id (or the entry of the combo box id) has the focus.
+  bool Focused(const char* id) {
+    GtkWidget* control = Page().WidgetNamed(id);
+    if (GTK_IS_COMBO_BOX(control)) control = gtk_bin_get_child(GTK_BIN(control));
+    return gtk_window_get_focus(sheet->Window()) == control;
   }
   std::string EntryText(const char* id) { return gtk_entry_get_text(GTK_ENTRY(Page().Object(id))); }
   void Tick(const char* id, bool on) {
     gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(Page().Object(id)), on);
   }
   void Click(const char* id) { gtk_button_clicked(GTK_BUTTON(Page().Object(id))); }
+  bool Check(const char* id) {
+    return gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(Page().Object(id)));
+  }
   std::string Label(const char* id) { return gtk_label_get_text(GTK_LABEL(Page().Object(id))); }
   void Shot(const std::string& name) {
     EXPECT_TRUE(SaveScreenshot(GTK_WIDGET(sheet->Window()), name)) << name;
@@ -291,6 +293,117 @@ TEST_F(OutputTest, TheWholeWizardOnTheSampleBook) {
   static_cast<CComplitePage&>(sheet->ActivePage()).PressNewProject();
   EXPECT_EQ(sheet->ActiveIndex(), kWelcomePageIndex);
   EXPECT_EQ(app.project.title, "Harbour Light");
+}
+
+// The author's hands stay on the keyboard from the welcome page to the
+// built e-book: Enter, Tab, Space, the arrows and the Alt keys of the
+// labels, each sent to the window as a key press.
+TEST_F(OutputTest, TheKeyboardAloneTakesTheSampleBookToABuiltEBook) {
+  std::string icon = WriteIcon();
+  std::filesystem::create_directories(File("out"));
+  Start();
+  chooser.answers.push_back(QB_SAMPLE_BOOK);
+  SendKey(GDK_KEY_Return);  // Welcome: Next has the focus
+  ASSERT_EQ(sheet->ActiveIndex(), kStartPageIndex);
+  SendKey(GDK_KEY_Return);  // Create New Project is chosen; the folder is asked for
+  ASSERT_EQ(sheet->ActiveIndex(), kContentPageIndex);
+
+  // Step 2: the second file goes one down and is left out of the book.
+  const std::string second = app.project.files[1]->name;
+  SendKey(GDK_KEY_Down);
+  SendKey(GDK_KEY_Down);
+  auto& content = static_cast<CContentPage&>(sheet->Page(kContentPageIndex));
+  ASSERT_EQ(content.SelectedRows(), std::vector<size_t>{1});
+  SendKey(GDK_KEY_Down, GDK_CONTROL_MASK);
+  ASSERT_EQ(app.project.files[2]->name, second);
+  SendKey(GDK_KEY_space);
+  EXPECT_EQ(app.project.files[2]->included, 0);
+  SendKey(GDK_KEY_Return);
+
+  // Step 3: a custom icon, through its browse button.
+  ASSERT_EQ(sheet->ActiveIndex(), kInterfacePageIndex);
+  Alt(GDK_KEY_i, [&] { return Check("check_icon"); });
+  ASSERT_TRUE(TabTo("icon_browse"));
+  chooser.answers.push_back(icon);
+  SendKey(GDK_KEY_Return);  // on a focused button, Enter presses it
+  EXPECT_EQ(app.project.iconPath, icon);
+  AltNext();
+
+  // Step 4: Alt+N is Next here too; the sizes typed into their boxes.
+  ASSERT_EQ(sheet->ActiveIndex(), kToolBarPageIndex);
+  Alt(GDK_KEY_p, [&] { return Check("check_print"); });
+  Alt(GDK_KEY_s, [&] { return !Check("check_stop"); });
+  // Start Maximized off, which enables the sizes.
+  Alt(GDK_KEY_z, [&] { return !Check("check_maximized"); });
+  Alt(GDK_KEY_d, [&] { return Focused("combo_width"); });
+  SendKey(GDK_KEY_a, GDK_CONTROL_MASK);
+  TypeText("800");
+  Alt(GDK_KEY_g, [&] { return Focused("combo_height"); });
+  SendKey(GDK_KEY_a, GDK_CONTROL_MASK);
+  TypeText("600");
+  AltNext();
+
+  // Step 5: Extract From Memory has the focus; Space clears it.
+  ASSERT_EQ(sheet->ActiveIndex(), kSecurityPageIndex);
+  SendKey(GDK_KEY_space);
+  SendKey(GDK_KEY_Return);
+
+  // Step 6: the title has the focus; the About text takes Enter as a new
+  // line, so Alt+N leaves it.
+  ASSERT_EQ(sheet->ActiveIndex(), kDescriptionPageIndex);
+  SendKey(GDK_KEY_a, GDK_CONTROL_MASK);
+  TypeText("Harbour Light");
+  Alt(GDK_KEY_a, [&] { return Focused("entry_author"); });
+  SendKey(GDK_KEY_a, GDK_CONTROL_MASK);
+  TypeText("A. Keeper");
+  Alt(GDK_KEY_o, [&] { return Focused("text_about"); });
+  TypeText("Tides and lamps.");
+  SendKey(GDK_KEY_Return);
+  TypeText("Second line.");
+  ASSERT_EQ(sheet->ActiveIndex(), kDescriptionPageIndex);
+  AltNext();
+
+  // Step 7: best compression.
+  ASSERT_EQ(sheet->ActiveIndex(), kPreparePageIndex);
+  Alt(GDK_KEY_e, [&] { return Check("radio_best"); });
+  SendKey(GDK_KEY_Return);
+
+  // Step 8: the names typed, the project saved, and Enter builds.
+  ASSERT_EQ(sheet->ActiveIndex(), kCreatePageIndex);
+  std::string book = File("out/Harbour Light");
+  std::string project = File("out/harbour.ebp");
+  SendKey(GDK_KEY_a, GDK_CONTROL_MASK);  // the e-book's name has the focus
+  TypeText(book);
+  Alt(GDK_KEY_p, [&] { return Focused("project_path"); });
+  SendKey(GDK_KEY_a, GDK_CONTROL_MASK);
+  TypeText(project);
+  Alt(GDK_KEY_s, [&] { return Check("check_save"); });
+  SendKey(GDK_KEY_Return);
+
+  ASSERT_EQ(sheet->ActiveIndex(), kCompletePageIndex) << testing::PrintToString(Messages());
+  EXPECT_EQ(Messages(), std::vector<std::string>{});
+  EXPECT_EQ(chooser.requests.size(), 2u);  // the folder and the icon
+  EXPECT_EQ(started, std::vector<std::string>{book});
+  BookContents built = ReadBook(book);
+  ASSERT_TRUE(built.opened);
+  EXPECT_EQ(built.Text(kInfoTitle), "Harbour Light");
+  EXPECT_EQ(built.Text(kInfoAuthor), "A. Keeper");
+  EXPECT_EQ(built.Text(kInfoAboutText), "Tides and lamps.\nSecond line.");
+  EXPECT_EQ(built.settings.btnPrint, 1u);
+  EXPECT_EQ(built.settings.btnStop, 0u);
+  EXPECT_EQ(built.settings.startMaximized, 0u);
+  EXPECT_EQ(built.settings.windowWidth, 800u);
+  EXPECT_EQ(built.settings.windowHeight, 600u);
+  EXPECT_EQ(built.settings.extractFromMemory, 0u);
+  EXPECT_EQ(WindowIconRgba(book), ExpectedRgba(PatternIcon(32, 8, 256, 2)));
+  EXPECT_TRUE(std::filesystem::exists(project));
+  EXPECT_EQ(app.project.compression, 3);
+  EXPECT_EQ(app.project.files[2]->name, second);
+  EXPECT_EQ(app.project.files[2]->included, 0);
+
+  // Enter on the last page is Finish.
+  SendKey(GDK_KEY_Return);
+  EXPECT_TRUE(sheet->Ended());
 }
 
 TEST(WindowSizeTest, TextsTable) {

@@ -110,6 +110,40 @@ class WizardTest : public ::testing::Test {
 
   std::string File(const std::string& name) const { return dir_.File(name); }
 
+  // A key pressed and released in the wizard's window as the keyboard
+  // sends it: through the window to the focused control, after the
+  // window's own keys and mnemonics.
+  void SendKey(guint keyval, guint state = 0) {
+    GdkWindow* window = gtk_widget_get_window(GTK_WIDGET(sheet->Window()));
+    GdkDisplay* display = gdk_window_get_display(window);
+    GdkKeymapKey* keys = nullptr;
+    gint count = 0;
+    guint16 code = 0;
+    if (gdk_keymap_get_entries_for_keyval(gdk_keymap_get_for_display(display), keyval, &keys,
+                                          &count) &&
+        count > 0) {
+      code = static_cast<guint16>(keys[0].keycode);
+    }
+    g_free(keys);
+    for (GdkEventType type : {GDK_KEY_PRESS, GDK_KEY_RELEASE}) {
+      GdkEvent* event = gdk_event_new(type);
+      event->key.window = GDK_WINDOW(g_object_ref(window));
+      event->key.send_event = TRUE;
+      event->key.time = GDK_CURRENT_TIME;
+      event->key.keyval = keyval;
+      event->key.state = state;
+      event->key.hardware_keycode = code;
+      gdk_event_set_device(event, gdk_seat_get_keyboard(gdk_display_get_default_seat(display)));
+      gtk_main_do_event(event);
+      gdk_event_free(event);
+    }
+  }
+  // Each character of text as a key of its own, to the focused control.
+  void TypeText(const std::string& text) {
+    for (char c : text) SendKey(gdk_unicode_to_keyval(static_cast<guint32>(c)));
+    PumpPending();
+  }
+
   TempDir dir_;
 
  private:
@@ -167,9 +201,13 @@ inline cairo_surface_t* DrawAfterNextPaint(GtkWidget* window) {
   PumpUntil([&] { return painted; }, 5);
   g_signal_handler_disconnect(window, handler);
   if (!painted) return nullptr;
-  cairo_surface_t* picture =
-      cairo_image_surface_create(CAIRO_FORMAT_ARGB32, gtk_widget_get_allocated_width(window),
-                                 gtk_widget_get_allocated_height(window));
+  // At the screen's scale (GDK_SCALE=2), one pixel of the picture per
+  // pixel on the screen.
+  const int scale = gtk_widget_get_scale_factor(window);
+  cairo_surface_t* picture = cairo_image_surface_create(
+      CAIRO_FORMAT_ARGB32, gtk_widget_get_allocated_width(window) * scale,
+      gtk_widget_get_allocated_height(window) * scale);
+  cairo_surface_set_device_scale(picture, scale, scale);
   cairo_t* cr = cairo_create(picture);
   gtk_widget_draw(window, cr);
   // Drawn this way a list leaves its heading row empty: draw the headings
@@ -206,6 +244,18 @@ inline bool SamePicture(cairo_surface_t* a, cairo_surface_t* b) {
          stride == cairo_image_surface_get_stride(b) &&
          std::memcmp(cairo_image_surface_get_data(a), cairo_image_surface_get_data(b),
                      static_cast<size_t>(stride) * height) == 0;
+}
+
+// The colour of the picture at x, y of the window (in the window's own
+// units, whatever the screen's scale).
+inline uint32_t PixelAt(cairo_surface_t* picture, int x, int y) {
+  double scaleX = 1, scaleY = 1;
+  cairo_surface_get_device_scale(picture, &scaleX, &scaleY);
+  const int px = static_cast<int>(x * scaleX);
+  const int py = static_cast<int>(y * scaleY);
+  const unsigned char* row =
+      cairo_image_surface_get_data(picture) + py * cairo_image_surface_get_stride(picture);
+  return reinterpret_cast<const uint32_t*>(row)[px] & 0xffffffu;
 }
 
 // Saves what the window shows under QB_SCREENSHOT_DIR for a person to look
