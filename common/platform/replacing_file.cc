@@ -10,6 +10,8 @@
 
 #include <atomic>
 #include <cerrno>
+#include <chrono>
+#include <future>
 #include <memory>
 #include <vector>
 
@@ -209,12 +211,32 @@ int ReplacingFile::CanReplace(const std::string& target) {
   }
 }
 
-void ReplacingFile::Replace(mode_t mode) {
+void ReplacingFile::Replace(mode_t mode, const std::function<void()>& whileFlushing) {
   if (::chmod(temp_path_.c_str(), mode) != 0) throw FileException(given_target_, errno);
   int fd = ::open(temp_path_.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) throw FileException(given_target_, errno);
-  int synced = ::fsync(fd);
-  int sync_error = errno;
+  int synced = 0;
+  int sync_error = 0;
+  if (!whileFlushing) {
+    synced = ::fsync(fd);
+    sync_error = errno;
+  } else {
+    std::future<void> flushed;
+    try {
+      flushed = std::async(std::launch::async, [fd, &synced, &sync_error] {
+        synced = ::fsync(fd);
+        sync_error = errno;
+      });
+      while (flushed.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready) {
+        whileFlushing();
+      }
+    } catch (...) {
+      if (flushed.valid()) flushed.wait();
+      ::close(fd);
+      throw;
+    }
+    flushed.get();
+  }
   ::close(fd);
   if (synced != 0 && sync_error != EINVAL) throw FileException(given_target_, sync_error);
   if (::rename(temp_path_.c_str(), target_.c_str()) != 0) throw FileException(target_, errno);

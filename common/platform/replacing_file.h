@@ -12,6 +12,7 @@
 #include <signal.h>
 #include <sys/types.h>
 
+#include <functional>
 #include <string>
 
 namespace qb {
@@ -55,8 +56,10 @@ class ReplacingFile {
   }
 
   // Gives the temporary file mode, flushes it to the disk and renames it
-  // over the target. Throws FileException.
-  void Replace(mode_t mode);
+  // over the target. Throws FileException. Flushing a large file can take
+  // seconds: whileFlushing (when given) runs every 10 ms on the calling
+  // thread meanwhile, so a window can go on answering.
+  void Replace(mode_t mode, const std::function<void()>& whileFlushing = {});
 
  private:
   void Create();

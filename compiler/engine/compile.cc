@@ -469,7 +469,7 @@ bool CompileBook(EBookProject& project, const CompileInputs& inputs, BuildProgre
     info.WriteTo(&payload);
     payload.Finish();
     book.Close();
-    pending->Replace(ModeForNewFile(0777));
+    pending->Replace(ModeForNewFile(0777), [&progress] { progress.Waiting(); });
   } catch (const FileException& e) {
     // The book's own file (its temporary name, or the target it replaces)
     // failed to take the bytes; any other file failed to give them.
