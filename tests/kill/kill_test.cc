@@ -7,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 #include <random>
+#include <system_error>
 #include <string>
 #include <vector>
 
@@ -83,8 +84,15 @@ TEST_P(BuildKillTest, TheOldBookStaysByteForByte) {
   test::ChildProcess build({QB_BUILD_TOOL, "-q", "-c", "normal", "-o", book, source_->File("src")},
                            Env());
   ASSERT_TRUE(build.Started());
-  ASSERT_TRUE(test::WaitFor([&] { return !Leftovers().empty() || build.Ended(); }, 60));
-  g_usleep(300 * 1000);  // well into the packing
+  // Well into the packing: the book being written holds 20 MB of the 300.
+  auto intoThePacking = [&] {
+    for (const std::string& name : Leftovers()) {
+      std::error_code error;
+      if (fs::file_size(dir_.File(name), error) > (20u << 20) && !error) return true;
+    }
+    return build.Ended();
+  };
+  ASSERT_TRUE(test::WaitFor(intoThePacking, 60));
   build.Send(GetParam().signal);
   ASSERT_TRUE(build.Wait(60));
   ASSERT_TRUE(WIFSIGNALED(build.Status())) << "the build ended before the signal came";
