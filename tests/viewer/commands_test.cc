@@ -43,7 +43,7 @@ TEST(CommandTrimTest, FlagsTakeOutTheirCommands) {
   for (const Command& command : Commands()) {
     if (toolbar.count(command.id) == 0) alwaysThere.insert(command.id);
   }
-  EXPECT_EQ(alwaysThere, (std::set<CommandId>{kIdLast, kIdMakerHomePage, kIdLogo}));
+  EXPECT_EQ(alwaysThere, (std::set<CommandId>{kIdLast, kIdMakerHomePage, kIdLogo, kIdReload}));
 
   std::set<CommandId> oneByOne;
   for (auto flag : flags) {
@@ -69,6 +69,19 @@ TEST(CommandTest, EveryCommandHasItsOwnName) {
   EXPECT_EQ(ZoomLevelOf(kIdLargest), 4);
   EXPECT_EQ(ZoomLevelOf(kIdSmallest), 0);
   EXPECT_EQ(ZoomLevelOf(kIdHome), -1);
+}
+
+// Tooltips name the key that does the same, as a browser's do.
+TEST(CommandTest, TooltipsNameTheirKeys) {
+  const std::pair<CommandId, const char*> tips[] = {
+      {kIdBack, "Back (Alt+Left)"},          {kIdForward, "Forward (Alt+Right)"},
+      {kIdHome, "Home (Alt+Home)"},          {kIdIncrease, "Increase (Ctrl+Plus)"},
+      {kIdDecrease, "Decrease (Ctrl+Minus)"}, {kIdPrint, "Print (Ctrl+P)"},
+      {kIdSearch, "Search (Ctrl+S)"},        {kIdFullScreen, "Full Screen (F11)"},
+      {kIdCopy, "Copy (Ctrl+C)"},            {kIdPrev, "Prev"},
+      {kIdNext, "Next"},                     {kIdExit, "Exit"},
+  };
+  for (const auto& [id, tip] : tips) EXPECT_EQ(TipWithKey(*FindCommand(id)), tip);
 }
 
 TEST(ZoomTest, CommandStateFollowsTheLevelAndWordDocuments) {
