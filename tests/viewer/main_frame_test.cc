@@ -370,6 +370,90 @@ TEST_F(FrameTest, StartingFullScreenAndF11RestoreThePlacedWindow) {
   EXPECT_TRUE(is(placed));
 }
 
+// Full screen as a browser does it: the menu, the bars and the banner go
+// and a hint says how to leave, for a few seconds; leaving brings them back.
+TEST_F(FrameTest, FullScreenTakesAwayMenuBarsAndBannerAndSaysHowToLeave) {
+  book_.AddHelp("ad1.html", HtmlPage("Banner", "<p>Spring sale</p>"));
+  book_.Add("index.html", HtmlPage("Home", "<p>home</p>"));
+  auto viewer = Open(book_.Build());
+  ASSERT_TRUE(viewer->WaitForLoads(1)) << viewer->lastFailure;
+  CMainFrame& frame = viewer->Frame();
+  GtkWidget* menu = GTK_WIDGET(frame.MenuBar());
+  GtkWidget* toolbar = GTK_WIDGET(frame.Toolbar());
+  ASSERT_TRUE(test::PumpUntil([&] { return gtk_widget_get_mapped(frame.BannerPane()); }));
+  auto shown = [&] {
+    return std::vector<bool>{gtk_widget_is_visible(menu) != FALSE,
+                             gtk_widget_is_visible(toolbar) != FALSE,
+                             gtk_widget_is_visible(frame.BannerPane()) != FALSE,
+                             frame.HintShown()};
+  };
+  EXPECT_EQ(shown(), (std::vector<bool>{true, true, true, false}));
+
+  PressKey(*viewer, GDK_KEY_F11, static_cast<GdkModifierType>(0));
+  ASSERT_TRUE(frame.IsFullScreen());
+  EXPECT_EQ(shown(), (std::vector<bool>{false, false, false, true}));
+  EXPECT_STREQ(gtk_label_get_text(GTK_LABEL(frame.FullScreenHint())),
+               "Press F11 or Escape to leave full screen");
+  // The page has the whole window.
+  EXPECT_TRUE(test::PumpUntil([&] {
+    return gtk_widget_get_allocated_height(GTK_WIDGET(viewer->View())) ==
+           gtk_widget_get_allocated_height(GTK_WIDGET(frame.Window()));
+  }));
+  // The hint goes by itself; the bars stay away.
+  EXPECT_TRUE(test::PumpUntil([&] { return !frame.HintShown(); }, 10));
+  EXPECT_EQ(shown(), (std::vector<bool>{false, false, false, false}));
+
+  PressKey(*viewer, GDK_KEY_F11, static_cast<GdkModifierType>(0));
+  ASSERT_FALSE(frame.IsFullScreen());
+  EXPECT_EQ(shown(), (std::vector<bool>{true, true, true, false}));
+}
+
+// Closed and opened again, the book is as the reader left it: the page, the
+// place on it, the text size and the window's size.
+TEST_F(FrameTest, ReopenedBookHasTheTextSizeWindowAndPlaceTheReaderLeft) {
+  book_.Set("startOnLastPage", 1);
+  const std::string tall = "<div style=\"height: 4000px\">top</div><p>end</p>";
+  book_.Add("index.html", HtmlPage("Home", tall));
+  book_.Add("long.html", HtmlPage("Long", tall));
+  std::string path = book_.Build();
+  auto sizeIs = [](GtkWindow* window, int width, int height) {
+    return test::PumpUntil(
+        [&] {
+          int w = 0;
+          int h = 0;
+          gtk_window_get_size(window, &w, &h);
+          return w == width && h == height;
+        },
+        5);
+  };
+  {
+    auto viewer = Open(path);
+    ASSERT_TRUE(viewer->WaitForLoads(1)) << viewer->lastFailure;
+    GtkWindow* window = viewer->Frame().Window();
+    EXPECT_TRUE(sizeIs(window, 900, 700));  // the author's, the first time
+    ASSERT_TRUE(viewer->RunAndWait(kIdNext));
+    viewer->Frame().Execute(kIdLarge);
+    gtk_window_resize(window, 700, 560);
+    ASSERT_TRUE(sizeIs(window, 700, 560));
+    viewer->Evaluate("scrollTo(0, 1500); 'ok'");
+    ASSERT_TRUE(test::PumpUntil([&] { return viewer->Frame().ReaderState().placeOnPage == 1500; }));
+    EXPECT_EQ(viewer->Exit(), 0);
+  }
+  auto viewer = Open(path);
+  ASSERT_TRUE(viewer->WaitForLoads(1)) << viewer->lastFailure;
+  EXPECT_EQ(viewer->Uri(), "e-book:///long.html");
+  EXPECT_EQ(viewer->Frame().PageView().ZoomLevel(), 3);
+  EXPECT_DOUBLE_EQ(webkit_web_view_get_zoom_level(viewer->View()), ZoomFactor(3));
+  GtkWidget* sizes = Submenu(Submenu(GTK_WIDGET(viewer->Frame().MenuBar()), "_View"), "F_ont Size");
+  EXPECT_TRUE(gtk_check_menu_item_get_active(GTK_CHECK_MENU_ITEM(MenuItem(sizes, "_Large"))));
+  EXPECT_TRUE(sizeIs(viewer->Frame().Window(), 700, 560));
+  EXPECT_TRUE(test::PumpUntil([&] { return viewer->Evaluate("String(scrollY)") == "1500"; }, 5))
+      << viewer->Evaluate("String(scrollY)");
+  // Another page of the book starts at its top.
+  ASSERT_TRUE(viewer->RunAndWait(kIdHome));
+  EXPECT_EQ(viewer->Evaluate("String(scrollY)"), "0");
+}
+
 TEST_F(FrameTest, TextSizesMarkTheirLevelAndStopAtTheEnds) {
   book_.Add("index.html", HtmlPage("Home", "<p><span id=\"t\">Lamp room</span></p>"));
   book_.Add("next.html", HtmlPage("Next", "<p>more</p>"));
