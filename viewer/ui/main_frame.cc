@@ -168,6 +168,8 @@ CMainFrame::CMainFrame(WebKitWebContext* context, CEBookApp& app, HighlightReque
   banner = std::make_unique<CHtmlViewBanner>(context, app.settings, this->options.bannerService,
                                              this->options.bannerReachable);
   GtkPaned* splitter = GTK_PANED(BuilderObject(builder, "splitter"));
+  // Its handle takes the focus (F8) to size the banner.
+  atk_object_set_name(gtk_widget_get_accessible(GTK_WIDGET(splitter)), "Banner size");
   // The banner shows itself once its page has something to show; its pane
   // follows it, except in full screen.
   bannerPane = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
