@@ -309,6 +309,61 @@ TEST_F(FrameTest, MenuAndToolbarAreTrimmedToTheAuthorsChoice) {
   }
 }
 
+// Menu items show their keys, tooltips name them, and the history buttons
+// carry a browser's arrows while the page-order buttons carry pages of
+// their own, so that the two pairs cannot be taken for each other.
+TEST_F(FrameTest, MenusAndTooltipsNameTheKeysAndThePairsOfButtonsDiffer) {
+  book_.Add("index.html", HtmlPage("Home", "<p>home</p>"));
+  auto viewer = Open(book_.Build());
+  ASSERT_TRUE(viewer->WaitForLoads(1)) << viewer->lastFailure;
+  GtkWidget* bar = GTK_WIDGET(viewer->Frame().MenuBar());
+  auto shownKey = [&](const char* popup, const char* label, const char* submenu = nullptr) {
+    GtkWidget* menu = Submenu(bar, popup);
+    if (submenu != nullptr) menu = Submenu(menu, submenu);
+    GtkWidget* item = MenuItem(menu, label);
+    if (item == nullptr) return std::string("no item");
+    guint key = 0;
+    GdkModifierType modifiers;
+    gtk_accel_label_get_accel(GTK_ACCEL_LABEL(gtk_bin_get_child(GTK_BIN(item))), &key, &modifiers);
+    GCharPtr name(gtk_accelerator_name(key, modifiers));
+    return std::string(name.get());
+  };
+  EXPECT_EQ(shownKey("_File", "_Home"), "<Alt>Home");
+  EXPECT_EQ(shownKey("_File", "_Back"), "<Alt>Left");
+  EXPECT_EQ(shownKey("_File", "_Forward"), "<Alt>Right");
+  EXPECT_EQ(shownKey("_Edit", "_Copy"), "<Primary>c");
+  EXPECT_EQ(shownKey("_Edit", "_Print..."), "<Primary>p");
+  EXPECT_EQ(shownKey("_View", "_Search..."), "<Primary>s");
+  EXPECT_EQ(shownKey("_View", "_Full Screen"), "F11");
+  EXPECT_EQ(shownKey("_View", "_Medium", "F_ont Size"), "<Primary>0");
+
+  struct Button {
+    const char* label;
+    const char* tip;
+    const char* icon;
+  } buttons[] = {
+      {"Back", "Back (Alt+Left)", "go-previous-symbolic"},
+      {"Forward", "Forward (Alt+Right)", "go-next-symbolic"},
+      {"Prev", "Prev", "qb-page-previous-symbolic"},
+      {"Next", "Next", "qb-page-next-symbolic"},
+      {"Home", "Home (Alt+Home)", "go-home-symbolic"},
+      {"Increase", "Increase (Ctrl+Plus)", "zoom-in-symbolic"},
+      {"Print", "Print (Ctrl+P)", "document-print-symbolic"},
+  };
+  for (const Button& b : buttons) {
+    GtkWidget* item = ToolItem(viewer->Frame().Toolbar(), b.label);
+    ASSERT_NE(item, nullptr) << b.label;
+    // A tool item's tooltip is its button's.
+    GCharPtr tip(gtk_widget_get_tooltip_text(gtk_bin_get_child(GTK_BIN(item))));
+    EXPECT_STREQ(tip.get(), b.tip);
+    EXPECT_STREQ(gtk_tool_button_get_icon_name(GTK_TOOL_BUTTON(item)), b.icon);
+  }
+  // The book's own page pictures are found like the theme's.
+  for (const char* icon : {"qb-page-previous-symbolic", "qb-page-next-symbolic"}) {
+    EXPECT_TRUE(gtk_icon_theme_has_icon(gtk_icon_theme_get_default(), icon)) << icon;
+  }
+}
+
 TEST_F(FrameTest, WithoutMenuAndToolbarTheKeysStillWork) {
   book_.Set("removeMenu", 1);
   book_.Set("removeToolbar", 1);

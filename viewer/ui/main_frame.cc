@@ -192,6 +192,7 @@ CMainFrame::CMainFrame(WebKitWebContext* context, CEBookApp& app, HighlightReque
   gtk_container_add(GTK_CONTAINER(hint), hintLabel);
   gtk_widget_set_halign(GTK_WIDGET(hint), GTK_ALIGN_CENTER);
   gtk_widget_set_valign(GTK_WIDGET(hint), GTK_ALIGN_START);
+  gtk_widget_set_margin_top(GTK_WIDGET(hint), 24);
   gtk_widget_set_no_show_all(GTK_WIDGET(hint), TRUE);
   gtk_overlay_add_overlay(GTK_OVERLAY(pageOverlay), GTK_WIDGET(hint));
   // Clicks go through to the page.
@@ -423,9 +424,8 @@ void CMainFrame::NameToolButtons() {
     const Command& command = *FindCommand(id);
     GtkWidget* item = nullptr;
     for (GtkWidget* child : ChildWidgets(GTK_WIDGET(toolbar))) {
-      const char* name = GTK_IS_ACTIONABLE(child) ? gtk_actionable_get_action_name(GTK_ACTIONABLE(child))
-                                                 : nullptr;
-      if (name != nullptr && std::string(name) == std::string("win.") + command.name) item = child;
+      const char* id = gtk_buildable_get_name(GTK_BUILDABLE(child));
+      if (id != nullptr && ToolId(command) == id) item = child;
     }
     if (item == nullptr) continue;  // taken out by the book
     gtk_tool_item_set_tooltip_text(GTK_TOOL_ITEM(item), TipWithKey(command).c_str());
