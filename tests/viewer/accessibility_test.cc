@@ -86,9 +86,10 @@ TEST_F(AccessibilityTest, EveryControlOfTheBooksWindowsHasANameAndItsOwnKey) {
   }
   ASSERT_GE(menus.size(), 5u);
   for (GtkWidget* menu : menus) {
-    SCOPED_TRACE(gtk_menu_item_get_label(GTK_MENU_ITEM(gtk_menu_get_attach_widget(GTK_MENU(menu)))));
-    gtk_menu_popup_at_widget(GTK_MENU(menu), window, GDK_GRAVITY_NORTH_WEST,
-                             GDK_GRAVITY_NORTH_WEST, nullptr);
+    SCOPED_TRACE(
+        gtk_menu_item_get_label(GTK_MENU_ITEM(gtk_menu_get_attach_widget(GTK_MENU(menu)))));
+    gtk_menu_popup_at_widget(GTK_MENU(menu), window, GDK_GRAVITY_NORTH_WEST, GDK_GRAVITY_NORTH_WEST,
+                             nullptr);
     ASSERT_TRUE(Shown(menu));
     EXPECT_EQ(UnnamedControls(menu), Lines());
     EXPECT_EQ(MnemonicClashes(menu), Lines());

@@ -79,12 +79,18 @@ TEST(CommandTest, EveryCommandHasItsOwnName) {
 // Tooltips name the key that does the same, as a browser's do.
 TEST(CommandTest, TooltipsNameTheirKeys) {
   const std::pair<CommandId, const char*> tips[] = {
-      {kIdBack, "Back (Alt+Left)"},          {kIdForward, "Forward (Alt+Right)"},
-      {kIdHome, "Home (Alt+Home)"},          {kIdIncrease, "Increase (Ctrl+Plus)"},
-      {kIdDecrease, "Decrease (Ctrl+Minus)"}, {kIdPrint, "Print (Ctrl+P)"},
-      {kIdSearch, "Search (Ctrl+S)"},        {kIdFullScreen, "Full Screen (F11)"},
-      {kIdCopy, "Copy (Ctrl+C)"},            {kIdPrev, "Prev"},
-      {kIdNext, "Next"},                     {kIdExit, "Exit"},
+      {kIdBack, "Back (Alt+Left)"},
+      {kIdForward, "Forward (Alt+Right)"},
+      {kIdHome, "Home (Alt+Home)"},
+      {kIdIncrease, "Increase (Ctrl+Plus)"},
+      {kIdDecrease, "Decrease (Ctrl+Minus)"},
+      {kIdPrint, "Print (Ctrl+P)"},
+      {kIdSearch, "Search (Ctrl+S)"},
+      {kIdFullScreen, "Full Screen (F11)"},
+      {kIdCopy, "Copy (Ctrl+C)"},
+      {kIdPrev, "Prev"},
+      {kIdNext, "Next"},
+      {kIdExit, "Exit"},
   };
   for (const auto& [id, tip] : tips) EXPECT_EQ(TipWithKey(*FindCommand(id)), tip);
 }
@@ -151,8 +157,8 @@ std::map<std::string, std::set<std::string>> MenuLabels() {
 // "Menu, Item" they name is in that menu, and no button the toolbar lacks
 // is named (the FAQ once promised a "Last" button).
 TEST(HelpPagesTest, FaqAndTroubleshootingNameTheBooksRealCommandsAndKeys) {
-  std::set<std::string> keys = {"Backspace", "Ctrl+R", "Ctrl+F", "F3", "Shift+F3",
-                                "Enter",     "Shift+Enter", "Escape"};
+  std::set<std::string> keys = {"Backspace", "Ctrl+R", "Ctrl+F",      "F3",
+                                "Shift+F3",  "Enter",  "Shift+Enter", "Escape"};
   for (const Command& command : Commands()) {
     if (command.key[0] != '\0') keys.insert(command.key);
   }
@@ -167,7 +173,8 @@ TEST(HelpPagesTest, FaqAndTroubleshootingNameTheBooksRealCommandsAndKeys) {
     ASSERT_FALSE(text.empty());
     std::regex combo(R"re(<kbd>([A-Za-z0-9]+)</kbd>((\+<kbd>[A-Za-z0-9]+</kbd>)*))re");
     for (std::sregex_iterator at(text.begin(), text.end(), combo), end; at != end; ++at) {
-      std::string key = (*at)[1].str() + std::regex_replace((*at)[2].str(), std::regex("</?kbd>"), "");
+      std::string key =
+          (*at)[1].str() + std::regex_replace((*at)[2].str(), std::regex("</?kbd>"), "");
       EXPECT_EQ(keys.count(key), 1u) << key;
       if (std::string(page) == "faq.html") namedInFaq.insert(key);
     }

@@ -439,8 +439,7 @@ TEST_F(FrameTest, FullScreenTakesAwayMenuBarsAndBannerAndSaysHowToLeave) {
   auto shown = [&] {
     return std::vector<bool>{gtk_widget_is_visible(menu) != FALSE,
                              gtk_widget_is_visible(toolbar) != FALSE,
-                             gtk_widget_is_visible(frame.BannerPane()) != FALSE,
-                             frame.HintShown()};
+                             gtk_widget_is_visible(frame.BannerPane()) != FALSE, frame.HintShown()};
   };
   EXPECT_EQ(shown(), (std::vector<bool>{true, true, true, false}));
 

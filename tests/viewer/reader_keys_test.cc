@@ -112,7 +112,8 @@ TEST_F(ReaderKeysTest, EachKeyDoesWhatItsCommandDoesAndNothingWhenTheBookLeavesI
   };
   Step inField = [&](RunningViewer& v) {
     onTwo(v);
-    v.Evaluate("var f = document.getElementById('field'); f.focus(); f.setSelectionRange(3, 3); 'ok'");
+    v.Evaluate(
+        "var f = document.getElementById('field'); f.focus(); f.setSelectionRange(3, 3); 'ok'");
   };
   auto zoomAt = [](int level) {
     return Step([level](RunningViewer& v) { v.Frame().PageView().SetZoomLevel(level); });
@@ -162,7 +163,12 @@ TEST_F(ReaderKeysTest, EachKeyDoesWhatItsCommandDoesAndNothingWhenTheBookLeavesI
       {"Alt+Left: Back", XK_Left, {kAlt}, onTwo, uri, one, ""},
       {"Alt+Right: Forward", XK_Right, {kAlt}, backOnOne, uri, two, ""},
       {"Backspace: Back", XK_BackSpace, {}, onTwo, uri, one, ""},
-      {"Backspace in a text field deletes", XK_BackSpace, {}, inField, field, two + " ab",
+      {"Backspace in a text field deletes",
+       XK_BackSpace,
+       {},
+       inField,
+       field,
+       two + " ab",
        two + " ab"},
       {"Alt+Home: Home", XK_Home, {kAlt}, onTwo, uri, one, ""},
       {"Ctrl+plus: Increase", XK_plus, {kCtrl, kShift}, zoomAt(2), zoom, "3", ""},

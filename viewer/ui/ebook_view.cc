@@ -92,8 +92,8 @@ void CEBookView::WatchPlace() {
   webkit_user_content_manager_register_script_message_handler_in_world(manager, kPlaceHandler,
                                                                        kScriptWorld);
   WebKitUserScript* script = webkit_user_script_new_for_world(
-      kPlaceScript, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START,
-      kScriptWorld, nullptr, nullptr);
+      kPlaceScript, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, kScriptWorld, nullptr, nullptr);
   webkit_user_content_manager_add_script(manager, script);
   webkit_user_script_unref(script);
 }

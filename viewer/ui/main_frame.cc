@@ -62,21 +62,16 @@ constexpr KeyBinding kKeys[] = {
 
 // Shown beside menu items.
 constexpr KeyBinding kShownKeys[] = {
-    {GDK_KEY_Home, GDK_MOD1_MASK, kIdHome},
-    {GDK_KEY_Left, GDK_MOD1_MASK, kIdBack},
-    {GDK_KEY_Right, GDK_MOD1_MASK, kIdForward},
-    {GDK_KEY_c, GDK_CONTROL_MASK, kIdCopy},
-    {GDK_KEY_p, GDK_CONTROL_MASK, kIdPrint},
-    {GDK_KEY_s, GDK_CONTROL_MASK, kIdSearch},
-    {GDK_KEY_F11, kNoModifier, kIdFullScreen},
-    {GDK_KEY_0, GDK_CONTROL_MASK, kIdMedium},
+    {GDK_KEY_Home, GDK_MOD1_MASK, kIdHome},     {GDK_KEY_Left, GDK_MOD1_MASK, kIdBack},
+    {GDK_KEY_Right, GDK_MOD1_MASK, kIdForward}, {GDK_KEY_c, GDK_CONTROL_MASK, kIdCopy},
+    {GDK_KEY_p, GDK_CONTROL_MASK, kIdPrint},    {GDK_KEY_s, GDK_CONTROL_MASK, kIdSearch},
+    {GDK_KEY_F11, kNoModifier, kIdFullScreen},  {GDK_KEY_0, GDK_CONTROL_MASK, kIdMedium},
 };
 
 // The commands whose buttons the toolbar may hold.
-constexpr CommandId kToolCommands[] = {kIdHome,  kIdPrev,       kIdNext,     kIdBack,
-                                       kIdForward, kIdStop,     kIdCopy,     kIdSearch,
-                                       kIdFullScreen, kIdIncrease, kIdDecrease, kIdPrint,
-                                       kIdAbout, kIdExit};
+constexpr CommandId kToolCommands[] = {kIdHome,     kIdPrev,  kIdNext,   kIdBack,       kIdForward,
+                                       kIdStop,     kIdCopy,  kIdSearch, kIdFullScreen, kIdIncrease,
+                                       kIdDecrease, kIdPrint, kIdAbout,  kIdExit};
 
 // The keys of finding, which belong to the window as the command keys do:
 // Ctrl+F opens the find bar, F3 and Shift+F3 step through the hits of the
@@ -677,8 +672,7 @@ void CMainFrame::SetFullScreenState(bool on) {
   g_simple_action_set_state(G_SIMPLE_ACTION(action), g_variant_new_boolean(on));
   // A book without the command still lets the reader out of the full
   // screen it started in.
-  g_simple_action_set_enabled(G_SIMPLE_ACTION(action),
-                              on || leftOut.count(kIdFullScreen) == 0);
+  g_simple_action_set_enabled(G_SIMPLE_ACTION(action), on || leftOut.count(kIdFullScreen) == 0);
   if (changed) ShowChrome(!on);
 }
 
