@@ -68,7 +68,8 @@ class ReaderKeysTest : public ::testing::Test {
     }
     const std::string body =
         "<p id=\"t\">Lamp room</p><input id=\"field\" value=\"abc\">"
-        "<div style=\"height: 3000px\"></div>";
+        "<div style=\"height: 3000px\"></div><script>var escapes = 0;"
+        "addEventListener('keydown', e => { if (e.key == 'Escape') ++escapes; });</script>";
     book.Add("index.html", HtmlPage("One", body));
     book.Add("two.html", HtmlPage("Two", body));
     return book.Build();
@@ -127,6 +128,7 @@ TEST_F(ReaderKeysTest, EachKeyDoesWhatItsCommandDoesAndNothingWhenTheBookLeavesI
     if (!v.Frame().IsFullScreen()) v.Frame().ToggleFullScreen();
   };
   Step noPrints = [&](RunningViewer&) { prints.Forget(); };
+  Step noEscapes = [](RunningViewer& v) { v.Evaluate("escapes = 0; 'ok'"); };
   Step selected = [&](RunningViewer& v) {
     gtk_clipboard_set_text(clipboard, "nothing copied", -1);
     v.Evaluate("getSelection().selectAllChildren(document.getElementById('t')); 'ok'");
@@ -144,6 +146,7 @@ TEST_F(ReaderKeysTest, EachKeyDoesWhatItsCommandDoesAndNothingWhenTheBookLeavesI
     return std::string(v.Frame().IsFullScreen() ? "full" : "normal");
   };
   Look printed = [&](RunningViewer&) { return std::to_string(prints.Seen()); };
+  Look escapes = [](RunningViewer& v) { return v.Evaluate("String(escapes)"); };
   Look copied = [&](RunningViewer&) {
     gchar* text = gtk_clipboard_wait_for_text(clipboard);
     std::string value = text != nullptr ? text : "";
@@ -182,6 +185,8 @@ TEST_F(ReaderKeysTest, EachKeyDoesWhatItsCommandDoesAndNothingWhenTheBookLeavesI
       {"F11: Full Screen", XK_F11, {}, normal, screen, "full", ""},
       // The way out of a full screen that the book started in.
       {"Escape leaves full screen", XK_Escape, {}, full, screen, "normal", "normal"},
+      // Outside full screen it is the page's, once.
+      {"Escape reaches the page", XK_Escape, {}, noEscapes, escapes, "1", "1"},
       {"Ctrl+P: Print", XK_p, {kCtrl}, noPrints, printed, "1", ""},
       {"Ctrl+C: Copy", XK_c, {kCtrl}, selected, copied, "Lamp room", ""},
   };
@@ -203,6 +208,9 @@ TEST_F(ReaderKeysTest, EachKeyDoesWhatItsCommandDoesAndNothingWhenTheBookLeavesI
       if (!commandsOff) {
         EXPECT_TRUE(test::PumpUntil([&] { return c.look(viewer) == c.expected; }, 10))
             << c.look(viewer);
+        // And it stays so: the key did its work once.
+        ASSERT_TRUE(test::Settle(viewer.View()));
+        EXPECT_EQ(c.look(viewer), c.expected);
       } else {
         ASSERT_TRUE(test::Settle(viewer.View()));
         ASSERT_TRUE(test::Settle(viewer.View()));

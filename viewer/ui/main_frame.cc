@@ -354,16 +354,15 @@ gboolean CMainFrame::KeyPressCb(GtkWidget* /*widget*/, GdkEventKey* event, CMain
   // deletes in a text field, Escape closes the find bar or a page's own
   // dialog. The page answers later: a key it leaves alone comes back here
   // and its view passes it on.
+  // Either way the key ends here: handed on once more, the page would get
+  // it again, and send it back again.
   if (gtk_window_propagate_key_event(self->window, event)) return TRUE;
   if (backspace) {
     self->Execute(kIdBack);
-    return TRUE;
-  }
-  if (self->fullScreen) {
+  } else if (self->fullScreen) {
     self->ToggleFullScreen();
-    return TRUE;
   }
-  return FALSE;
+  return TRUE;
 }
 
 void CMainFrame::TrimCommands(GtkBuilder* builder) {
