@@ -37,6 +37,13 @@ GVariant* StringArgument(const char* name, const std::string& value) {
   return g_variant_dict_end(&dict);
 }
 
+GVariant* IntArgument(const char* name, int value) {
+  GVariantDict dict;
+  g_variant_dict_init(&dict, nullptr);
+  g_variant_dict_insert(&dict, name, "i", static_cast<gint32>(value));
+  return g_variant_dict_end(&dict);
+}
+
 struct ReplaceRequest {
   CEBookView* view;
   std::string url;
@@ -117,12 +124,9 @@ ReaderMemory CEBookView::ReaderPlace() const {
 
 void CEBookView::ScrollTo(int y) {
   if (y <= 0 || view == nullptr) return;
-  GVariantDict dict;
-  g_variant_dict_init(&dict, nullptr);
-  g_variant_dict_insert(&dict, "y", "i", static_cast<gint32>(y));
-  webkit_web_view_call_async_javascript_function(view, kScrollFunction, -1,
-                                                 g_variant_dict_end(&dict), kScriptWorld, nullptr,
-                                                 cancellable.get(), nullptr, nullptr);
+  webkit_web_view_call_async_javascript_function(view, kScrollFunction, -1, IntArgument("y", y),
+                                                 kScriptWorld, nullptr, cancellable.get(), nullptr,
+                                                 nullptr);
 }
 
 void CEBookView::ProcessEndedCb(WebKitWebView* view, WebKitWebProcessTerminationReason reason,
@@ -453,12 +457,10 @@ void CEBookView::HighlightDoneCb(GObject* object, GAsyncResult* result, gpointer
 
 void CEBookView::MarkHit(int index) {
   if (view == nullptr) return;
-  GVariantDict dict;
-  g_variant_dict_init(&dict, nullptr);
-  g_variant_dict_insert(&dict, "index_", "i", static_cast<gint32>(index));
   webkit_web_view_call_async_javascript_function(view, kMarkHitFunction, -1,
-                                                 g_variant_dict_end(&dict), kScriptWorld, nullptr,
-                                                 cancellable.get(), HighlightDoneCb, nullptr);
+                                                 IntArgument("index_", index), kScriptWorld,
+                                                 nullptr, cancellable.get(), HighlightDoneCb,
+                                                 nullptr);
 }
 
 void CEBookView::StateChanged() {
