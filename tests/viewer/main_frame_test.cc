@@ -508,6 +508,23 @@ TEST_F(FrameTest, ReopenedBookHasTheTextSizeWindowAndPlaceTheReaderLeft) {
   EXPECT_EQ(viewer->Evaluate("String(scrollY)"), "0");
 }
 
+// A book that starts full screen without offering the command: F11 still
+// leaves, and then does nothing more.
+TEST_F(FrameTest, FullScreenTheBookStartsInCanBeLeftWithoutTheCommand) {
+  book_.Set("startFullScreen", 1);
+  book_.Set("btnFullScreen", 0);
+  book_.Add("index.html", HtmlPage("Home", "<p>home</p>"));
+  auto viewer = Open(book_.Build());
+  ASSERT_TRUE(viewer->WaitForLoads(1)) << viewer->lastFailure;
+  ASSERT_TRUE(viewer->Frame().IsFullScreen());
+  PressKey(*viewer, GDK_KEY_F11, static_cast<GdkModifierType>(0));
+  EXPECT_FALSE(viewer->Frame().IsFullScreen());
+  EXPECT_TRUE(gtk_widget_is_visible(GTK_WIDGET(viewer->Frame().MenuBar())));
+  EXPECT_FALSE(Enabled(*viewer, kIdFullScreen));
+  PressKey(*viewer, GDK_KEY_F11, static_cast<GdkModifierType>(0));
+  EXPECT_FALSE(viewer->Frame().IsFullScreen());
+}
+
 TEST_F(FrameTest, TextSizesMarkTheirLevelAndStopAtTheEnds) {
   book_.Add("index.html", HtmlPage("Home", "<p><span id=\"t\">Lamp room</span></p>"));
   book_.Add("next.html", HtmlPage("Next", "<p>more</p>"));
