@@ -491,11 +491,16 @@ TEST_F(FrameTest, ReopenedBookHasTheTextSizeWindowAndPlaceTheReaderLeft) {
     ASSERT_TRUE(sizeIs(window, 700, 560));
     viewer->Evaluate("scrollTo(0, 1500); 'ok'");
     ASSERT_TRUE(test::PumpUntil([&] { return viewer->Frame().ReaderState().placeOnPage == 1500; }));
+    // Closed in full screen: the window's own size is what is kept.
+    viewer->Frame().ToggleFullScreen();
+    WindowRect screen = viewer->program.ScreenRect();
+    ASSERT_TRUE(sizeIs(window, screen.width, screen.height));
     EXPECT_EQ(viewer->Exit(), 0);
   }
   auto viewer = Open(path);
   ASSERT_TRUE(viewer->WaitForLoads(1)) << viewer->lastFailure;
   EXPECT_EQ(viewer->Uri(), "e-book:///long.html");
+  EXPECT_FALSE(viewer->Frame().IsFullScreen());  // the author's start option
   EXPECT_EQ(viewer->Frame().PageView().ZoomLevel(), 3);
   EXPECT_DOUBLE_EQ(webkit_web_view_get_zoom_level(viewer->View()), ZoomFactor(3));
   GtkWidget* sizes = Submenu(Submenu(GTK_WIDGET(viewer->Frame().MenuBar()), "_View"), "F_ont Size");
