@@ -38,6 +38,8 @@ class SearchCommandTest : public ::testing::Test {
   void SetUp() override {
     if (!test::HaveDisplay()) GTEST_SKIP() << "no display: run under xvfb-run -a";
     builder_.title = "Gull Point Light";
+    // A book without the search offers no Search command.
+    builder_.settings.btnSearch = 1;
     builder_.Add("index.html",
                  "<html><head><title>Home</title></head><body>Welcome aboard.</body></html>");
     builder_.Add("tides.html",

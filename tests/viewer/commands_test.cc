@@ -5,8 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 #include <iterator>
+#include <map>
+#include <regex>
 #include <set>
+#include <sstream>
+#include <string>
 
 #include "viewer/ui/zoom.h"
 
@@ -43,7 +48,7 @@ TEST(CommandTrimTest, FlagsTakeOutTheirCommands) {
   for (const Command& command : Commands()) {
     if (toolbar.count(command.id) == 0) alwaysThere.insert(command.id);
   }
-  EXPECT_EQ(alwaysThere, (std::set<CommandId>{kIdLast, kIdMakerHomePage, kIdLogo}));
+  EXPECT_EQ(alwaysThere, (std::set<CommandId>{kIdLast, kIdMakerHomePage, kIdLogo, kIdReload}));
 
   std::set<CommandId> oneByOne;
   for (auto flag : flags) {
@@ -71,6 +76,25 @@ TEST(CommandTest, EveryCommandHasItsOwnName) {
   EXPECT_EQ(ZoomLevelOf(kIdHome), -1);
 }
 
+// Tooltips name the key that does the same, as a browser's do.
+TEST(CommandTest, TooltipsNameTheirKeys) {
+  const std::pair<CommandId, const char*> tips[] = {
+      {kIdBack, "Back (Alt+Left)"},
+      {kIdForward, "Forward (Alt+Right)"},
+      {kIdHome, "Home (Alt+Home)"},
+      {kIdIncrease, "Increase (Ctrl+Plus)"},
+      {kIdDecrease, "Decrease (Ctrl+Minus)"},
+      {kIdPrint, "Print (Ctrl+P)"},
+      {kIdSearch, "Search (Ctrl+S)"},
+      {kIdFullScreen, "Full Screen (F11)"},
+      {kIdCopy, "Copy (Ctrl+C)"},
+      {kIdPrev, "Prev"},
+      {kIdNext, "Next"},
+      {kIdExit, "Exit"},
+  };
+  for (const auto& [id, tip] : tips) EXPECT_EQ(TipWithKey(*FindCommand(id)), tip);
+}
+
 TEST(ZoomTest, CommandStateFollowsTheLevelAndWordDocuments) {
   struct Case {
     int level;
@@ -96,6 +120,77 @@ TEST(ZoomTest, CommandStateFollowsTheLevelAndWordDocuments) {
     EXPECT_LT(ZoomFactor(level), ZoomFactor(level + 1));
   }
   EXPECT_EQ(ZoomFactor(9), ZoomFactor(kLargestZoom));
+}
+
+std::string ReadText(const std::string& path) {
+  std::ifstream in(path);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// The labels of each popup of the frame's menu (submenus included), without
+// their mnemonic marks and dots: "Print Setup", "About EBook".
+std::map<std::string, std::set<std::string>> MenuLabels() {
+  std::string layout = ReadText(QB_VIEWER_LAYOUT);
+  std::map<std::string, std::set<std::string>> menus;
+  std::string popup;
+  std::regex item(R"re(id="popup_([a-z-]+)"|<property name="label">([^<]+)</property>)re");
+  for (std::sregex_iterator at(layout.begin(), layout.end(), item), end; at != end; ++at) {
+    if ((*at)[1].matched) {
+      std::string id = (*at)[1];
+      if (id != "font-size") popup = id;
+      continue;
+    }
+    std::string label = (*at)[2];
+    std::string plain;
+    for (char c : label) {
+      if (c != '_' && c != '.') plain += c;
+    }
+    if (!popup.empty()) menus[popup].insert(plain);
+  }
+  return menus;
+}
+
+// The book's help pages describe its real commands and keys: every key
+// they name is one of the viewer's, every command key is in the FAQ, every
+// "Menu, Item" they name is in that menu, and no button the toolbar lacks
+// is named (the FAQ once promised a "Last" button).
+TEST(HelpPagesTest, FaqAndTroubleshootingNameTheBooksRealCommandsAndKeys) {
+  std::set<std::string> keys = {"Backspace", "Ctrl+R", "Ctrl+F",      "F3",
+                                "Shift+F3",  "Enter",  "Shift+Enter", "Escape"};
+  for (const Command& command : Commands()) {
+    if (command.key[0] != '\0') keys.insert(command.key);
+  }
+  std::map<std::string, std::set<std::string>> menus = MenuLabels();
+  ASSERT_EQ(menus.size(), 4u);
+  EXPECT_EQ(menus["edit"], (std::set<std::string>{"Edit", "Copy", "Print", "Print Setup"}));
+
+  std::set<std::string> namedInFaq;
+  for (const char* page : {"faq.html", "troubleshooting.html"}) {
+    SCOPED_TRACE(page);
+    std::string text = ReadText(std::string(QB_HELP_FOLDER) + "/" + page);
+    ASSERT_FALSE(text.empty());
+    std::regex combo(R"re(<kbd>([A-Za-z0-9]+)</kbd>((\+<kbd>[A-Za-z0-9]+</kbd>)*))re");
+    for (std::sregex_iterator at(text.begin(), text.end(), combo), end; at != end; ++at) {
+      std::string key =
+          (*at)[1].str() + std::regex_replace((*at)[2].str(), std::regex("</?kbd>"), "");
+      EXPECT_EQ(keys.count(key), 1u) << key;
+      if (std::string(page) == "faq.html") namedInFaq.insert(key);
+    }
+    std::regex path(R"re(<b>(File|Edit|View|Help)</b>, <b>([^<]+)</b>)re");
+    for (std::sregex_iterator at(text.begin(), text.end(), path), end; at != end; ++at) {
+      std::string menu = (*at)[1];
+      std::transform(menu.begin(), menu.end(), menu.begin(), ::tolower);
+      EXPECT_EQ(menus[menu].count((*at)[2]), 1u) << (*at)[1] << ", " << (*at)[2];
+    }
+    EXPECT_EQ(text.find("<b>Last</b>"), std::string::npos);
+  }
+  for (const Command& command : Commands()) {
+    if (command.key[0] != '\0') {
+      EXPECT_EQ(namedInFaq.count(command.key), 1u) << command.key;
+    }
+  }
 }
 
 }  // namespace

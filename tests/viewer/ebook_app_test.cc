@@ -7,6 +7,7 @@
 #include "common/platform/prompt.h"
 #include "tests/payload/payload_fixture.h"
 #include "tests/viewer/book_builder.h"
+#include "viewer/book/reader_memory.h"
 
 namespace qb {
 namespace {
@@ -289,6 +290,56 @@ TEST_F(EBookAppTest, WindowSizeIsClampedAndCentred) {
   EXPECT_EQ(shell_.calls, (std::vector<std::string>{"register", "create", "move", "show"}));
   EXPECT_EQ(shell_.moved.width, 640);
   EXPECT_EQ(shell_.moved.x, 320);
+}
+
+// The author's size and state hold until the reader has closed the book
+// once; from then on the window opens as the reader left it, centred and
+// kept to the screen. Values that are no window's are not taken.
+TEST_F(EBookAppTest, WindowOpensAsTheReaderLeftIt) {
+  builder_.settings.windowWidth = 640;
+  builder_.settings.windowHeight = 480;
+  builder_.settings.startMaximized = 1;
+  std::string path = MakeBook();
+  struct Case {
+    const char* what;
+    Settings::Values stored;
+    WindowRect moved;
+    bool maximized;
+  } cases[] = {
+      {"first run: the author's", {}, {320, 272, 640, 480}, true},
+      {"the reader's size, not maximised",
+       {{kWindowWidthValue, "1000"}, {kWindowHeightValue, "700"}, {kWindowMaximizedValue, "0"}},
+       {140, 162, 1000, 700},
+       false},
+      {"larger than the screen: kept to it",
+       {{kWindowWidthValue, "3000"}, {kWindowHeightValue, "700"}, {kWindowMaximizedValue, "1"}},
+       {0, 162, 1280, 700},
+       true},
+      {"no window's size: the author's",
+       {{kWindowWidthValue, "-5"}, {kWindowHeightValue, "700"}, {kWindowMaximizedValue, "0"}},
+       {320, 272, 640, 480},
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    // The book's key comes from its build time.
+    Settings profile(PerBookKey(builder_.settings));
+    fs::remove(profile.FilePath());
+    if (!c.stored.empty()) {
+      ASSERT_TRUE(profile.WriteStrings(kReaderSection, c.stored));
+    }
+    CEBookApp app(path);
+    RecordingShell shell;
+    ASSERT_TRUE(app.InitInstance(shell));
+    EXPECT_EQ(app.registryKey, PerBookKey(builder_.settings));
+    EXPECT_EQ(shell.calls, (std::vector<std::string>{"register", "create", "move", "show"}));
+    EXPECT_EQ(shell.moved.x, c.moved.x);
+    EXPECT_EQ(shell.moved.y, c.moved.y);
+    EXPECT_EQ(shell.moved.width, c.moved.width);
+    EXPECT_EQ(shell.moved.height, c.moved.height);
+    EXPECT_EQ(shell.maximized, c.maximized);
+    app.ExitInstance(shell);
+  }
 }
 
 TEST_F(EBookAppTest, TemporaryFolderModeExtractsAtStartUpAndExitRemovesIt) {

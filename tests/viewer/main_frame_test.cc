@@ -309,6 +309,61 @@ TEST_F(FrameTest, MenuAndToolbarAreTrimmedToTheAuthorsChoice) {
   }
 }
 
+// Menu items show their keys, tooltips name them, and the history buttons
+// carry a browser's arrows while the page-order buttons carry pages of
+// their own, so that the two pairs cannot be taken for each other.
+TEST_F(FrameTest, MenusAndTooltipsNameTheKeysAndThePairsOfButtonsDiffer) {
+  book_.Add("index.html", HtmlPage("Home", "<p>home</p>"));
+  auto viewer = Open(book_.Build());
+  ASSERT_TRUE(viewer->WaitForLoads(1)) << viewer->lastFailure;
+  GtkWidget* bar = GTK_WIDGET(viewer->Frame().MenuBar());
+  auto shownKey = [&](const char* popup, const char* label, const char* submenu = nullptr) {
+    GtkWidget* menu = Submenu(bar, popup);
+    if (submenu != nullptr) menu = Submenu(menu, submenu);
+    GtkWidget* item = MenuItem(menu, label);
+    if (item == nullptr) return std::string("no item");
+    guint key = 0;
+    GdkModifierType modifiers;
+    gtk_accel_label_get_accel(GTK_ACCEL_LABEL(gtk_bin_get_child(GTK_BIN(item))), &key, &modifiers);
+    GCharPtr name(gtk_accelerator_name(key, modifiers));
+    return std::string(name.get());
+  };
+  EXPECT_EQ(shownKey("_File", "_Home"), "<Alt>Home");
+  EXPECT_EQ(shownKey("_File", "_Back"), "<Alt>Left");
+  EXPECT_EQ(shownKey("_File", "_Forward"), "<Alt>Right");
+  EXPECT_EQ(shownKey("_Edit", "_Copy"), "<Primary>c");
+  EXPECT_EQ(shownKey("_Edit", "_Print..."), "<Primary>p");
+  EXPECT_EQ(shownKey("_View", "_Search..."), "<Primary>s");
+  EXPECT_EQ(shownKey("_View", "_Full Screen"), "F11");
+  EXPECT_EQ(shownKey("_View", "_Medium", "F_ont Size"), "<Primary>0");
+
+  struct Button {
+    const char* label;
+    const char* tip;
+    const char* icon;
+  } buttons[] = {
+      {"Back", "Back (Alt+Left)", "go-previous-symbolic"},
+      {"Forward", "Forward (Alt+Right)", "go-next-symbolic"},
+      {"Prev", "Prev", "qb-page-previous-symbolic"},
+      {"Next", "Next", "qb-page-next-symbolic"},
+      {"Home", "Home (Alt+Home)", "go-home-symbolic"},
+      {"Increase", "Increase (Ctrl+Plus)", "zoom-in-symbolic"},
+      {"Print", "Print (Ctrl+P)", "document-print-symbolic"},
+  };
+  for (const Button& b : buttons) {
+    GtkWidget* item = ToolItem(viewer->Frame().Toolbar(), b.label);
+    ASSERT_NE(item, nullptr) << b.label;
+    // A tool item's tooltip is its button's.
+    GCharPtr tip(gtk_widget_get_tooltip_text(gtk_bin_get_child(GTK_BIN(item))));
+    EXPECT_STREQ(tip.get(), b.tip);
+    EXPECT_STREQ(gtk_tool_button_get_icon_name(GTK_TOOL_BUTTON(item)), b.icon);
+  }
+  // The book's own page pictures are found like the theme's.
+  for (const char* icon : {"qb-page-previous-symbolic", "qb-page-next-symbolic"}) {
+    EXPECT_TRUE(gtk_icon_theme_has_icon(gtk_icon_theme_get_default(), icon)) << icon;
+  }
+}
+
 TEST_F(FrameTest, WithoutMenuAndToolbarTheKeysStillWork) {
   book_.Set("removeMenu", 1);
   book_.Set("removeToolbar", 1);
@@ -368,6 +423,111 @@ TEST_F(FrameTest, StartingFullScreenAndF11RestoreThePlacedWindow) {
   EXPECT_TRUE(is(screen));
   viewer->Frame().Execute(kIdFullScreen);
   EXPECT_TRUE(is(placed));
+}
+
+// Full screen as a browser does it: the menu, the bars and the banner go
+// and a hint says how to leave, for a few seconds; leaving brings them back.
+TEST_F(FrameTest, FullScreenTakesAwayMenuBarsAndBannerAndSaysHowToLeave) {
+  book_.AddHelp("ad1.html", HtmlPage("Banner", "<p>Spring sale</p>"));
+  book_.Add("index.html", HtmlPage("Home", "<p>home</p>"));
+  auto viewer = Open(book_.Build());
+  ASSERT_TRUE(viewer->WaitForLoads(1)) << viewer->lastFailure;
+  CMainFrame& frame = viewer->Frame();
+  GtkWidget* menu = GTK_WIDGET(frame.MenuBar());
+  GtkWidget* toolbar = GTK_WIDGET(frame.Toolbar());
+  ASSERT_TRUE(test::PumpUntil([&] { return gtk_widget_get_mapped(frame.BannerPane()); }));
+  auto shown = [&] {
+    return std::vector<bool>{gtk_widget_is_visible(menu) != FALSE,
+                             gtk_widget_is_visible(toolbar) != FALSE,
+                             gtk_widget_is_visible(frame.BannerPane()) != FALSE, frame.HintShown()};
+  };
+  EXPECT_EQ(shown(), (std::vector<bool>{true, true, true, false}));
+
+  PressKey(*viewer, GDK_KEY_F11, static_cast<GdkModifierType>(0));
+  ASSERT_TRUE(frame.IsFullScreen());
+  EXPECT_EQ(shown(), (std::vector<bool>{false, false, false, true}));
+  EXPECT_STREQ(gtk_label_get_text(GTK_LABEL(frame.FullScreenHint())),
+               "Press F11 or Escape to leave full screen");
+  // The page has the whole window.
+  EXPECT_TRUE(test::PumpUntil([&] {
+    return gtk_widget_get_allocated_height(GTK_WIDGET(viewer->View())) ==
+           gtk_widget_get_allocated_height(GTK_WIDGET(frame.Window()));
+  }));
+  // The hint goes by itself; the bars stay away.
+  EXPECT_TRUE(test::PumpUntil([&] { return !frame.HintShown(); }, 10));
+  EXPECT_EQ(shown(), (std::vector<bool>{false, false, false, false}));
+
+  PressKey(*viewer, GDK_KEY_F11, static_cast<GdkModifierType>(0));
+  ASSERT_FALSE(frame.IsFullScreen());
+  EXPECT_EQ(shown(), (std::vector<bool>{true, true, true, false}));
+}
+
+// Closed and opened again, the book is as the reader left it: the page, the
+// place on it, the text size and the window's size.
+TEST_F(FrameTest, ReopenedBookHasTheTextSizeWindowAndPlaceTheReaderLeft) {
+  book_.Set("startOnLastPage", 1);
+  const std::string tall = "<div style=\"height: 4000px\">top</div><p>end</p>";
+  book_.Add("index.html", HtmlPage("Home", tall));
+  book_.Add("long.html", HtmlPage("Long", tall));
+  std::string path = book_.Build();
+  auto sizeIs = [](GtkWindow* window, int width, int height) {
+    return test::PumpUntil(
+        [&] {
+          int w = 0;
+          int h = 0;
+          gtk_window_get_size(window, &w, &h);
+          return w == width && h == height;
+        },
+        5);
+  };
+  {
+    auto viewer = Open(path);
+    ASSERT_TRUE(viewer->WaitForLoads(1)) << viewer->lastFailure;
+    GtkWindow* window = viewer->Frame().Window();
+    EXPECT_TRUE(sizeIs(window, 900, 700));  // the author's, the first time
+    ASSERT_TRUE(viewer->RunAndWait(kIdNext));
+    viewer->Frame().Execute(kIdLarge);
+    gtk_window_resize(window, 700, 560);
+    ASSERT_TRUE(sizeIs(window, 700, 560));
+    viewer->Evaluate("scrollTo(0, 1500); 'ok'");
+    ASSERT_TRUE(test::PumpUntil([&] { return viewer->Frame().ReaderState().placeOnPage == 1500; }));
+    // Closed in full screen: the window's own size is what is kept.
+    viewer->Frame().ToggleFullScreen();
+    WindowRect screen = viewer->program.ScreenRect();
+    ASSERT_TRUE(sizeIs(window, screen.width, screen.height));
+    EXPECT_EQ(viewer->Exit(), 0);
+  }
+  auto viewer = Open(path);
+  ASSERT_TRUE(viewer->WaitForLoads(1)) << viewer->lastFailure;
+  EXPECT_EQ(viewer->Uri(), "e-book:///long.html");
+  EXPECT_FALSE(viewer->Frame().IsFullScreen());  // the author's start option
+  EXPECT_EQ(viewer->Frame().PageView().ZoomLevel(), 3);
+  EXPECT_DOUBLE_EQ(webkit_web_view_get_zoom_level(viewer->View()), ZoomFactor(3));
+  GtkWidget* sizes = Submenu(Submenu(GTK_WIDGET(viewer->Frame().MenuBar()), "_View"), "F_ont Size");
+  EXPECT_TRUE(gtk_check_menu_item_get_active(GTK_CHECK_MENU_ITEM(MenuItem(sizes, "_Large"))));
+  EXPECT_TRUE(sizeIs(viewer->Frame().Window(), 700, 560));
+  EXPECT_TRUE(test::PumpUntil([&] { return viewer->Evaluate("String(scrollY)") == "1500"; }, 5))
+      << viewer->Evaluate("String(scrollY)");
+  // Another page of the book starts at its top.
+  ASSERT_TRUE(viewer->RunAndWait(kIdHome));
+  EXPECT_EQ(viewer->Evaluate("String(scrollY)"), "0");
+}
+
+// A book that starts full screen without offering the command: F11 still
+// leaves, and then does nothing more.
+TEST_F(FrameTest, FullScreenTheBookStartsInCanBeLeftWithoutTheCommand) {
+  book_.Set("startFullScreen", 1);
+  book_.Set("btnFullScreen", 0);
+  book_.Add("index.html", HtmlPage("Home", "<p>home</p>"));
+  auto viewer = Open(book_.Build());
+  ASSERT_TRUE(viewer->WaitForLoads(1)) << viewer->lastFailure;
+  ASSERT_TRUE(viewer->Frame().IsFullScreen());
+  PressKey(*viewer, GDK_KEY_F11, static_cast<GdkModifierType>(0));
+  EXPECT_FALSE(viewer->Frame().IsFullScreen());
+  EXPECT_TRUE(gtk_widget_is_visible(GTK_WIDGET(viewer->Frame().MenuBar())));
+  EXPECT_FALSE(Enabled(*viewer, kIdFullScreen));
+  PressKey(*viewer, GDK_KEY_F11, static_cast<GdkModifierType>(0));
+  EXPECT_FALSE(viewer->Frame().IsFullScreen());
 }
 
 TEST_F(FrameTest, TextSizesMarkTheirLevelAndStopAtTheEnds) {

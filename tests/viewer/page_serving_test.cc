@@ -295,6 +295,7 @@ TEST_F(PageServingTest, ReplacementThatGrowsWithoutBoundFailsThatPageOnly) {
     builder.Add("index.html", "<title>Home</title><p>Home</p>");
     builder.Add("bomb.html", "<title>Bomb</title><!--" + c.bomb + "-->");
     builder.replacements = c.pairs;
+    builder.settings.btnHome = 1;  // the way back
     builder.BuildEBook(QB_EBOOK_BINARY, sandbox_.File("bomb-book"));
     test::RecordingLog log;
     auto viewer = Open(sandbox_.File("bomb-book"));

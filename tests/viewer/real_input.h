@@ -13,6 +13,7 @@
 
 #include <cstdio>
 #include <functional>
+#include <initializer_list>
 #include <string>
 
 #include "tests/support/main_loop.h"
@@ -45,12 +46,19 @@ class RealInput {
     PumpUntil([&] { return gtk_window_has_toplevel_focus(GTK_WINDOW(toplevel)); }, 5);
   }
 
-  // Presses and releases the key.
-  void Key(KeySym key) {
+  // Presses and releases the key, with the modifier keys (XK_Control_L,
+  // XK_Alt_L, XK_Shift_L) held down around it.
+  void Key(KeySym key, std::initializer_list<KeySym> modifiers = {}) {
     Focus();
+    for (KeySym modifier : modifiers) {
+      XTestFakeKeyEvent(Xdisplay(), XKeysymToKeycode(Xdisplay(), modifier), True, CurrentTime);
+    }
     KeyCode code = XKeysymToKeycode(Xdisplay(), key);
     XTestFakeKeyEvent(Xdisplay(), code, True, CurrentTime);
     XTestFakeKeyEvent(Xdisplay(), code, False, CurrentTime);
+    for (KeySym modifier : modifiers) {
+      XTestFakeKeyEvent(Xdisplay(), XKeysymToKeycode(Xdisplay(), modifier), False, CurrentTime);
+    }
     XSync(Xdisplay(), False);
   }
 

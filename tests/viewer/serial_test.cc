@@ -125,8 +125,14 @@ TEST_F(SerialTest, ScreenshotsOfTheSampleBook) {
   ASSERT_TRUE(test::PumpUntil([&] {
     return gdk_window_get_width(gtk_widget_get_window(GTK_WIDGET(window))) == screen.width;
   }));
-  WaitUntilDrawn(*viewer);
+  // Taken while the hint on how to leave is still up (it goes after a few
+  // seconds): the page was drawn before, and only needs its new size.
+  EXPECT_TRUE(viewer->Frame().HintShown());
+  test::PumpFor(800);
   GdkPixbuf* full = CaptureScreenOver(window);
+  EXPECT_TRUE(viewer->Frame().HintShown());
+  EXPECT_FALSE(gtk_widget_is_visible(GTK_WIDGET(viewer->Frame().MenuBar())));
+  EXPECT_FALSE(gtk_widget_is_visible(GTK_WIDGET(viewer->Frame().Toolbar())));
   EXPECT_EQ(gdk_pixbuf_get_width(full), screen.width);
   EXPECT_EQ(gdk_pixbuf_get_height(full), screen.height);
   Save(full, "full-screen.png", *viewer);

@@ -207,7 +207,8 @@ void ViewerProgram::ShowMainWindow(bool maximized) {
   if (maximized) gtk_window_maximize(window);
   gtk_widget_show(GTK_WIDGET(window));
   const EBookSettings& settings = app.settings;
-  if (settings.startFullScreen != 0) frame->Execute(kIdFullScreen);
+  // The author's choice, also in a book without the Full Screen command.
+  if (settings.startFullScreen != 0) frame->ToggleFullScreen();
   if (settings.alwaysOnTop != 0) gtk_window_set_keep_above(window, TRUE);
   if (settings.showAboutOnStart != 0 && !unattended) frame->ShowAbout();
 }

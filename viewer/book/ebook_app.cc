@@ -10,6 +10,7 @@
 #include "common/payload/payload_format.h"
 #include "common/platform/glib_ptr.h"
 #include "common/platform/prompt.h"
+#include "viewer/book/reader_memory.h"
 
 #ifndef QB_MAKER_HOME_PAGE
 #define QB_MAKER_HOME_PAGE ""
@@ -69,10 +70,20 @@ bool CEBookApp::InitInstance(ViewerShell& shell) {
 
   registryKey = PerBookKey(settings);
   if (!shell.CreateMainWindow()) return false;
-  if (auto placed = PlaceMainWindow(settings, shell.MainWindowRect(), shell.ScreenRect())) {
+  // The window as the reader left it; the author's size and state until
+  // the book has been closed once.
+  EBookSettings start = settings;
+  bool maximized = settings.startMaximized != 0;
+  ReaderMemory memory = LoadReaderMemory(Profile());
+  if (memory.HasWindowSize()) {
+    start.windowWidth = static_cast<uint32_t>(memory.windowWidth);
+    start.windowHeight = static_cast<uint32_t>(memory.windowHeight);
+    maximized = memory.maximized;
+  }
+  if (auto placed = PlaceMainWindow(start, shell.MainWindowRect(), shell.ScreenRect())) {
     shell.MoveMainWindow(*placed);
   }
-  shell.ShowMainWindow(settings.startMaximized != 0);
+  shell.ShowMainWindow(maximized);
   return true;
 }
 

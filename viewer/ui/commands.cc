@@ -6,32 +6,33 @@ namespace qb {
 
 const std::vector<Command>& Commands() {
   static const std::vector<Command> commands = {
-      {kIdHome, "home", "Home"},
-      {kIdForward, "forward", "Forward"},
-      {kIdBack, "back", "Back"},
-      {kIdPrev, "prev", "Prev"},
-      {kIdNext, "next", "Next"},
-      {kIdStop, "stop", "Stop"},
-      {kIdExit, "exit", "Exit"},
-      {kIdCopy, "copy", "Copy"},
-      {kIdPrint, "print", "Print"},
-      {kIdPrintSetup, "print-setup", "Print Setup"},
-      {kIdSearch, "search", "Search"},
-      {kIdFullScreen, "fullscreen", "Full Screen"},
-      {kIdLargest, "largest", ""},
-      {kIdLarge, "large", ""},
-      {kIdMedium, "medium", ""},
-      {kIdSmall, "small", ""},
-      {kIdSmallest, "smallest", ""},
-      {kIdIncrease, "increase", "Increase"},
-      {kIdDecrease, "decrease", "Decrease"},
-      {kIdFaq, "faq", ""},
-      {kIdTroubleshooting, "troubleshooting", ""},
-      {kIdSupport, "support", ""},
-      {kIdMakerHomePage, "maker-home-page", ""},
-      {kIdAbout, "about", "About"},
-      {kIdLast, "last", "Last"},
-      {kIdLogo, "logo", "Visit Quillbind home page"},
+      {kIdHome, "home", "Home", "Alt+Home"},
+      {kIdForward, "forward", "Forward", "Alt+Right"},
+      {kIdBack, "back", "Back", "Alt+Left"},
+      {kIdPrev, "prev", "Prev", ""},
+      {kIdNext, "next", "Next", ""},
+      {kIdStop, "stop", "Stop", ""},
+      {kIdExit, "exit", "Exit", ""},
+      {kIdCopy, "copy", "Copy", "Ctrl+C"},
+      {kIdPrint, "print", "Print", "Ctrl+P"},
+      {kIdPrintSetup, "print-setup", "Print Setup", ""},
+      {kIdSearch, "search", "Search", "Ctrl+S"},
+      {kIdFullScreen, "fullscreen", "Full Screen", "F11"},
+      {kIdLargest, "largest", "", ""},
+      {kIdLarge, "large", "", ""},
+      {kIdMedium, "medium", "", "Ctrl+0"},
+      {kIdSmall, "small", "", ""},
+      {kIdSmallest, "smallest", "", ""},
+      {kIdIncrease, "increase", "Increase", "Ctrl+Plus"},
+      {kIdDecrease, "decrease", "Decrease", "Ctrl+Minus"},
+      {kIdFaq, "faq", "", ""},
+      {kIdTroubleshooting, "troubleshooting", "", ""},
+      {kIdSupport, "support", "", ""},
+      {kIdMakerHomePage, "maker-home-page", "", ""},
+      {kIdAbout, "about", "About", ""},
+      {kIdLast, "last", "Last", ""},
+      {kIdLogo, "logo", "Visit Quillbind home page", ""},
+      {kIdReload, "reload", "Reload", "F5"},
   };
   return commands;
 }
@@ -65,6 +66,12 @@ TrimmedCommands CommandsToTrim(const EBookSettings& s) {
   if (s.btnExit == 0) trimmed.fromToolbar.push_back(kIdExit);
   both(s.integrateHelp, {kIdFaq, kIdTroubleshooting, kIdSupport});
   return trimmed;
+}
+
+std::string TipWithKey(const Command& command) {
+  std::string tip = command.tip;
+  if (command.key[0] != '\0') tip += std::string(" (") + command.key + ")";
+  return tip;
 }
 
 int ZoomLevelOf(CommandId id) {

@@ -34,6 +34,7 @@ enum CommandId : int {
   kIdTroubleshooting = 32806,
   kIdStop = 32807,
   kIdLogo = 32808,
+  kIdReload = 32809,
   kIdPrintSetup = 57606,
   kIdCopy = 57634,
   kIdAbout = 57664,
@@ -48,6 +49,8 @@ struct Command {
   const char* name;
   // The tooltip ("" when the command has none).
   const char* tip;
+  // The key that runs it, as tooltips and the FAQ name it ("" when none).
+  const char* key;
 };
 
 // Every command, in the order of the table above them in the menu.
@@ -63,5 +66,9 @@ TrimmedCommands CommandsToTrim(const EBookSettings& settings);
 
 // The zoom level (0 Smallest to 4 Largest) that a text-size command sets.
 int ZoomLevelOf(CommandId id);
+
+// The tooltip with the command's key: "Back (Alt+Left)", or the tip alone
+// for a command without a key.
+std::string TipWithKey(const Command& command);
 
 }  // namespace qb

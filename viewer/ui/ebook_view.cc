@@ -3,6 +3,7 @@
 #include <glib/gstdio.h>
 
 #include <algorithm>
+#include <utility>
 
 #include "common/gtk/shell_open.h"
 #include "common/platform/prompt.h"
@@ -20,12 +21,26 @@ constexpr char kScriptWorld[] = "quillbind";
 
 constexpr char kReplaceFunction[] = "location.replace(url);";
 
+// Reports the page's scroll position to the view whenever it changes.
+constexpr char kPlaceHandler[] = "qbPlace";
+constexpr char kPlaceScript[] =
+    "addEventListener('scroll', () => "
+    "webkit.messageHandlers.qbPlace.postMessage(Math.round(scrollY)), {passive: true});";
+constexpr char kScrollFunction[] = "scrollTo(0, y);";
+
 DocumentKind KindOf(const std::string& url) { return UrlKind(NormaliseUrl(url)); }
 
 GVariant* StringArgument(const char* name, const std::string& value) {
   GVariantDict dict;
   g_variant_dict_init(&dict, nullptr);
   g_variant_dict_insert(&dict, name, "s", value.c_str());
+  return g_variant_dict_end(&dict);
+}
+
+GVariant* IntArgument(const char* name, int value) {
+  GVariantDict dict;
+  g_variant_dict_init(&dict, nullptr);
+  g_variant_dict_insert(&dict, name, "i", static_cast<gint32>(value));
   return g_variant_dict_end(&dict);
 }
 
@@ -71,6 +86,47 @@ CEBookView::CEBookView(WebKitWebContext* context, CEBookApp& app, HighlightReque
   g_signal_connect(view, "print", G_CALLBACK(PrintCb), this);
   g_signal_connect(view, "web-process-terminated", G_CALLBACK(ProcessEndedCb), this);
   BlockLocalFiles();
+  // The text size the reader left the book with.
+  ReaderMemory memory = LoadReaderMemory(Settings(app.registryKey));
+  if (memory.textSize >= 0) zoomLevel = memory.textSize;
+  WatchPlace();
+}
+
+void CEBookView::WatchPlace() {
+  WebKitUserContentManager* manager = webkit_web_view_get_user_content_manager(view);
+  g_signal_connect(manager, (std::string("script-message-received::") + kPlaceHandler).c_str(),
+                   G_CALLBACK(PlaceCb), this);
+  webkit_user_content_manager_register_script_message_handler_in_world(manager, kPlaceHandler,
+                                                                       kScriptWorld);
+  WebKitUserScript* script = webkit_user_script_new_for_world(
+      kPlaceScript, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, kScriptWorld, nullptr, nullptr);
+  webkit_user_content_manager_add_script(manager, script);
+  webkit_user_script_unref(script);
+}
+
+void CEBookView::PlaceCb(WebKitUserContentManager* /*manager*/, WebKitJavascriptResult* result,
+                         CEBookView* self) {
+  JSCValue* value = webkit_javascript_result_get_js_value(result);
+  if (jsc_value_is_number(value)) self->placeOnPage = std::max(jsc_value_to_int32(value), 0);
+}
+
+ReaderMemory CEBookView::ReaderPlace() const {
+  ReaderMemory memory;
+  const char* uri = view != nullptr ? webkit_web_view_get_uri(view) : nullptr;
+  if (uri == nullptr || placeOnPage <= 0) return memory;
+  int index = FindPageIndex(app.pages.PageUrls(), MatchingKey(NormaliseUrl(uri)));
+  if (index < 0) return memory;
+  memory.placePage = index;
+  memory.placeOnPage = placeOnPage;
+  return memory;
+}
+
+void CEBookView::ScrollTo(int y) {
+  if (y <= 0 || view == nullptr) return;
+  webkit_web_view_call_async_javascript_function(view, kScrollFunction, -1, IntArgument("y", y),
+                                                 kScriptWorld, nullptr, cancellable.get(), nullptr,
+                                                 nullptr);
 }
 
 void CEBookView::ProcessEndedCb(WebKitWebView* view, WebKitWebProcessTerminationReason reason,
@@ -173,11 +229,15 @@ CEBookView::~CEBookView() {
   if (heldTimer != 0) g_source_remove(heldTimer);
   g_cancellable_cancel(cancellable.get());
   RestorePdf(flags.pdfAboutSet5, flags.pdfAboutSet6);
-  if (view != nullptr) g_signal_handlers_disconnect_by_data(view, this);
+  if (view != nullptr) {
+    g_signal_handlers_disconnect_by_data(webkit_web_view_get_user_content_manager(view), this);
+    g_signal_handlers_disconnect_by_data(view, this);
+  }
 }
 
 void CEBookView::DestroyCb(GtkWidget* /*widget*/, CEBookView* self) {
   g_cancellable_cancel(self->cancellable.get());
+  g_signal_handlers_disconnect_by_data(webkit_web_view_get_user_content_manager(self->view), self);
   g_signal_handlers_disconnect_by_data(self->view, self);
   self->view = nullptr;
 }
@@ -188,6 +248,9 @@ void CEBookView::OnInitialUpdate() {
   int stored = Settings(app.registryKey).GetInt(kViewerOptionsSection, kLastPageViewed, 0);
   if (std::optional<int> start =
           StartPageIndex(pageUrls.size(), app.settings.startOnLastPage != 0, stored)) {
+    // The page the reader closed the book on: back to the place on it.
+    ReaderMemory memory = LoadReaderMemory(Settings(app.registryKey));
+    if (memory.placePage == *start) placeToRestore = memory.placeOnPage;
     OpenForReader(pageUrls[static_cast<size_t>(*start)]);
   }
 }
@@ -248,6 +311,10 @@ void CEBookView::Forward() {
 
 void CEBookView::Stop() {
   if (view != nullptr) webkit_web_view_stop_loading(view);
+}
+
+void CEBookView::Reload() {
+  if (view != nullptr) webkit_web_view_reload(view);
 }
 
 void CEBookView::Copy() {
@@ -390,12 +457,10 @@ void CEBookView::HighlightDoneCb(GObject* object, GAsyncResult* result, gpointer
 
 void CEBookView::MarkHit(int index) {
   if (view == nullptr) return;
-  GVariantDict dict;
-  g_variant_dict_init(&dict, nullptr);
-  g_variant_dict_insert(&dict, "index_", "i", static_cast<gint32>(index));
   webkit_web_view_call_async_javascript_function(view, kMarkHitFunction, -1,
-                                                 g_variant_dict_end(&dict), kScriptWorld, nullptr,
-                                                 cancellable.get(), HighlightDoneCb, nullptr);
+                                                 IntArgument("index_", index), kScriptWorld,
+                                                 nullptr, cancellable.get(), HighlightDoneCb,
+                                                 nullptr);
 }
 
 void CEBookView::StateChanged() {
@@ -404,6 +469,8 @@ void CEBookView::StateChanged() {
 
 void CEBookView::LoadChangedCb(WebKitWebView* view, WebKitLoadEvent event, CEBookView* self) {
   if (event == WEBKIT_LOAD_STARTED) self->captionFollowsTitle = false;
+  // A new page starts at its top, until it reports otherwise.
+  if (event == WEBKIT_LOAD_COMMITTED) self->placeOnPage = 0;
   if (event != WEBKIT_LOAD_FINISHED) return;
   const char* uri = webkit_web_view_get_uri(view);
   if (uri != nullptr && uri[0] != '\0') {
@@ -412,6 +479,8 @@ void CEBookView::LoadChangedCb(WebKitWebView* view, WebKitLoadEvent event, CEBoo
 }
 
 void CEBookView::AfterLoad(const std::string& uri) {
+  // Only the start page goes back to a place.
+  int place = std::exchange(placeToRestore, 0);
   DocumentKind kind = KindOf(uri);
   if (kind == DocumentKind::kWord) {
     flags.wordShown = true;
@@ -426,6 +495,8 @@ void CEBookView::AfterLoad(const std::string& uri) {
       UpdateCaption();
       ApplyZoom();
       if (highlight.active) HighlightText(highlight.text);
+      // At the text size set, so that the page is as long as it was.
+      ScrollTo(place);
     }
   }
   if (flags.pdfShown) CloseReaderControls(GTK_WIDGET(view));

@@ -13,6 +13,7 @@
 
 #include "common/platform/glib_ptr.h"
 #include "viewer/book/ebook_app.h"
+#include "viewer/book/reader_memory.h"
 #include "viewer/ui/highlight.h"
 #include "viewer/ui/navigation_filter.h"
 #include "viewer/ui/zoom.h"
@@ -41,6 +42,8 @@ class CEBookView {
   void Back();
   void Forward();
   void Stop();
+  // Loads the page shown again.
+  void Reload();
   void Copy();
   // The print dialog and the page setup dialog, modal to parent. The
   // choices made are kept for the next time.
@@ -80,6 +83,9 @@ class CEBookView {
   GtkPrintSettings* PrintSettings() const { return printSettings.get(); }
 
   int CurrentPage() const { return currentPage; }
+  // The page of the book shown and how far down the reader has scrolled it
+  // (placePage -1 while the page shown is none of the page list's).
+  ReaderMemory ReaderPlace() const;
   int ZoomLevel() const { return zoomLevel; }
   const DocumentFlags& Flags() const { return flags; }
   ZoomCommandState CommandState() const { return CommandStateFor(zoomLevel, flags.wordShown); }
@@ -121,6 +127,13 @@ class CEBookView {
   static void ProcessEndedCb(WebKitWebView* view, WebKitWebProcessTerminationReason reason,
                              CEBookView* self);
   static void ReplaceDoneCb(GObject* view, GAsyncResult* result, gpointer data);
+  // The page's scroll position, as a script of ours reports it.
+  static void PlaceCb(WebKitUserContentManager* manager, WebKitJavascriptResult* result,
+                      CEBookView* self);
+  // Follows the page's scroll position, and takes the reader back to the
+  // place stored at the last close when the start page is that page.
+  void WatchPlace();
+  void ScrollTo(int y);
   // Decides the held navigations whose pages are ready.
   static gboolean HeldCheckCb(gpointer self);
   static void HighlightDoneCb(GObject* view, GAsyncResult* result, gpointer data);
@@ -142,6 +155,10 @@ class CEBookView {
   GObjectPtr<GCancellable> cancellable;
   int currentPage = 0;
   int zoomLevel = kMediumZoom;
+  // How far down the page shown is scrolled.
+  int placeOnPage = 0;
+  // The place to go back to once the start page has loaded (0: none).
+  int placeToRestore = 0;
   DocumentFlags flags;
   // The caption follows the page's title from its load until the next one.
   bool captionFollowsTitle = false;

@@ -11,6 +11,8 @@
 #include "common/gtk/program_icon.h"
 #include "common/gtk/shell_open.h"
 #include "common/gtk/widget_tree.h"
+#include "common/platform/settings.h"
+#include "viewer/book/viewer_log.h"
 #include "viewer/ui/about_box.h"
 #include "viewer/ui/find_bar.h"
 #include "viewer/ui/page_order.h"
@@ -28,21 +30,48 @@ struct KeyBinding {
   CommandId command;
 };
 
+constexpr auto kNoModifier = static_cast<GdkModifierType>(0);
+constexpr auto kCtrlShift = static_cast<GdkModifierType>(GDK_CONTROL_MASK | GDK_SHIFT_MASK);
+
 // The keys of the frame. They belong to the window, not to the menu, so
-// they work without a menu bar too.
+// they work without a menu bar too, and come before the page's own use of
+// them. Each does what its command does, and nothing while the command is
+// disabled.
 constexpr KeyBinding kKeys[] = {
     {GDK_KEY_p, GDK_CONTROL_MASK, kIdPrint},
     {GDK_KEY_s, GDK_CONTROL_MASK, kIdSearch},
-    {GDK_KEY_F11, static_cast<GdkModifierType>(0), kIdFullScreen},
+    {GDK_KEY_F11, kNoModifier, kIdFullScreen},
+    {GDK_KEY_Left, GDK_MOD1_MASK, kIdBack},
+    {GDK_KEY_KP_Left, GDK_MOD1_MASK, kIdBack},
+    {GDK_KEY_Right, GDK_MOD1_MASK, kIdForward},
+    {GDK_KEY_KP_Right, GDK_MOD1_MASK, kIdForward},
+    {GDK_KEY_Home, GDK_MOD1_MASK, kIdHome},
+    {GDK_KEY_KP_Home, GDK_MOD1_MASK, kIdHome},
+    // Ctrl+plus is Ctrl+Shift+= on many keyboards; Ctrl+= as browsers take it.
+    {GDK_KEY_plus, GDK_CONTROL_MASK, kIdIncrease},
+    {GDK_KEY_plus, kCtrlShift, kIdIncrease},
+    {GDK_KEY_equal, GDK_CONTROL_MASK, kIdIncrease},
+    {GDK_KEY_KP_Add, GDK_CONTROL_MASK, kIdIncrease},
+    {GDK_KEY_minus, GDK_CONTROL_MASK, kIdDecrease},
+    {GDK_KEY_KP_Subtract, GDK_CONTROL_MASK, kIdDecrease},
+    {GDK_KEY_0, GDK_CONTROL_MASK, kIdMedium},
+    {GDK_KEY_KP_0, GDK_CONTROL_MASK, kIdMedium},
+    {GDK_KEY_F5, kNoModifier, kIdReload},
+    {GDK_KEY_r, GDK_CONTROL_MASK, kIdReload},
 };
 
-// Shown beside menu items; Ctrl+C is the page's own key for copying.
+// Shown beside menu items.
 constexpr KeyBinding kShownKeys[] = {
-    {GDK_KEY_c, GDK_CONTROL_MASK, kIdCopy},
-    {GDK_KEY_p, GDK_CONTROL_MASK, kIdPrint},
-    {GDK_KEY_s, GDK_CONTROL_MASK, kIdSearch},
-    {GDK_KEY_F11, static_cast<GdkModifierType>(0), kIdFullScreen},
+    {GDK_KEY_Home, GDK_MOD1_MASK, kIdHome},     {GDK_KEY_Left, GDK_MOD1_MASK, kIdBack},
+    {GDK_KEY_Right, GDK_MOD1_MASK, kIdForward}, {GDK_KEY_c, GDK_CONTROL_MASK, kIdCopy},
+    {GDK_KEY_p, GDK_CONTROL_MASK, kIdPrint},    {GDK_KEY_s, GDK_CONTROL_MASK, kIdSearch},
+    {GDK_KEY_F11, kNoModifier, kIdFullScreen},  {GDK_KEY_0, GDK_CONTROL_MASK, kIdMedium},
 };
+
+// The commands whose buttons the toolbar may hold.
+constexpr CommandId kToolCommands[] = {kIdHome,     kIdPrev,  kIdNext,   kIdBack,       kIdForward,
+                                       kIdStop,     kIdCopy,  kIdSearch, kIdFullScreen, kIdIncrease,
+                                       kIdDecrease, kIdPrint, kIdAbout,  kIdExit};
 
 // The keys of finding, which belong to the window as the command keys do:
 // Ctrl+F opens the find bar, F3 and Shift+F3 step through the hits of the
@@ -107,6 +136,7 @@ CMainFrame::CMainFrame(WebKitWebContext* context, CEBookApp& app, HighlightReque
   menuBar = GTK_MENU_SHELL(BuilderObject(builder, "menu_bar"));
   toolbar = GTK_TOOLBAR(BuilderObject(builder, "tool_bar"));
   logoBar = GTK_TOOLBAR(BuilderObject(builder, "logo_bar"));
+  bars = GTK_WIDGET(BuilderObject(builder, "bars"));
   for (CommandId id : kTextSizes) {
     auto* item = GTK_CHECK_MENU_ITEM(BuilderObject(builder, MenuId(*FindCommand(id)).c_str()));
     g_object_set_data(G_OBJECT(item), kCommandKey, GINT_TO_POINTER(id));
@@ -133,14 +163,36 @@ CMainFrame::CMainFrame(WebKitWebContext* context, CEBookApp& app, HighlightReque
   banner = std::make_unique<CHtmlViewBanner>(context, app.settings, this->options.bannerService,
                                              this->options.bannerReachable);
   GtkPaned* splitter = GTK_PANED(BuilderObject(builder, "splitter"));
-  gtk_paned_pack1(splitter, GTK_WIDGET(banner->WebView()), FALSE, FALSE);
+  // Its handle takes the focus (F8) to size the banner.
+  atk_object_set_name(gtk_widget_get_accessible(GTK_WIDGET(splitter)), "Banner size");
+  // The banner shows itself once its page has something to show; its pane
+  // follows it, except in full screen.
+  bannerPane = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+  gtk_box_pack_start(GTK_BOX(bannerPane), GTK_WIDGET(banner->WebView()), TRUE, TRUE, 0);
+  gtk_paned_pack1(splitter, bannerPane, FALSE, FALSE);
+  g_signal_connect(banner->WebView(), "notify::visible", G_CALLBACK(BannerVisibleCb), this);
+  UpdateBannerPane();
   // The find bar lies over the page view's top right corner.
   findBar = std::make_unique<FindBar>(pageView->WebView());
   GtkWidget* pageOverlay = gtk_overlay_new();
   gtk_container_add(GTK_CONTAINER(pageOverlay), GTK_WIDGET(pageView->WebView()));
   gtk_overlay_add_overlay(GTK_OVERLAY(pageOverlay), findBar->Widget());
+  // The full-screen hint lies over the top of the page, in the middle.
+  hintLabel = gtk_label_new(kFullScreenHint);
+  gtk_style_context_add_class(gtk_widget_get_style_context(hintLabel), "osd");
+  gtk_style_context_add_class(gtk_widget_get_style_context(hintLabel), "full-screen-hint");
+  gtk_widget_show(hintLabel);
+  hint = GTK_REVEALER(gtk_revealer_new());
+  gtk_revealer_set_transition_type(hint, GTK_REVEALER_TRANSITION_TYPE_CROSSFADE);
+  gtk_container_add(GTK_CONTAINER(hint), hintLabel);
+  gtk_widget_set_halign(GTK_WIDGET(hint), GTK_ALIGN_CENTER);
+  gtk_widget_set_valign(GTK_WIDGET(hint), GTK_ALIGN_START);
+  gtk_widget_set_margin_top(GTK_WIDGET(hint), 24);
+  gtk_widget_set_no_show_all(GTK_WIDGET(hint), TRUE);
+  gtk_overlay_add_overlay(GTK_OVERLAY(pageOverlay), GTK_WIDGET(hint));
+  // Clicks go through to the page.
+  gtk_overlay_set_overlay_pass_through(GTK_OVERLAY(pageOverlay), GTK_WIDGET(hint), TRUE);
   gtk_paned_pack2(splitter, pageOverlay, TRUE, FALSE);
-  // The banner shows itself once its page has something to show.
   gtk_widget_show(GTK_WIDGET(pageView->WebView()));
   gtk_widget_show(pageOverlay);
 
@@ -155,9 +207,12 @@ CMainFrame::CMainFrame(WebKitWebContext* context, CEBookApp& app, HighlightReque
   TrimCommands(builder);
   // The builder keeps a reference to every widget it made, taken out or not.
   g_object_unref(builder);
+  NameToolButtons();
   UpdateCommandState();
 
   g_signal_connect(window, "window-state-event", G_CALLBACK(WindowStateCb), this);
+  g_signal_connect(window, "configure-event", G_CALLBACK(ConfigureCb), this);
+  g_signal_connect(window, "key-press-event", G_CALLBACK(KeyPressCb), this);
   g_signal_connect(window, "destroy", G_CALLBACK(DestroyCb), this);
   banner->OnInitialUpdate();
 }
@@ -165,6 +220,7 @@ CMainFrame::CMainFrame(WebKitWebContext* context, CEBookApp& app, HighlightReque
 CMainFrame::~CMainFrame() {
   onClosed = nullptr;
   Close();
+  if (hintTimer != 0) g_source_remove(hintTimer);
   g_object_unref(actions);
 }
 
@@ -173,7 +229,21 @@ void CMainFrame::Close() {
 }
 
 void CMainFrame::DestroyCb(GtkWidget* /*widget*/, CMainFrame* self) {
+  CatchAtEdge("frame: remembering the reader", [&] {
+    Settings profile(self->app.registryKey);
+    if (!self->app.registryKey.empty() && !SaveReaderMemory(profile, self->ReaderState())) {
+      LogWarning("cannot store the reader's settings in " + profile.FilePath());
+    }
+  });
+  if (self->banner->WebView() != nullptr) {
+    g_signal_handlers_disconnect_by_func(self->banner->WebView(),
+                                         reinterpret_cast<gpointer>(BannerVisibleCb), self);
+  }
   self->window = nullptr;
+  self->bars = nullptr;
+  self->bannerPane = nullptr;
+  self->hint = nullptr;
+  self->hintLabel = nullptr;
   self->menuBar = nullptr;
   self->toolbar = nullptr;
   self->logoBar = nullptr;
@@ -232,7 +302,8 @@ gboolean CMainFrame::FindAccelCb(GtkAccelGroup* /*group*/, GObject* /*accelerata
     }
     switch (key.key) {
       case FindKey::kOpen:
-        self->findBar->Open();
+        // Finding goes with the book's search.
+        if (self->leftOut.count(kIdSearch) == 0) self->findBar->Open();
         break;
       case FindKey::kNext:
       case FindKey::kPrevious:
@@ -266,6 +337,34 @@ gboolean CMainFrame::AccelCb(GtkAccelGroup* /*group*/, GObject* /*acceleratable*
   return FALSE;
 }
 
+gboolean CMainFrame::KeyPressCb(GtkWidget* /*widget*/, GdkEventKey* event, CMainFrame* self) {
+  const guint modifiers = event->state & gtk_accelerator_get_default_mod_mask();
+  const guint key = gdk_keyval_to_lower(event->keyval);
+  GtkWidget* focus = gtk_window_get_focus(self->window);
+  const bool inField = focus != nullptr && GTK_IS_EDITABLE(focus);
+  // Ctrl+C is the page's and the find bar's own key for copying; in a book
+  // without copying the page does not get it.
+  if ((key == GDK_KEY_c || key == GDK_KEY_Insert) && modifiers == GDK_CONTROL_MASK) {
+    return !inField && self->leftOut.count(kIdCopy) != 0;
+  }
+  const bool backspace = key == GDK_KEY_BackSpace && modifiers == 0;
+  const bool escape = key == GDK_KEY_Escape && modifiers == 0;
+  if (!backspace && !escape) return FALSE;
+  // The field with the focus, or the page, has the first go: Backspace
+  // deletes in a text field, Escape closes the find bar or a page's own
+  // dialog. The page answers later: a key it leaves alone comes back here
+  // and its view passes it on.
+  // Either way the key ends here: handed on once more, the page would get
+  // it again, and send it back again.
+  if (gtk_window_propagate_key_event(self->window, event)) return TRUE;
+  if (backspace) {
+    self->Execute(kIdBack);
+  } else if (self->fullScreen) {
+    self->ToggleFullScreen();
+  }
+  return TRUE;
+}
+
 void CMainFrame::TrimCommands(GtkBuilder* builder) {
   const EBookSettings& settings = app.settings;
   TrimmedCommands trimmed = CommandsToTrim(settings);
@@ -281,8 +380,9 @@ void CMainFrame::TrimCommands(GtkBuilder* builder) {
                         textSizeItems.end());
     gtk_widget_destroy(GTK_WIDGET(item));
   }
-  // The keys stay: they belong to the window, as the book's start-up full
-  // screen does, so a reader can always leave full screen with F11.
+  // Their keys go with them: a book without printing does not print at
+  // Ctrl+P either.
+  leftOut.insert(trimmed.fromMenu.begin(), trimmed.fromMenu.end());
   for (CommandId id : leftOut) {
     g_simple_action_set_enabled(
         G_SIMPLE_ACTION(g_action_map_lookup_action(G_ACTION_MAP(actions), FindCommand(id)->name)),
@@ -311,6 +411,29 @@ void CMainFrame::TrimCommands(GtkBuilder* builder) {
 void CMainFrame::SetEnabled(CommandId id, bool enabled) {
   GAction* action = g_action_map_lookup_action(G_ACTION_MAP(actions), FindCommand(id)->name);
   g_simple_action_set_enabled(G_SIMPLE_ACTION(action), enabled && leftOut.count(id) == 0);
+}
+
+void CMainFrame::NameToolButtons() {
+  for (CommandId id : kToolCommands) {
+    const Command& command = *FindCommand(id);
+    GtkWidget* item = nullptr;
+    for (GtkWidget* child : ChildWidgets(GTK_WIDGET(toolbar))) {
+      const char* id = gtk_buildable_get_name(GTK_BUILDABLE(child));
+      if (id != nullptr && ToolId(command) == id) item = child;
+    }
+    if (item == nullptr) continue;  // taken out by the book
+    gtk_tool_item_set_tooltip_text(GTK_TOOL_ITEM(item), TipWithKey(command).c_str());
+    // The button shows a picture only: a screen reader says its command.
+    GtkWidget* button = gtk_bin_get_child(GTK_BIN(item));
+    if (button != nullptr) {
+      atk_object_set_name(gtk_widget_get_accessible(button), command.tip);
+      atk_object_set_description(gtk_widget_get_accessible(button), TipWithKey(command).c_str());
+    }
+  }
+  GtkWidget* logo = gtk_bin_get_child(GTK_BIN(gtk_toolbar_get_nth_item(logoBar, 0)));
+  if (logo != nullptr) {
+    atk_object_set_name(gtk_widget_get_accessible(logo), FindCommand(kIdLogo)->tip);
+  }
 }
 
 void CMainFrame::UpdateCommandState() {
@@ -418,6 +541,9 @@ void CMainFrame::ActivateCb(GSimpleAction* action, GVariant* /*parameter*/, CMai
     case kIdExit:
       self->Close();
       break;
+    case kIdReload:
+      view.Reload();
+      break;
   }
 }
 
@@ -451,6 +577,45 @@ bool CMainFrame::WindowManagerDoesFullScreen() const {
   }
 #endif
   return true;
+}
+
+void CMainFrame::ShowChrome(bool shown) {
+  if (menuBar != nullptr) gtk_widget_set_visible(GTK_WIDGET(menuBar), shown);
+  if (bars != nullptr) gtk_widget_set_visible(bars, shown);
+  UpdateBannerPane();
+  if (hint == nullptr) return;
+  if (hintTimer != 0) g_source_remove(hintTimer);
+  hintTimer = 0;
+  if (shown) {
+    gtk_revealer_set_reveal_child(hint, FALSE);
+    gtk_widget_hide(GTK_WIDGET(hint));
+    return;
+  }
+  gtk_widget_show(GTK_WIDGET(hint));
+  gtk_revealer_set_reveal_child(hint, TRUE);
+  hintTimer = g_timeout_add(kFullScreenHintMs, HideHintCb, this);
+}
+
+gboolean CMainFrame::HideHintCb(gpointer data) {
+  auto* self = static_cast<CMainFrame*>(data);
+  self->hintTimer = 0;
+  if (self->hint != nullptr) gtk_revealer_set_reveal_child(self->hint, FALSE);
+  return G_SOURCE_REMOVE;
+}
+
+bool CMainFrame::HintShown() const {
+  return hint != nullptr && gtk_widget_get_visible(GTK_WIDGET(hint)) &&
+         gtk_revealer_get_reveal_child(hint);
+}
+
+void CMainFrame::UpdateBannerPane() {
+  if (bannerPane == nullptr || banner->WebView() == nullptr) return;
+  gtk_widget_set_visible(bannerPane,
+                         !fullScreen && gtk_widget_get_visible(GTK_WIDGET(banner->WebView())));
+}
+
+void CMainFrame::BannerVisibleCb(GObject* /*banner*/, GParamSpec* /*spec*/, CMainFrame* self) {
+  self->UpdateBannerPane();
 }
 
 void CMainFrame::EnterFullScreen() {
@@ -499,20 +664,57 @@ void CMainFrame::LeaveFullScreen() {
 }
 
 void CMainFrame::SetFullScreenState(bool on) {
+  bool changed = fullScreen != on;
   fullScreen = on;
   GAction* action =
       g_action_map_lookup_action(G_ACTION_MAP(actions), FindCommand(kIdFullScreen)->name);
   g_simple_action_set_state(G_SIMPLE_ACTION(action), g_variant_new_boolean(on));
+  // A book without the command still lets the reader out of the full
+  // screen it started in.
+  g_simple_action_set_enabled(G_SIMPLE_ACTION(action), on || leftOut.count(kIdFullScreen) == 0);
+  if (changed) ShowChrome(!on);
 }
 
 gboolean CMainFrame::WindowStateCb(GtkWidget* /*widget*/, GdkEventWindowState* event,
                                    CMainFrame* self) {
+  if ((event->new_window_state & GDK_WINDOW_STATE_FULLSCREEN) == 0 && !self->fullScreen) {
+    self->maximized = (event->new_window_state & GDK_WINDOW_STATE_MAXIMIZED) != 0;
+  }
   // With a window manager the state is the window's own: the reader may
   // have left full screen by other means.
   if (!self->ownFullScreen && (event->changed_mask & GDK_WINDOW_STATE_FULLSCREEN) != 0) {
     self->SetFullScreenState((event->new_window_state & GDK_WINDOW_STATE_FULLSCREEN) != 0);
   }
   return FALSE;
+}
+
+}  // namespace qb
+
+namespace qb {
+
+gboolean CMainFrame::ConfigureCb(GtkWidget* /*widget*/, GdkEventConfigure* /*event*/,
+                                 CMainFrame* self) {
+  self->TrackWindow();
+  return FALSE;
+}
+
+void CMainFrame::TrackWindow() {
+  // Only the window's own size: not the screen's while full screen or
+  // maximised.
+  if (window == nullptr || fullScreen || ownFullScreen || gtk_window_is_maximized(window)) return;
+  gtk_window_get_size(window, &normalWidth, &normalHeight);
+}
+
+ReaderMemory CMainFrame::ReaderState() const {
+  ReaderMemory memory = pageView->ReaderPlace();
+  memory.textSize = pageView->ZoomLevel();
+  memory.windowWidth = normalWidth;
+  memory.windowHeight = normalHeight;
+  memory.maximized = fullScreen ? savedPlacement.maximized : maximized;
+  if (memory.windowWidth <= 0 && window != nullptr) {
+    gtk_window_get_size(window, &memory.windowWidth, &memory.windowHeight);
+  }
+  return memory;
 }
 
 }  // namespace qb

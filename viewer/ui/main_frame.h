@@ -5,8 +5,16 @@
 //
 // Every command is an action "win.<name>" of the window (commands.h), so a
 // reader's key, menu item and toolbar button all do the same thing. A
-// command the book leaves out loses its menu item and button; its key (if
-// it has one) stays with the window.
+// command the book leaves out loses its menu item and button, and its keys
+// do nothing. The keys are a web browser's (Alt+Left and Backspace for
+// Back, Ctrl+plus for a larger text, F5 to reload, ...) beside the book's
+// own; Backspace and Escape go to the page or the find bar first, so that
+// they still delete and close there.
+//
+// Full screen takes the menu, the bars and the banner away and shows a
+// short hint on how to leave it. The frame remembers its reader
+// (reader_memory.h): the text size, the window's size and state and the
+// place on the page are stored when the window closes.
 #pragma once
 
 #include <webkit2/webkit2.h>
@@ -18,6 +26,7 @@
 #include <vector>
 
 #include "viewer/book/ebook_app.h"
+#include "viewer/book/reader_memory.h"
 #include "viewer/ui/banner_view.h"
 #include "viewer/ui/commands.h"
 #include "viewer/ui/ebook_view.h"
@@ -27,6 +36,10 @@
 namespace qb {
 
 class CAboutBox;
+
+// Shown for a few seconds on entering full screen.
+inline constexpr char kFullScreenHint[] = "Press F11 or Escape to leave full screen";
+inline constexpr guint kFullScreenHintMs = 4000;
 
 struct FrameOptions {
   // The maker's web address: the home-page commands open it (disabled while
@@ -69,7 +82,17 @@ class CMainFrame {
   // The About box while it is open, else null.
   CAboutBox* AboutBox() const { return aboutBox; }
   bool IsFullScreen() const { return fullScreen; }
+  // Also while the book leaves the command out: start-up's full screen
+  // (and the reader's way out of it).
   void ToggleFullScreen();
+  // The full-screen hint's label; showing while the hint is.
+  GtkWidget* FullScreenHint() const { return hintLabel; }
+  bool HintShown() const;
+  // The banner pane as the frame holds it (hidden in full screen).
+  GtkWidget* BannerPane() const { return bannerPane; }
+
+  // What the frame would store of its reader if the window closed now.
+  ReaderMemory ReaderState() const;
   // Destroys the window (as if the reader had closed it).
   void Close();
 
@@ -95,6 +118,10 @@ class CMainFrame {
 
   void CreateActions();
   void BindKeys();
+  void NameToolButtons();
+  void ShowChrome(bool shown);
+  void UpdateBannerPane();
+  void TrackWindow();
   void TrimCommands(GtkBuilder* builder);
   void UpdateCommandState();
   void SetEnabled(CommandId id, bool enabled);
@@ -111,6 +138,10 @@ class CMainFrame {
   static gboolean FindAccelCb(GtkAccelGroup* group, GObject* acceleratable, guint keyval,
                               GdkModifierType modifier, gpointer self);
   static gboolean WindowStateCb(GtkWidget* widget, GdkEventWindowState* event, CMainFrame* self);
+  static gboolean ConfigureCb(GtkWidget* widget, GdkEventConfigure* event, CMainFrame* self);
+  static gboolean KeyPressCb(GtkWidget* widget, GdkEventKey* event, CMainFrame* self);
+  static gboolean HideHintCb(gpointer self);
+  static void BannerVisibleCb(GObject* banner, GParamSpec* spec, CMainFrame* self);
   static void DestroyCb(GtkWidget* widget, CMainFrame* self);
 
   CEBookApp& app;
@@ -119,12 +150,21 @@ class CMainFrame {
   GtkMenuShell* menuBar = nullptr;
   GtkToolbar* toolbar = nullptr;
   GtkToolbar* logoBar = nullptr;
+  // The box of the toolbar and the logo bar.
+  GtkWidget* bars = nullptr;
+  // Holds the banner's view: shown while the banner has something to show
+  // and the window is not full screen.
+  GtkWidget* bannerPane = nullptr;
+  GtkRevealer* hint = nullptr;
+  GtkWidget* hintLabel = nullptr;
+  guint hintTimer = 0;
   GSimpleActionGroup* actions = nullptr;
   // The text sizes of the menu, which carry the radio mark.
   std::vector<GtkCheckMenuItem*> textSizeItems;
   bool syncingMarks = false;
-  // Commands with nothing to do (the home-page commands without the
-  // maker's address): disabled for good.
+  // Commands the book leaves out, and those with nothing to do (the
+  // home-page commands without the maker's address): disabled for good,
+  // keys and all (full screen excepted while the window is full screen).
   std::set<CommandId> leftOut;
   std::unique_ptr<CEBookView> pageView;
   std::unique_ptr<CHtmlViewBanner> banner;
@@ -135,6 +175,11 @@ class CMainFrame {
   // manager cannot (or without one).
   bool ownFullScreen = false;
   Placement savedPlacement;
+  // The window's size while it was last neither maximised nor full screen,
+  // and whether it is maximised.
+  int normalWidth = 0;
+  int normalHeight = 0;
+  bool maximized = false;
 };
 
 }  // namespace qb

@@ -13,6 +13,9 @@ void EnsureViewerResources() {
   registered = true;
   qb_viewer_ui_register_resource();
   AddScreenStyleSheet("/org/quillbind/viewer/viewer.css");
+  // The toolbar's own pictures (the page-order buttons), found by name
+  // like the theme's.
+  gtk_icon_theme_add_resource_path(gtk_icon_theme_get_default(), "/org/quillbind/viewer/icons");
 }
 
 GtkBuilder* ViewerBuilder(const char* path) {

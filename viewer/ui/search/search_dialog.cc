@@ -121,6 +121,9 @@ SearchDialog::SearchDialog(GtkWindow* parent, SearchDialogContext& context) : co
   previousHitButton = BuilderObject<GtkButton>(builder.get(), "previous_hit_button");
   gtk_tree_sortable_set_sort_func(GTK_TREE_SORTABLE(resultsStore), kHitsColumn, CompareHits,
                                   nullptr, nullptr);
+  // The list of results shows no label of its own: a screen reader names
+  // it by this.
+  atk_object_set_name(gtk_widget_get_accessible(GTK_WIDGET(resultsView)), "Search results");
   // The dialog lives on after the builder goes (GTK keeps toplevels until
   // they are destroyed); the store lives as long as the view that shows it.
 
