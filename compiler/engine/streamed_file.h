@@ -15,6 +15,8 @@
 #include <thread>
 #include <vector>
 
+#include "common/platform/status.h"
+
 namespace qb {
 
 class StreamedFile {
@@ -30,11 +32,14 @@ class StreamedFile {
   StreamedFile& operator=(const StreamedFile&) = delete;
 
   // The next piece of the packed block (its header first); empty once the
-  // block is complete. Rethrows what the packing thread met (a
-  // FileException for the file, std::runtime_error when the compressor
-  // failed). While it waits, whileWaiting (when given) runs every 10 ms on
-  // the calling thread.
+  // block is complete or the packing failed (status()). Rethrows what the
+  // packing thread met that was thrown (a FileException for the file, a
+  // failed allocation). While it waits, whileWaiting (when given) runs
+  // every 10 ms on the calling thread.
   std::vector<uint8_t> Next(const std::function<void()>& whileWaiting = {});
+  // Once Next gave its empty piece: why the file cannot go into the book
+  // (larger than 32 bits, or the compressor failed), as the author is told.
+  const Status& status() const { return status_; }
   // The bytes read from the file; complete once Next gave its empty piece.
   uint64_t SourceSize() const { return source_size_; }
   // Once Next gave its empty piece: the bzip2 stream came out shorter than
@@ -43,7 +48,7 @@ class StreamedFile {
   bool NeedsZlib() const { return needs_zlib_; }
 
  private:
-  void Pack(int compression);
+  Status Pack(int compression);
   // Hands a piece to the writer, waiting while the writer is kAhead behind.
   // False when the writer has gone.
   bool Put(std::vector<uint8_t> piece);
@@ -58,6 +63,7 @@ class StreamedFile {
   bool needs_zlib_ = false;
   bool stop_ = false;
   std::exception_ptr error_;
+  Status status_;
   std::thread thread_;
 };
 
