@@ -50,10 +50,10 @@ void BM_Commit(benchmark::State& state) {
     state.PauseTiming();
     WriteStub(path);
     qb::CUpdateStore store;
-    store.Open(path, false);
+    if (!store.Open(path, false).ok()) std::abort();
     FillStore(&store);
     state.ResumeTiming();
-    store.Commit();
+    if (!store.Commit().ok()) std::abort();
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kItems * kItemSize));
   std::remove(path.c_str());
@@ -65,13 +65,13 @@ void BM_Open(benchmark::State& state) {
   WriteStub(path);
   {
     qb::CUpdateStore store;
-    store.Open(path, false);
+    if (!store.Open(path, false).ok()) std::abort();
     FillStore(&store);
-    store.Commit();
+    if (!store.Commit().ok()) std::abort();
   }
   for (auto _ : state) {
     qb::CUpdateStore store;
-    benchmark::DoNotOptimize(store.Open(path, true));
+    benchmark::DoNotOptimize(store.Open(path, true).ok());
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kItems * kItemSize));
   std::remove(path.c_str());

@@ -357,7 +357,7 @@ void BM_CompileWithIndex(benchmark::State& state) {
       piece->searchable = 1;
       project.files.push_back(std::move(piece));
     }
-    if (!qb::Compile(project, inputs, progress)) state.SkipWithError("compile failed");
+    if (!qb::Compile(project, inputs, progress).ok()) state.SkipWithError("compile failed");
   }
   state.counters["process_cpu_s"] =
       (processSeconds() - processStart) / static_cast<double>(state.iterations());

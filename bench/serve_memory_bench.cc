@@ -78,7 +78,7 @@ void BuildBook(const std::string& path, size_t filmSize) {
   settings.stubCrc = qb::ComputeFileChecksum(path);
   settings.extractFromMemory = 0;
   qb::CUpdateStore store;
-  store.Open(path, false);
+  if (!store.Open(path, false).ok()) std::abort();
   std::vector<uint8_t> list;
   uint16_t id = 1;
   AddItem(&store, &list, id++, "index.html", kReader);
@@ -91,7 +91,7 @@ void BuildBook(const std::string& path, size_t filmSize) {
   auto record = settings.Encode();
   store.SetItem(qb::kInfoGroup, qb::kInfoSettings, record.data(), qb::kSettingsSize);
   store.SetItem(qb::kInfoGroup, qb::kInfoTitle, "Film Book", 10);
-  store.Commit();
+  if (!store.Commit().ok()) std::abort();
 }
 
 // Runs the book until its page has read the film; its max RSS in MB, or a

@@ -111,7 +111,7 @@ void BuildEBook(const std::vector<BookFile>& files, bool extract, const std::str
   settings.extractFromMemory = extract ? 1 : 0;
   std::vector<uint8_t> list;
   qb::CUpdateStore store;
-  store.Open(path, false);
+  if (!store.Open(path, false).ok()) std::abort();
   for (size_t i = 0; i < files.size(); ++i) {
     std::vector<uint8_t> block;
     const std::string& content = files[i].second;
@@ -130,7 +130,7 @@ void BuildEBook(const std::vector<BookFile>& files, bool extract, const std::str
   auto record = settings.Encode();
   store.SetItem(qb::kInfoGroup, qb::kInfoSettings, record.data(), qb::kSettingsSize);
   store.SetItem(qb::kInfoGroup, qb::kInfoTitle, "Benchmark Book", 15);
-  store.Commit();
+  if (!store.Commit().ok()) std::abort();
 }
 
 void MakeBooks(Books* books) {

@@ -82,7 +82,7 @@ int main(int argc, char** argv) {
   WriteSeed(corpus / "viewer_startup", "sample-book", payload);
 
   qb::CUpdateStore store;
-  if (!store.Open(ebook.string(), true)) return 1;
+  if (!store.Open(ebook.string(), true).ok() || !store.HasPayload()) return 1;
   int blocks = 0;
   const auto* group =
       dynamic_cast<const qb::CUpdateDir*>(store.Root().FindChild(qb::kContentGroup));
@@ -129,7 +129,7 @@ int main(int argc, char** argv) {
     project.sourceValid = 1;
     project.lastProjectFile = (corpus / "project_file" / "sample-book.ebp").string();
     fs::create_directories(corpus / "project_file");
-    if (!project.Save()) return 1;
+    if (!project.Save().ok()) return 1;
   }
   const std::vector<qb::test::HandPiece> pieces = {
       {"index.html", 1, 0, 1, 1}, {"chapter1/intro.html", 1, 0, 1, 1}, {"style.css", 0, 0, 0, 1}};

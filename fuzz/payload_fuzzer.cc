@@ -14,13 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static qb::fuzz::InputFile input("book");
   const std::string& path = input.Write(data, size, qb::fuzz::StubPrefix());
   qb::CUpdateStore store;
-  try {
-    if (!store.Open(path, true)) return 0;
-  } catch (const qb::FileException&) {
-    return 0;
-  } catch (const qb::ArchiveException&) {
-    return 0;
-  }
+  if (!store.Open(path, true).ok() || !store.HasPayload()) return 0;
   // Every item the tree holds must be readable to its last byte.
   uint64_t sum = 0;
   for (const auto& group : store.Root().children) {

@@ -11,15 +11,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   qb::fuzz::InstallSilentPrompt();
   qb::EBookProject project;
   project.projectPath = input.Write(data, size);
-  if (project.Load()) {
+  if (project.Load().ok()) {
     // What was read can be written again and read back the same.
     static qb::fuzz::InputFile copy("copy.ebp");
     project.sourceValid = 1;
     project.lastProjectFile = copy.Path();
-    if (!project.Save()) __builtin_trap();
+    if (!project.Save().ok()) __builtin_trap();
     qb::EBookProject again;
     again.projectPath = copy.Path();
-    if (!again.Load()) __builtin_trap();
+    if (!again.Load().ok()) __builtin_trap();
     if (again.files.size() != project.files.size() || again.title != project.title) {
       __builtin_trap();
     }

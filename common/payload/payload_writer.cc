@@ -59,26 +59,25 @@ class ItemHead : public Serializable {
   uint16_t id_;
 };
 
-uint32_t BaseOf(File& file) {
-  uint64_t end = file.Seek(0, File::kEnd);
-  if (end > std::numeric_limits<uint32_t>::max()) {
-    throw ArchiveException("payload: " + file.GetFilePath() + " is too long for a payload base");
-  }
-  return static_cast<uint32_t>(end);
-}
-
 }  // namespace
 
 PayloadWriter::PayloadWriter(File& file, uint32_t groupCount)
-    : file_(file), ar_(file, Archive::kStore), base_(BaseOf(file)), groups_left_(groupCount) {
+    : file_(file), ar_(file, Archive::kStore), groups_left_(groupCount) {
   RegisterPayloadClasses();
+  uint64_t end = file.Seek(0, File::kEnd);
+  if (end > std::numeric_limits<uint32_t>::max()) {
+    ar_.Fail(Status::Error("payload: " + file.GetFilePath() + " is too long for a payload base"));
+  }
+  base_ = static_cast<uint32_t>(end);
   ar_.WriteWord(0);  // the root's id
   ar_.WriteCount(groupCount);
 }
 
 void PayloadWriter::BeginGroup(uint16_t type, uint32_t itemCount) {
+  if (!ar_.ok()) return;
   if (groups_left_ == 0 || items_left_ != 0 || itemCount == 0) {
-    throw ArchiveException("payload: group " + std::to_string(type) + " does not fit the counts");
+    return ar_.Fail(
+        Status::Error("payload: group " + std::to_string(type) + " does not fit the counts"));
   }
   --groups_left_;
   items_left_ = itemCount;
@@ -87,20 +86,24 @@ void PayloadWriter::BeginGroup(uint16_t type, uint32_t itemCount) {
 }
 
 void PayloadWriter::WriteItem(uint16_t id, const void* data, uint32_t size) {
-  if (items_left_ == 0 || in_item_) {
-    throw ArchiveException("payload: item " + std::to_string(id) + " beyond its group's count");
-  }
+  if (!ar_.ok()) return;
+  if (items_left_ == 0 || in_item_) return BeyondCount(id);
   // The store drops an item set to no bytes, so a payload holds none.
-  if (size == 0) throw ArchiveException("payload: item " + std::to_string(id) + " has no bytes");
+  if (size == 0) {
+    return ar_.Fail(Status::Error("payload: item " + std::to_string(id) + " has no bytes"));
+  }
   --items_left_;
   ItemView item(id, data, size);
   ar_.WriteObject(item);
 }
 
+void PayloadWriter::BeyondCount(uint16_t id) {
+  ar_.Fail(Status::Error("payload: item " + std::to_string(id) + " beyond its group's count"));
+}
+
 void PayloadWriter::BeginItem(uint16_t id) {
-  if (items_left_ == 0 || in_item_) {
-    throw ArchiveException("payload: item " + std::to_string(id) + " beyond its group's count");
-  }
+  if (!ar_.ok()) return;
+  if (items_left_ == 0 || in_item_) return BeyondCount(id);
   --items_left_;
   ItemHead head(id);
   ar_.WriteObject(head);
@@ -116,6 +119,7 @@ void PayloadWriter::AppendToItem(const void* data, size_t size) {
 }
 
 void PayloadWriter::RestartItem() {
+  if (!ar_.ok()) return;
   // What follows overwrites the dropped bytes; Finish cuts the file after
   // the trailer, so none of them can be left at the end.
   ar_.Flush();
@@ -125,8 +129,9 @@ void PayloadWriter::RestartItem() {
 
 void PayloadWriter::EndItem() {
   in_item_ = false;
+  if (!ar_.ok()) return;
   if (item_size_ == 0 || item_size_ > std::numeric_limits<uint32_t>::max()) {
-    throw ArchiveException("payload: an item of " + std::to_string(item_size_) + " bytes");
+    return ar_.Fail(Status::Error("payload: an item of " + std::to_string(item_size_) + " bytes"));
   }
   ar_.Flush();
   uint64_t end = file_.GetPosition();
@@ -137,15 +142,17 @@ void PayloadWriter::EndItem() {
   file_.Seek(static_cast<int64_t>(end), File::kBegin);
 }
 
-void PayloadWriter::Finish() {
-  if (in_item_) throw ArchiveException("payload: finished inside an item");
+Status PayloadWriter::Finish() {
+  if (in_item_) ar_.Fail(Status::Error("payload: finished inside an item"));
   if (groups_left_ != 0 || items_left_ != 0) {
-    throw ArchiveException("payload: finished with groups or items still to come");
+    ar_.Fail(Status::Error("payload: finished with groups or items still to come"));
   }
+  if (!ar_.ok()) return ar_.status();
   ar_.WriteDword(base_);
   ar_.WriteWord(kPayloadMagic);
   ar_.Close();
   file_.SetLength(file_.GetPosition());
+  return ar_.status();
 }
 
 }  // namespace qb

@@ -36,15 +36,17 @@ void CUpdateElem::Serialize(Archive& ar) {
   size = 0;
   id = ar.ReadWord();
   uint32_t count = ar.ReadDword();
+  if (!ar.ok()) return;
   if (count > ar.BytesLeft()) {
-    throw ArchiveException("payload: item " + std::to_string(id) + ": size " +
-                           std::to_string(count) + " past end of stream (" +
-                           std::to_string(ar.BytesLeft()) + " bytes left)");
+    return ar.Fail(Status::Corruption("payload: item " + std::to_string(id) + ": size " +
+                                      std::to_string(count) + " past end of stream (" +
+                                      std::to_string(ar.BytesLeft()) + " bytes left)"));
   }
   if (count == 0) return;
   if (const uint8_t* in_place = ar.ReadInPlace(count)) {
     mapped = in_place;
   } else {
+    if (!ar.ok()) return;
     data.reset(new uint8_t[count]);
     ar.Read(data.get(), count);
   }
@@ -61,15 +63,18 @@ void CUpdateDir::Serialize(Archive& ar) {
   children.clear();
   id = ar.ReadWord();
   uint32_t count = ar.ReadCount();
+  if (!ar.ok()) return;
   // Every child takes at least its two-byte tag.
   if (uint64_t{count} * 2 > ar.BytesLeft()) {
-    throw ArchiveException("payload: directory " + std::to_string(id) + ": count " +
-                           std::to_string(count) + " larger than the " +
-                           std::to_string(ar.BytesLeft()) + " bytes left");
+    return ar.Fail(Status::Corruption("payload: directory " + std::to_string(id) + ": count " +
+                                      std::to_string(count) + " larger than the " +
+                                      std::to_string(ar.BytesLeft()) + " bytes left"));
   }
   const ClassInfo* child_class = ar.ObjectDepth() == 0 ? &CUpdateDir::kClass : &CUpdateElem::kClass;
   for (uint32_t i = 0; i < count; ++i) {
     std::unique_ptr<Serializable> child = ar.ReadObject(child_class);
+    // A failed stream leaves the tree to the caller, who drops it.
+    if (child == nullptr) return;
     children.emplace_back(static_cast<CUpdateElem*>(child.release()));
   }
 }

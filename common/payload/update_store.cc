@@ -82,13 +82,28 @@ void CUpdateStore::ReleaseMappedPages() const {
   }
 }
 
-bool CUpdateStore::Open(const std::string& path, bool read_only) {
+Status CUpdateStore::Open(const std::string& path, bool read_only) {
   file_name_ = path;
+  has_payload_ = false;
   ClearTree();
+  Status status;
+  try {
+    status = Load(read_only);
+  } catch (const FileException& e) {
+    status = Status::IoError(e.file_name(), e.description());
+  }
+  // A damaged stream leaves no half of a tree behind.
+  if (!status.ok()) ClearTree();
+  return status;
+}
+
+Status CUpdateStore::Load(bool read_only) {
   unsigned flags = read_only ? (File::kModeRead | File::kShareDenyNone)
                              : (File::kModeReadWrite | File::kShareExclusive);
-  file_.Open(path, flags);
-  if (!ReadTrailer()) return false;
+  file_.Open(file_name_, flags);
+  bool found = false;
+  Status status = ReadTrailer(&found);
+  if (!status.ok() || !found) return status;
   // The stream ends where the trailer begins.
   Archive ar(file_, Archive::kLoad, Archive::kDefaultBufferSize, file_.GetLength() - kTrailerSize);
   if (read_only) {
@@ -96,12 +111,15 @@ bool CUpdateStore::Open(const std::string& path, bool read_only) {
     if (map_ != nullptr) ar.ReadFromMap(map_, map_size_);
   }
   root_.Serialize(ar);
-  return true;
+  has_payload_ = ar.ok();
+  return ar.status();
 }
 
-bool CUpdateStore::ReadTrailer() {
+Status CUpdateStore::ReadTrailer(bool* has_trailer) {
   uint64_t length = file_.GetLength();
-  if (length > std::numeric_limits<uint32_t>::max()) throw FileException(file_name_, EFBIG);
+  if (length > std::numeric_limits<uint32_t>::max()) {
+    return Status::IoError(file_name_, std::strerror(EFBIG));
+  }
   uint8_t trailer[kTrailerSize];
   if (length >= kTrailerSize) {
     file_.Seek(-static_cast<int64_t>(kTrailerSize), File::kEnd);
@@ -109,18 +127,19 @@ bool CUpdateStore::ReadTrailer() {
     if (std::optional<uint32_t> found = PayloadBaseOf(trailer)) {
       uint32_t base = *found;
       if (uint64_t{base} > length - kTrailerSize) {
-        throw ArchiveException("payload: trailer of " + file_name_ + " puts the payload at " +
-                               std::to_string(base) + ", beyond the file's " +
-                               std::to_string(length) + " bytes");
+        return Status::Corruption("payload: trailer of " + file_name_ + " puts the payload at " +
+                                  std::to_string(base) + ", beyond the file's " +
+                                  std::to_string(length) + " bytes");
       }
       file_.payloadBase = base;
       file_.SeekPayload(0, CPayloadFile::kFromBase);
-      return true;
+      *has_trailer = true;
+      return Status();
     }
   }
   file_.payloadBase = static_cast<uint32_t>(length);
   file_.SeekPayload(0, CPayloadFile::kFromBase);
-  return false;
+  return Status();
 }
 
 void CUpdateStore::SetItem(uint16_t type, uint16_t id, const void* data, uint32_t size) {
@@ -199,14 +218,20 @@ void CUpdateStore::InfoReplacementPairs(std::vector<std::string>* findStrings,
   }
 }
 
-void CUpdateStore::Commit() {
-  file_.SeekPayload(0, CPayloadFile::kFromBase);
-  Archive ar(file_, Archive::kStore);
-  root_.Serialize(ar);
-  ar.WriteDword(file_.payloadBase);
-  ar.WriteWord(kPayloadMagic);
-  ar.Close();
-  file_.SetLength(file_.GetPosition());
+Status CUpdateStore::Commit() {
+  try {
+    file_.SeekPayload(0, CPayloadFile::kFromBase);
+    Archive ar(file_, Archive::kStore);
+    root_.Serialize(ar);
+    ar.WriteDword(file_.payloadBase);
+    ar.WriteWord(kPayloadMagic);
+    ar.Close();
+    if (!ar.ok()) return ar.status();
+    file_.SetLength(file_.GetPosition());
+  } catch (const FileException& e) {
+    return Status::IoError(e.file_name(), e.description());
+  }
+  return Status();
 }
 
 void CUpdateStore::Close() {

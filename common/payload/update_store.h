@@ -15,6 +15,7 @@
 #include "common/payload/ebook_settings.h"
 #include "common/payload/update_dir.h"
 #include "common/platform/file.h"
+#include "common/platform/status.h"
 
 namespace qb {
 
@@ -40,10 +41,15 @@ class CUpdateStore {
   CUpdateStore& operator=(const CUpdateStore&) = delete;
 
   // Opens path read-only (shared) or read-write (exclusive) and loads the
-  // payload when the file ends in a trailer. Returns whether it did. Throws
-  // FileException or ArchiveException. Read-only, the items point into a
-  // map of the file (or hold copies when the file cannot be mapped).
-  bool Open(const std::string& path, bool read_only);
+  // payload when the file ends in a trailer (HasPayload). A file without
+  // one is ok, and an empty store. A file the system refuses is kIoError; a
+  // damaged payload is kCorruption (or kIoError when the file gives fewer
+  // bytes than it has), and leaves the store empty. Read-only, the items
+  // point into a map of the file (or hold copies when the file cannot be
+  // mapped).
+  Status Open(const std::string& path, bool read_only);
+  // Whether the last Open loaded a payload.
+  bool HasPayload() const { return has_payload_; }
   // size 0 removes the item (and its group when that becomes empty).
   void SetItem(uint16_t type, uint16_t id, const void* data, uint32_t size);
   const CUpdateElem* Find(uint16_t type, uint16_t id) const;
@@ -59,7 +65,7 @@ class CUpdateStore {
   void InfoReplacementPairs(std::vector<std::string>* findStrings,
                             std::vector<std::string>* replaceStrings) const;
   // Writes directory and trailer at payloadBase and cuts the file there.
-  void Commit();
+  Status Commit();
   void Close();
 
   const CUpdateDir& Root() const { return root_; }
@@ -82,7 +88,10 @@ class CUpdateStore {
   uint64_t MappedSize() const { return map_size_; }
 
  private:
-  bool ReadTrailer();
+  Status Load(bool read_only);
+  // Positions the file at the payload; *has_trailer tells whether the file
+  // ends in a trailer.
+  Status ReadTrailer(bool* has_trailer);
   // Maps the open file read-only; leaves map_ null when it cannot, or when
   // the file at the path is no longer the one opened.
   void MapFile();
@@ -94,6 +103,7 @@ class CUpdateStore {
   CUpdateDir root_{0};
   const uint8_t* map_ = nullptr;
   uint64_t map_size_ = 0;
+  bool has_payload_ = false;
 };
 
 }  // namespace qb

@@ -1,6 +1,7 @@
 #include "common/platform/archive.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <utility>
@@ -46,10 +47,15 @@ Archive::Archive(File& file, Mode mode, size_t buffer_size, uint64_t load_limit)
   }
 }
 
+void Archive::Fail(Status status) {
+  if (status_.ok()) status_ = std::move(status);
+}
+
 // ---- storing ---------------------------------------------------------------
 
 void Archive::Write(const void* data, size_t count) {
-  if (mode_ != kStore) throw ArchiveException("archive: write on a loading archive");
+  if (mode_ != kStore) return Fail(Status::Error("archive: write on a loading archive"));
+  if (!ok()) return;
   const auto* in = static_cast<const uint8_t*>(data);
   if (pos_ + count <= buffer_.size()) {
     std::memcpy(buffer_.data() + pos_, in, count);
@@ -94,7 +100,7 @@ void Archive::WriteString(const std::string& s) {
   // FF FF FF + DWORD. (FF FE FF would announce a wide string; we never
   // write one.)
   size_t n = s.size();
-  if (n > UINT32_MAX) throw ArchiveException("archive: string too long");
+  if (n > UINT32_MAX) return Fail(Status::Error("archive: string too long"));
   if (n < 0xFF) {
     WriteByte(static_cast<uint8_t>(n));
   } else {
@@ -116,7 +122,7 @@ void Archive::WriteObject(Serializable& object) {
   if (known != class_indexes_.end()) {
     WriteWord(static_cast<uint16_t>(kClassTag | known->second));
   } else {
-    if (map_count_ + 1 >= 0x7FFF) throw ArchiveException("archive: too many classes");
+    if (map_count_ + 1 >= 0x7FFF) return Fail(Status::Error("archive: too many classes"));
     size_t name_length = std::strlen(info.name);
     WriteWord(kNewClassTag);
     WriteWord(info.schema);
@@ -131,7 +137,7 @@ void Archive::WriteObject(Serializable& object) {
 }
 
 void Archive::Flush() {
-  if (mode_ != kStore || pos_ == 0) return;
+  if (mode_ != kStore || pos_ == 0 || !ok()) return;
   file_.Write(buffer_.data(), pos_);
   consumed_ += pos_;
   pos_ = 0;
@@ -148,26 +154,27 @@ uint64_t Archive::BytesLeft() const {
   return (end_ - pos_) + file_left_;
 }
 
-void Archive::RequireBytes(uint64_t count, const char* what) const {
-  if (count > BytesLeft()) {
-    throw ArchiveException("archive: " + std::string(what) + " " + std::to_string(count) +
-                           " at offset " + std::to_string(StreamOffset()) +
-                           " runs past the end of the stream (" + std::to_string(BytesLeft()) +
-                           " bytes left)");
-  }
+bool Archive::RequireBytes(uint64_t count, const char* what) {
+  if (!ok()) return false;
+  if (count <= BytesLeft()) return true;
+  Malformed("archive: " + std::string(what) + " " + std::to_string(count) + " at offset " +
+            std::to_string(StreamOffset()) + " runs past the end of the stream (" +
+            std::to_string(BytesLeft()) + " bytes left)");
+  return false;
 }
 
-void Archive::Truncated(size_t wanted) const {
-  throw ArchiveException("archive: stream ends early at offset " + std::to_string(StreamOffset()) +
-                         " (" + std::to_string(wanted) + " more bytes wanted)");
+void Archive::Truncated(size_t wanted) {
+  Malformed("archive: stream ends early at offset " + std::to_string(StreamOffset()) + " (" +
+            std::to_string(wanted) + " more bytes wanted)");
 }
 
 void Archive::ReadFromMap(const uint8_t* file_bytes, uint64_t size) {
-  if (mode_ != kLoad) throw ArchiveException("archive: map on a storing archive");
+  if (mode_ != kLoad) return Fail(Status::Error("archive: map on a storing archive"));
   uint64_t position = file_.GetPosition();
   // Nothing is buffered yet, so the next byte is the file's position.
   if (pos_ != end_ || position > size || file_left_ > size - position) {
-    throw ArchiveException("archive: the map does not cover the stream of " + file_.GetFilePath());
+    return Fail(
+        Status::Error("archive: the map does not cover the stream of " + file_.GetFilePath()));
   }
   map_ = file_bytes;
   map_pos_ = position;
@@ -184,9 +191,15 @@ size_t Archive::ReadSource(void* out, size_t count) {
 }
 
 const uint8_t* Archive::ReadInPlace(size_t count) {
-  if (mode_ != kLoad) throw ArchiveException("archive: read on a storing archive");
-  if (map_ == nullptr) return nullptr;
-  if (count > BytesLeft()) Truncated(count);
+  if (mode_ != kLoad) {
+    Fail(Status::Error("archive: read on a storing archive"));
+    return nullptr;
+  }
+  if (map_ == nullptr || !ok()) return nullptr;
+  if (count > BytesLeft()) {
+    Truncated(count);
+    return nullptr;
+  }
   size_t buffered = end_ - pos_;
   // The buffer holds the file bytes just before map_pos_.
   const uint8_t* at = map_ + map_pos_ - buffered;
@@ -204,7 +217,7 @@ const uint8_t* Archive::ReadInPlace(size_t count) {
   return at;
 }
 
-void Archive::FillBuffer() {
+bool Archive::FillBuffer() {
   // Keep unread bytes at the front, then top up from the file.
   size_t keep = end_ - pos_;
   std::memmove(buffer_.data(), buffer_.data() + pos_, keep);
@@ -213,15 +226,22 @@ void Archive::FillBuffer() {
   end_ = keep;
   size_t want = static_cast<size_t>(std::min<uint64_t>(buffer_.size() - keep, file_left_));
   size_t got = ReadSource(buffer_.data() + keep, want);
-  if (got != want) throw FileException(file_.GetFilePath(), EIO);
   end_ += got;
   file_left_ -= got;
+  if (got == want) return true;
+  // The file is shorter than when the archive started.
+  Fail(Status::IoError(file_.GetFilePath(), std::strerror(EIO)));
+  return false;
 }
 
 void Archive::Read(void* data, size_t count) {
-  if (mode_ != kLoad) throw ArchiveException("archive: read on a storing archive");
-  if (count > BytesLeft()) Truncated(count);
   auto* out = static_cast<uint8_t*>(data);
+  if (mode_ != kLoad) Fail(Status::Error("archive: read on a storing archive"));
+  if (ok() && count > BytesLeft()) Truncated(count);
+  if (!ok()) {
+    std::memset(out, 0, count);
+    return;
+  }
   size_t buffered = end_ - pos_;
   if (count <= buffered) {
     std::memcpy(out, buffer_.data() + pos_, count);
@@ -236,12 +256,18 @@ void Archive::Read(void* data, size_t count) {
     consumed_ += pos_;
     pos_ = end_ = 0;
     size_t got = ReadSource(out, count);
-    if (got != count) throw FileException(file_.GetFilePath(), EIO);
+    if (got != count) {
+      std::memset(out + got, 0, count - got);
+      return Fail(Status::IoError(file_.GetFilePath(), std::strerror(EIO)));
+    }
     file_left_ -= count;
     consumed_ += count;
     return;
   }
-  FillBuffer();
+  if (!FillBuffer()) {
+    std::memset(out, 0, count);
+    return;
+  }
   std::memcpy(out, buffer_.data() + pos_, count);
   pos_ += count;
 }
@@ -276,12 +302,12 @@ std::string Archive::ReadString() {
   if (n == 0xFF) {
     n = ReadWord();
     if (n == 0xFFFE) {
-      throw ArchiveException("archive: wide string at offset " + std::to_string(start) +
-                             " is not supported");
+      Malformed("archive: wide string at offset " + std::to_string(start) + " is not supported");
+      return std::string();
     }
     if (n == 0xFFFF) n = ReadDword();
   }
-  RequireBytes(n, "string length");
+  if (!RequireBytes(n, "string length")) return std::string();
   std::string s(n, '\0');
   Read(s.data(), n);
   return s;
@@ -290,21 +316,24 @@ std::string Archive::ReadString() {
 std::unique_ptr<Serializable> Archive::ReadObject(const ClassInfo* required) {
   uint64_t at = StreamOffset();
   uint16_t tag = ReadWord();
+  if (!ok()) return nullptr;
   const ClassInfo* info = nullptr;
   if (tag == kNewClassTag) {
     uint16_t schema = ReadWord();
     uint16_t length = ReadWord();
-    RequireBytes(length, "class name length");
+    if (!RequireBytes(length, "class name length")) return nullptr;
     std::string name(length, '\0');
     Read(name.data(), length);
+    if (!ok()) return nullptr;
     info = ClassRegistry::Instance().Find(name);
     if (info == nullptr) {
-      throw ArchiveException("archive: unknown class \"" + name + "\" at offset " +
-                             std::to_string(at));
+      Malformed("archive: unknown class \"" + name + "\" at offset " + std::to_string(at));
+      return nullptr;
     }
     if (schema != info->schema) {
-      throw ArchiveException("archive: class " + name + " has schema " + std::to_string(schema) +
-                             ", expected " + std::to_string(info->schema));
+      Malformed("archive: class " + name + " has schema " + std::to_string(schema) + ", expected " +
+                std::to_string(info->schema));
+      return nullptr;
     }
     class_indexes_.emplace_back(info, ++map_count_);
   } else if (tag & kClassTag) {
@@ -312,25 +341,28 @@ std::unique_ptr<Serializable> Archive::ReadObject(const ClassInfo* required) {
     auto known = std::find_if(class_indexes_.begin(), class_indexes_.end(),
                               [&](const auto& e) { return e.second == index; });
     if (known == class_indexes_.end()) {
-      throw ArchiveException("archive: tag 0x" + Hex4(tag) + " at offset " + std::to_string(at) +
-                             " names no class");
+      Malformed("archive: tag 0x" + Hex4(tag) + " at offset " + std::to_string(at) +
+                " names no class");
+      return nullptr;
     }
     info = known->first;
   } else {
     // Null objects, back-references and big-index tags never occur in our
     // files.
-    throw ArchiveException("archive: unexpected object tag 0x" + Hex4(tag) + " at offset " +
-                           std::to_string(at));
+    Malformed("archive: unexpected object tag 0x" + Hex4(tag) + " at offset " + std::to_string(at));
+    return nullptr;
   }
   if (required != nullptr && info != required) {
-    throw ArchiveException("archive: found " + std::string(info->name) + " at offset " +
-                           std::to_string(at) + " where " + required->name + " belongs");
+    Malformed("archive: found " + std::string(info->name) + " at offset " + std::to_string(at) +
+              " where " + required->name + " belongs");
+    return nullptr;
   }
   ++map_count_;
   std::unique_ptr<Serializable> object = info->create();
   ++depth_;
   object->Serialize(*this);
   --depth_;
+  if (!ok()) return nullptr;
   return object;
 }
 

@@ -10,25 +10,25 @@
 // Each new class and each object takes the next index. These are the only two
 // tag forms our files contain, so a loader refuses every other form.
 //
-// Malformed input throws ArchiveException; file failures throw FileException.
+// The first failure sticks (status()): malformed input, a stream that ends
+// early, a call that does not fit the archive's mode. From then on reads give
+// zeros, empty strings and no objects, and writes do nothing, so a caller
+// checks status() once at its end, and before a loop or an allocation whose
+// size came from the stream. The File underneath throws FileException on a
+// system failure; the archive's callers turn that into a Status.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "common/platform/file.h"
+#include "common/platform/status.h"
 
 namespace qb {
-
-class ArchiveException : public std::runtime_error {
- public:
-  explicit ArchiveException(const std::string& what) : std::runtime_error(what) {}
-};
 
 class Serializable;
 
@@ -80,6 +80,13 @@ class Archive {
   bool IsLoading() const { return mode_ == kLoad; }
   bool IsStoring() const { return mode_ == kStore; }
 
+  // The first failure, or ok.
+  const Status& status() const { return status_; }
+  bool ok() const { return status_.ok(); }
+  // Records a failure found by the archive's caller (a count that cannot
+  // be right), unless one is recorded already.
+  void Fail(Status status);
+
   // Storing.
   void Write(const void* data, size_t count);
   void WriteByte(uint8_t v);
@@ -100,6 +107,7 @@ class Archive {
   std::string ReadString();
   // Reads one tagged object; when required is given, the object must be of
   // exactly that class. The object is created and its Serialize is called.
+  // Null once the archive has failed.
   std::unique_ptr<Serializable> ReadObject(const ClassInfo* required = nullptr);
 
   // Loading from a file that is also mapped whole at file_bytes (size
@@ -108,15 +116,16 @@ class Archive {
   // stay until every pointer it gave out is gone.
   void ReadFromMap(const uint8_t* file_bytes, uint64_t size);
   // The next count bytes where they lie in the map, stepped over; null (and
-  // nothing read) when the archive does not read from a map. Throws like
-  // Read when fewer bytes are left.
+  // nothing read) when the archive does not read from a map or has failed
+  // (fewer bytes left fail it as Read does).
   const uint8_t* ReadInPlace(size_t count);
 
   // Bytes that can still be read before the end of the stream.
   uint64_t BytesLeft() const;
-  // Throws unless count bytes are left; used before allocating for a length
-  // or a count that came from the stream. what names the field.
-  void RequireBytes(uint64_t count, const char* what) const;
+  // Fails the archive (and answers false) unless count bytes are left;
+  // used before allocating for a length or a count that came from the
+  // stream. what names the field.
+  bool RequireBytes(uint64_t count, const char* what);
   // Offset of the next byte to read or write, relative to where the archive
   // started; used in messages.
   uint64_t StreamOffset() const { return consumed_ + (pos_); }
@@ -125,14 +134,18 @@ class Archive {
   int ObjectDepth() const { return depth_; }
 
  private:
-  void FillBuffer();
+  // Tops the buffer up from the file; false (the archive failed) when the
+  // file gives fewer bytes than it had.
+  bool FillBuffer();
   // Reads count bytes from the file, keeping track of where they lie in
   // the map; answers how many it got.
   size_t ReadSource(void* out, size_t count);
-  [[noreturn]] void Truncated(size_t wanted) const;
+  void Truncated(size_t wanted);
+  void Malformed(std::string message) { Fail(Status::Corruption(std::move(message))); }
 
   File& file_;
   Mode mode_;
+  Status status_;
   std::vector<uint8_t> buffer_;
   size_t pos_ = 0;          // next byte in buffer_
   size_t end_ = 0;          // valid bytes in buffer_ (loading)

@@ -89,16 +89,17 @@ void PrintJson(const CUpdateStore& store, const std::vector<PageListRecord>& rec
 
 bool ListBook(const std::string& path, std::FILE* out, std::string* error, ListingFormat format) {
   CUpdateStore store;
-  try {
-    if (!store.Open(path, true)) {
-      *error = path + ": not an e-book (no payload)";
-      return false;
-    }
-  } catch (const FileException& e) {
-    *error = path + ": " + e.description();
+  Status opened = store.Open(path, true);
+  if (opened.IsIoError()) {
+    *error = path + ": " + opened.reason();
     return false;
-  } catch (const ArchiveException& e) {
-    *error = path + ": damaged payload: " + e.what();
+  }
+  if (!opened.ok()) {
+    *error = path + ": damaged payload: " + opened.message();
+    return false;
+  }
+  if (!store.HasPayload()) {
+    *error = path + ": not an e-book (no payload)";
     return false;
   }
   const CUpdateElem* list = store.Find(kInfoGroup, kInfoPageList);

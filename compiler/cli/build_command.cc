@@ -261,7 +261,7 @@ bool PrepareProject(const Options& options, const CompilerSettings& settings,
   } else {
     if (RefusedAsNotRegular(options.input)) return false;
     project->projectPath = options.input;
-    if (!project->Load()) return false;
+    if (!ShowIfFailed(project->Load())) return false;
     project->sourceValid = 1;
   }
   if (!options.output.empty()) project->ebookPath = options.output;
@@ -322,7 +322,7 @@ int Build(const Options& options) {
   SilentProgress silent;
   TerminalProgress progress(stderr, terminal);
   BuildProgress& shown = options.quiet ? static_cast<BuildProgress&>(silent) : progress;
-  bool ok = Compile(project, inputs, shown);
+  bool ok = ShowIfFailed(Compile(project, inputs, shown));
   progress.Finish();
   if (!ok) return 1;
 

@@ -22,7 +22,6 @@
 #include "common/platform/document_kind.h"
 #include "common/platform/file.h"
 #include "common/platform/lower_name.h"
-#include "common/platform/prompt.h"
 #include "common/platform/replacing_file.h"
 #include "compiler/engine/build_time.h"
 #include "compiler/engine/ebook_project.h"
@@ -120,10 +119,8 @@ std::string CannotWriteMessage(const std::string& ebookPath, const FileException
   return "Cannot write EBook file " + ebookPath + ": " + e.description();
 }
 
-// Why the book cannot be written: the text after kCannotSaveMessage.
-struct BookTooLarge {
-  std::string why;
-};
+// The book cannot be written: why is the text after kCannotSaveMessage.
+Status CannotSave(const std::string& why) { return Status::Error(kCannotSaveMessage + why); }
 
 std::string FileTooLarge(const std::string& path, uint64_t size) {
   return path + " has " + std::to_string(size) + " bytes" + kTooLargeAdvice;
@@ -132,7 +129,7 @@ std::string FileTooLarge(const std::string& path, uint64_t size) {
 // What can be known of the book's size before anything is read: no file
 // may pass 32 bits, and stored files take at least their own size. Files
 // that cannot be looked at are left to the read, which reports them.
-void CheckSizesBeforeWriting(const EBookProject& project, const CompileInputs& inputs) {
+Status CheckSizesBeforeWriting(const EBookProject& project, const CompileInputs& inputs) {
   uint64_t bytes = 0;
   uint64_t items = 0;
   for (const auto& piece : project.files) {
@@ -141,15 +138,16 @@ void CheckSizesBeforeWriting(const EBookProject& project, const CompileInputs& i
     struct stat st;
     if (::stat(path.c_str(), &st) != 0) continue;
     uint64_t size = static_cast<uint64_t>(st.st_size);
-    if (size > kMaxEBookBytes) throw BookTooLarge{FileTooLarge(path, size)};
+    if (size > kMaxEBookBytes) return CannotSave(FileTooLarge(path, size));
     bytes += size + kPackedHeaderSize;
     ++items;
   }
   uint64_t least = EBookSizeBound(inputs.stubSize, bytes, items);
   if (project.compression == kCompressionNone && least > kMaxEBookBytes) {
-    throw BookTooLarge{"The EBook would take at least " + std::to_string(least) + " bytes" +
-                       kTooLargeAdvice};
+    return CannotSave("The EBook would take at least " + std::to_string(least) + " bytes" +
+                      kTooLargeAdvice);
   }
+  return Status();
 }
 
 // Counts the items of the payload as they come, and stops the book before
@@ -160,17 +158,20 @@ class BookSize {
   BookSize(uint64_t stubSize, uint64_t limit)
       : stub_size_(stubSize), limit_(std::min(limit, kMaxEBookBytes)) {}
 
-  void Add(size_t size) {
+  // An item of size bytes; fails once the book would be too large, before
+  // the item is written.
+  Status Add(size_t size) {
     ++items_;
-    AddBytes(size);
+    return AddBytes(size);
   }
   // More bytes of the item added last (an item written in pieces).
-  void AddBytes(size_t size) {
+  Status AddBytes(size_t size) {
     bytes_ += size;
     if (EBookSizeBound(stub_size_, bytes_, items_) > limit_) {
-      throw BookTooLarge{"The EBook would take at least " + std::to_string(stub_size_ + bytes_) +
-                         " bytes" + kTooLargeAdvice};
+      return CannotSave("The EBook would take at least " + std::to_string(stub_size_ + bytes_) +
+                        " bytes" + kTooLargeAdvice);
     }
+    return Status();
   }
 
   // A block packed, on any thread and in any order: every one goes into
@@ -210,12 +211,17 @@ class InfoItems {
  public:
   explicit InfoItems(BookSize* size) : size_(size) {}
 
+  // An item that would make the book too large is kept out, and status()
+  // says so from then on.
   void Set(uint16_t id, const void* data, size_t size) {
-    size_->Add(size);
+    if (!status_.ok()) return;
+    status_ = size_->Add(size);
+    if (!status_.ok()) return;
     const auto* bytes = static_cast<const uint8_t*>(data);
     items_.emplace_back(id, std::vector<uint8_t>(bytes, bytes + size));
   }
   void SetText(uint16_t id, const std::string& text) { Set(id, text.c_str(), text.size() + 1); }
+  const Status& status() const { return status_; }
 
   void WriteTo(PayloadWriter* writer) const {
     writer->BeginGroup(kInfoGroup, static_cast<uint32_t>(items_.size()));
@@ -226,11 +232,13 @@ class InfoItems {
 
  private:
   BookSize* size_;
+  Status status_;
   std::vector<std::pair<uint16_t, std::vector<uint8_t>>> items_;
 };
 
 // Reads a source file whole and packs it; runs on the pack pool's threads.
-// A block that grows past the room the book has left stops the book there.
+// A block that grows past the room the book has left stops the book there:
+// result->status says so.
 void PackSourceFile(const PackJob& job, int compression, BookSize* size, PackedFile* result,
                     SearchIndexItem* index = nullptr) {
   if (job.streamed) {
@@ -238,7 +246,10 @@ void PackSourceFile(const PackJob& job, int compression, BookSize* size, PackedF
     return;
   }
   std::vector<uint8_t> bytes = ReadWholeFile(job.path);
-  if (bytes.size() > kMaxEBookBytes) throw BookTooLarge{FileTooLarge(job.path, bytes.size())};
+  if (bytes.size() > kMaxEBookBytes) {
+    result->status = CannotSave(FileTooLarge(job.path, bytes.size()));
+    return;
+  }
   if (index != nullptr) index->Read(job.path, bytes);
   result->sourceSize = bytes.size();
   bool tooLarge = false;
@@ -248,18 +259,19 @@ void PackSourceFile(const PackJob& job, int compression, BookSize* size, PackedF
   if (result->packed) size->Packed(result->block.size());
   if (tooLarge) {
     // kTooLargeAdvice without its leading comma: " more than the ... bytes".
-    throw BookTooLarge{"With " + job.path + " packed, the EBook would take" +
-                       kTooLargeAdvice.substr(1)};
+    result->status = CannotSave("With " + job.path + " packed, the EBook would take" +
+                                kTooLargeAdvice.substr(1));
   }
 }
 
 // Packs the file at path in pieces as it writes them into item id of the
-// payload; returns the bytes read. Data that bzip2 packs past what a reader
+// payload; *read is the bytes read. Data that bzip2 packs past what a reader
 // takes for sound is packed again with zlib, as Pack does.
-uint64_t WriteStreamed(const std::string& path, uint16_t id, int compression,
-                       PayloadWriter* payload, BookSize* size, BuildProgress& progress) {
+Status WriteStreamed(const std::string& path, uint16_t id, int compression, PayloadWriter* payload,
+                     BookSize* size, BuildProgress& progress, uint64_t* read) {
   auto waiting = [&progress] { progress.Waiting(); };
-  size->Add(0);
+  Status status = size->Add(0);
+  if (!status.ok()) return status;
   size->Packed(0);
   payload->BeginItem(id);
   compression = ChoosePackingForFile(compression, path);
@@ -268,14 +280,17 @@ uint64_t WriteStreamed(const std::string& path, uint16_t id, int compression,
     uint64_t written = 0;
     for (std::vector<uint8_t> piece = streamed.Next(waiting); !piece.empty();
          piece = streamed.Next(waiting)) {
-      size->AddBytes(piece.size());
+      status = size->AddBytes(piece.size());
+      if (!status.ok()) return status;
       size->PackedMore(piece.size());
       payload->AppendToItem(piece.data(), piece.size());
       written += piece.size();
     }
+    if (!streamed.status().ok()) return streamed.status();
     if (!streamed.NeedsZlib()) {
       payload->EndItem();
-      return streamed.SourceSize();
+      *read = streamed.SourceSize();
+      return Status();
     }
     payload->RestartItem();
     size->Forget(written);
@@ -305,26 +320,20 @@ std::string PageListName(const std::string& payloadName) {
 
 namespace {
 
-bool CompileBook(EBookProject& project, const CompileInputs& inputs, BuildProgress& progress) {
+Status CompileBook(EBookProject& project, const CompileInputs& inputs, BuildProgress& progress) {
   bool anything = false;
   for (const auto& piece : project.files) {
     if (piece->included == 1 && IsCompiled(*piece, project)) anything = true;
   }
   if (!anything) {
-    ShowMessage("No files to include in EBook");
-    return false;
+    return Status::Error("No files to include in EBook");
   }
-  try {
-    CheckSizesBeforeWriting(project, inputs);
-  } catch (const BookTooLarge& e) {
-    ShowMessage(kCannotSaveMessage + e.why);
-    return false;
-  }
+  Status sizes = CheckSizesBeforeWriting(project, inputs);
+  if (!sizes.ok()) return sizes;
   std::string badTime;
   std::optional<BuildTime> buildTime = CurrentBuildTime(&badTime);
   if (!buildTime) {
-    ShowMessage(kCannotSaveMessage + badTime);
-    return false;
+    return Status::Error(kCannotSaveMessage + badTime);
   }
 
   // The e-book is written beside its target and replaces it only when
@@ -333,22 +342,21 @@ bool CompileBook(EBookProject& project, const CompileInputs& inputs, BuildProgre
   try {
     pending = std::make_unique<ReplacingFile>(project.ebookPath);
   } catch (const FileException& e) {
-    ShowMessage(kCannotSaveMessage + e.description());
-    return false;
+    return Status::Error(kCannotSaveMessage + e.description());
   }
   try {
     File file(pending->TempPath(), File::kModeWrite | File::kModeCreate);
     file.Write(inputs.stub, inputs.stubSize);
     file.Close();
   } catch (const FileException& e) {
-    ShowMessage(CannotWriteMessage(project.ebookPath, e));
-    return false;
+    return Status::Error(CannotWriteMessage(project.ebookPath, e));
   }
   uint32_t stubCrc = ComputeFileChecksum(pending->TempPath());
   project.sizeBefore = 0;
   project.sizeAfter = 0;
 
-  if (!PatchIcon(project.useIcon != 0, project.iconPath, pending->TempPath())) return false;
+  Status patched = PatchIcon(project.useIcon != 0, project.iconPath, pending->TempPath());
+  if (!patched.ok()) return patched;
 
   // The file being read or packed, for a report of a failed allocation.
   std::string reading = project.ebookPath;
@@ -366,10 +374,9 @@ bool CompileBook(EBookProject& project, const CompileInputs& inputs, BuildProgre
           {piece.get(), JoinPath(inputs.helpFolder, piece->name), "ebookhelp\\" + piece->name});
     }
     if (entries.size() > kMaxEntries) {
-      ShowMessage(
+      return Status::Error(
           "Too many files for one EBook: it can hold at most 65535 files, help pages "
           "included.");
-      return false;
     }
 
     // The compiled entries are packed ahead on the pool's threads; this
@@ -412,14 +419,16 @@ bool CompileBook(EBookProject& project, const CompileInputs& inputs, BuildProgre
 
       reading = entry.sourcePath;
       PackedFile packed = pool.Take(job++, [&progress] { progress.Waiting(); });
+      if (!packed.status.ok()) return packed.status;
       if (packed.streamed) {
-        packed.sourceSize = WriteStreamed(entry.sourcePath, static_cast<uint16_t>(p + 1),
-                                          compression, &payload, &size, progress);
+        Status written = WriteStreamed(entry.sourcePath, static_cast<uint16_t>(p + 1), compression,
+                                       &payload, &size, progress, &packed.sourceSize);
+        if (!written.ok()) return written;
       } else if (!packed.packed) {
-        ShowMessage("Cannot compress file " + entry.sourcePath);
-        return false;
+        return Status::Error("Cannot compress file " + entry.sourcePath);
       } else {
-        size.Add(packed.block.size());
+        Status added = size.Add(packed.block.size());
+        if (!added.ok()) return added;
         payload.WriteItem(static_cast<uint16_t>(p + 1), packed.block.data(),
                           static_cast<uint32_t>(packed.block.size()));
       }
@@ -436,14 +445,15 @@ bool CompileBook(EBookProject& project, const CompileInputs& inputs, BuildProgre
     reading = project.ebookPath;
     InfoItems info(&size);
     info.Set(kInfoPageList, pageList.data(), pageList.size());
+    if (!info.status().ok()) return info.status();
 
     if (project.useSplash != 0 && !project.splashPath.empty()) {
       reading = project.splashPath;
       PackedFile splash;
       PackSourceFile({project.splashPath, 0}, project.compression, &size, &splash);
+      if (!splash.status.ok()) return splash.status;
       if (!splash.packed) {
-        ShowMessage("Cannot compress file " + project.splashPath);
-        return false;
+        return Status::Error("Cannot compress file " + project.splashPath);
       }
       info.Set(kInfoSplash, splash.block.data(), splash.block.size());
       reading = project.ebookPath;
@@ -466,8 +476,10 @@ bool CompileBook(EBookProject& project, const CompileInputs& inputs, BuildProgre
       std::vector<uint8_t> indexBytes = index.Finish();
       info.Set(kInfoSearchIndex, indexBytes.data(), indexBytes.size());
     }
+    if (!info.status().ok()) return info.status();
     info.WriteTo(&payload);
-    payload.Finish();
+    Status written = payload.Finish();
+    if (!written.ok()) return Status::Error(kCannotSaveMessage + written.message());
     book.Close();
     pending->Replace(ModeForNewFile(0777), [&progress] { progress.Waiting(); });
   } catch (const FileException& e) {
@@ -476,37 +488,30 @@ bool CompileBook(EBookProject& project, const CompileInputs& inputs, BuildProgre
     const std::string& failed = e.file_name();
     if (failed == pending->TempPath() || failed == pending->Target() ||
         failed == project.ebookPath) {
-      ShowMessage(CannotWriteMessage(project.ebookPath, e));
-    } else {
-      ShowMessage("Cannot read file " + failed + "\n" + e.description());
+      return Status::Error(CannotWriteMessage(project.ebookPath, e));
     }
-    return false;
-  } catch (const BookTooLarge& e) {
-    ShowMessage(kCannotSaveMessage + e.why);
-    return false;
+    return Status::Error("Cannot read file " + failed + "\n" + e.description());
   } catch (const std::bad_alloc&) {
     // Each file being packed is held whole in memory with its packed block;
     // a file too large for the memory stops here.
-    ShowMessage("Cannot read file " + reading + "\n" + std::strerror(ENOMEM));
-    return false;
+    return Status::Error("Cannot read file " + reading + "\n" + std::strerror(ENOMEM));
   }
-  return true;
+  return Status();
 }
 
 }  // namespace
 
-bool Compile(EBookProject& project, const CompileInputs& inputs, BuildProgress& progress) {
+Status Compile(EBookProject& project, const CompileInputs& inputs, BuildProgress& progress) {
   try {
     return CompileBook(project, inputs, progress);
   } catch (const std::exception& e) {
-    // A fault of the writer, the packing threads or the progress display:
-    // the build stops with what it says, and the temporary file has gone
-    // with the unwinding.
-    ShowMessage(kCannotSaveMessage + e.what());
+    // A fault of the packing threads or the progress display: the build
+    // stops with what it says, and the temporary file has gone with the
+    // unwinding.
+    return Status::Error(kCannotSaveMessage + e.what());
   } catch (...) {
-    ShowMessage(kCannotSaveMessage + "unknown error");
+    return Status::Error(kCannotSaveMessage + "unknown error");
   }
-  return false;
 }
 
 }  // namespace qb

@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 
+#include "common/platform/status.h"
 #include "compiler/engine/build_progress.h"
 #include "compiler/engine/pack_pool.h"
 
@@ -49,12 +50,13 @@ struct CompileInputs {
 // Builds project.ebookPath. The e-book is written to a temporary file beside
 // the target, each packed file as soon as it is its turn, and renamed over
 // the target only when complete, so a failed compile never destroys an
-// e-book that was there. Progress and every failure are reported from the
-// calling thread, through progress and the current Prompt; returns false
-// on failure. With SOURCE_DATE_EPOCH set, the book's build time is that
+// e-book that was there. Progress is reported from the calling thread,
+// through progress; a failure comes back as a status whose message is what
+// the author is shown ("Cannot write EBook file <book>: No space left on
+// device"); a stub without the icon to patch fails with no message
+// (icon_patch.h). With SOURCE_DATE_EPOCH set, the book's build time is that
 // moment instead of now (see build_time.h).
-bool Compile(EBookProject& project, const CompileInputs& inputs, BuildProgress& progress);
-
+Status Compile(EBookProject& project, const CompileInputs& inputs, BuildProgress& progress);
 
 // At least the size of an e-book made of the stub and itemCount payload
 // items holding itemBytes bytes in all: each item's tag, id and size, the

@@ -80,11 +80,17 @@ int LastDwordOf(uint32_t version) {
 // name's length byte and four DWORDs.
 constexpr uint64_t kMinPieceBytes = 2 + 1 + 4 * 4;
 
-void ShowFailure(const char* prefix, const std::string& description) {
-  ShowMessage(std::string(prefix) + "\n" + description, PromptIcon::kError);
+// The message of a failed load or save: what failed, then why.
+Status Failure(const char* prefix, const std::string& why) {
+  return Status::Error(std::string(prefix) + "\n" + why);
 }
 
 }  // namespace
+
+bool ShowIfFailed(const Status& status) {
+  if (!status.ok() && !status.message().empty()) ShowMessage(status.message(), PromptIcon::kError);
+  return status.ok();
+}
 
 EBookProject::EBookProject() { RegisterProjectClasses(); }
 
@@ -95,7 +101,7 @@ void EBookProject::Reset() {
 }
 
 void EBookProject::WriteTo(Archive& ar) {
-  if (files.size() > UINT32_MAX) throw ArchiveException("project: too many files");
+  if (files.size() > UINT32_MAX) return ar.Fail(Status::Error("project: too many files"));
   ar.WriteDword(kProjectVersion);
   ar.WriteDword(static_cast<uint32_t>(files.size()));
   for (auto& piece : files) ar.WriteObject(*piece);
@@ -114,12 +120,14 @@ void EBookProject::ReadFrom(Archive& ar, int last_dword) {
   // Check the count against what the file can hold before reading any
   // entry: every entry and the fixed tail take at least a few bytes each.
   uint64_t tail_bytes = kProjectStringCount + 4 * static_cast<uint64_t>(last_dword);
-  if (uint64_t{count} * kMinPieceBytes + tail_bytes > ar.BytesLeft()) {
-    throw ArchiveException("project: " + std::to_string(count) + " files cannot fit in the " +
-                           std::to_string(ar.BytesLeft()) + " bytes left");
+  if (ar.ok() && uint64_t{count} * kMinPieceBytes + tail_bytes > ar.BytesLeft()) {
+    ar.Fail(Status::Corruption("project: " + std::to_string(count) + " files cannot fit in the " +
+                               std::to_string(ar.BytesLeft()) + " bytes left"));
   }
+  if (!ar.ok()) return;
   for (uint32_t i = 0; i < count; ++i) {
     std::unique_ptr<Serializable> object = ar.ReadObject(&CPieceElem::kClass);
+    if (object == nullptr) return;
     files.emplace_back(static_cast<CPieceElem*>(object.release()));
   }
   for (int s = 1; s <= kProjectStringCount; ++s) {
@@ -134,58 +142,54 @@ void EBookProject::ReadFrom(Archive& ar, int last_dword) {
   }
 }
 
-bool EBookProject::Save() {
-  if (!sourceValid) return true;
+Status EBookProject::Save() {
+  if (!sourceValid) return Status();
   try {
     ReplacingFile replacing(lastProjectFile);
     File file(replacing.TempPath(), File::kModeWrite);
     Archive ar(file, Archive::kStore);
     WriteTo(ar);
     ar.Close();
+    // The temporary file goes with replacing; the old project stays.
+    if (!ar.ok()) return Failure(kCannotSaveProjectMessage, ar.status().message());
     file.Close();
     replacing.Replace(ModeOfFile(replacing.Target(), ModeForNewFile(0666)));
   } catch (const FileException& e) {
-    ShowFailure(kCannotSaveProjectMessage, e.description());
-    return false;
-  } catch (const ArchiveException& e) {
-    ShowFailure(kCannotSaveProjectMessage, e.what());
-    return false;
+    return Failure(kCannotSaveProjectMessage, e.description());
   }
   lastProjectFile = projectPath;
-  return true;
+  return Status();
 }
 
-bool EBookProject::Load() {
+Status EBookProject::Load() {
   File file;
   try {
     file.Open(projectPath, File::kModeRead);
   } catch (const FileException& e) {
-    ShowFailure(kCannotOpenProjectMessage, e.description());
-    return false;
+    return Failure(kCannotOpenProjectMessage, e.description());
   }
   // A loaded project keeps the caller's sourceValid; a failed load leaves a
   // reset project, which saves nothing.
   int kept_source_valid = sourceValid;
   Reset();
+  Status status;
   try {
     Archive ar(file, Archive::kLoad);
     int last_dword = LastDwordOf(ar.ReadDword());
-    if (last_dword == 0) {
-      ShowMessage(kOldProjectVersionMessage, PromptIcon::kError);
-      return false;
-    }
+    if (ar.ok() && last_dword == 0) return Status::Error(kOldProjectVersionMessage);
     ReadFrom(ar, last_dword);
+    // A file that gives fewer bytes than it has is told as the system's
+    // error, like any other refused read.
+    if (!ar.ok()) status = Failure(kCannotOpenProjectMessage, ar.status().reason());
   } catch (const FileException& e) {
+    status = Failure(kCannotOpenProjectMessage, e.description());
+  }
+  if (!status.ok()) {
     Reset();
-    ShowFailure(kCannotOpenProjectMessage, e.description());
-    return false;
-  } catch (const ArchiveException& e) {
-    Reset();
-    ShowFailure(kCannotOpenProjectMessage, e.what());
-    return false;
+    return status;
   }
   sourceValid = kept_source_valid;
-  return true;
+  return Status();
 }
 
 bool EBookProject::FolderOfPathExists(const std::string& path) {

@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "common/platform/status.h"
 #include "compiler/engine/busy_indicator.h"
 #include "compiler/engine/compiler_settings.h"
 #include "compiler/engine/piece_elem.h"
@@ -35,6 +36,12 @@ constexpr int kProjectDwordCount = 33;
 constexpr char kCannotSaveProjectMessage[] = "Cannot save EBook Project";
 constexpr char kCannotOpenProjectMessage[] = "Cannot open EBook Project";
 constexpr char kOldProjectVersionMessage[] = "Old version of .EBP file. Please regenerate.";
+// Shows the message of a failed status of the engine (a project load or
+// save, a compile) through the current Prompt, as an error; a status with
+// no message has been told already. Returns status.ok(). The wizard and the
+// command-line builder call it where they start the work.
+bool ShowIfFailed(const Status& status);
+
 constexpr char kNoFilesMessage[] =
     "No files in the source folder. Please go back to Step 1 and select a folder with files.";
 
@@ -106,14 +113,15 @@ class EBookProject : public ProjectDefaults {
   // Writes the project to lastProjectFile, then sets lastProjectFile to
   // projectPath. Writes nothing and succeeds while sourceValid is 0. The
   // file is written beside the target under a temporary name and renamed
-  // over it only when complete, so a failed save keeps the old file.
-  bool Save();
+  // over it only when complete, so a failed save keeps the old file. The
+  // status's message is what the author is shown.
+  Status Save();
 
   // Reads the project from projectPath; sourceValid, projectPath and
-  // lastProjectFile keep their values. Failures show their message and
-  // return false: a file that cannot be opened leaves the project
+  // lastProjectFile keep their values. A failure's message is what the
+  // author is shown: a file that cannot be opened leaves the project
   // unchanged; any later failure leaves it reset (sourceValid 0).
-  bool Load();
+  Status Load();
 
   // True when path has no "/" or its folder part is an existing directory.
   static bool FolderOfPathExists(const std::string& path);

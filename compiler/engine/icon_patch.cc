@@ -48,8 +48,8 @@ std::optional<std::vector<uint8_t>> ReplacementImage(const ByteReader& ico,
 
 }  // namespace
 
-bool PatchIcon(bool useIcon, const std::string& iconPath, const std::string& ebookPath) {
-  if (!useIcon || iconPath.empty()) return true;
+Status PatchIcon(bool useIcon, const std::string& iconPath, const std::string& ebookPath) {
+  if (!useIcon || iconPath.empty()) return Status();
   try {
     File ebook(ebookPath, File::kModeReadWrite | File::kShareDenyNone);
     File iconFile(iconPath, File::kModeRead | File::kShareDenyNone | File::kRegularOnly);
@@ -58,11 +58,11 @@ bool PatchIcon(bool useIcon, const std::string& iconPath, const std::string& ebo
 
     FileByteSource source(ebook);
     auto location = FindResourceSection(source);
-    if (!location) return false;
+    if (!location) return Status::Error(std::string());
     std::vector<uint8_t> sectionBytes = ReadSection(source, *location);
     ResourceSectionView section{ByteReader(sectionBytes), location->virtualAddress};
     auto stubImage = FindGroupIconEntry(section, kStubIconGroupId, kStubIconWidth);
-    if (!stubImage) return false;
+    if (!stubImage) return Status::Error(std::string());
 
     auto replacement = ReplacementImage(ByteReader(ico), *stubImage);
     auto image = FindIconImage(section, stubImage->id);
@@ -76,10 +76,9 @@ bool PatchIcon(bool useIcon, const std::string& iconPath, const std::string& ebo
     }
     iconFile.Close();
     ebook.Close();
-    return true;
+    return Status();
   } catch (const FileException& e) {
-    ShowMessage(kFileError + e.file_name() + "\n" + e.description(), PromptIcon::kError);
-    return false;
+    return Status::Error(kFileError + e.file_name() + "\n" + e.description());
   }
 }
 

@@ -19,6 +19,8 @@
 #include <thread>
 #include <vector>
 
+#include "common/platform/status.h"
+
 namespace qb {
 
 struct PackJob {
@@ -34,9 +36,12 @@ struct PackedFile {
   uint64_t sourceSize = 0;     // bytes read from the file
   bool packed = false;         // false: the packer failed
   bool streamed = false;       // the job was a streamed one: nothing was read
+  Status status;               // why the file cannot go into the book
 };
 
-// Reads and packs one job's file into result; may throw.
+// Reads and packs one job's file into result. A file that cannot go into
+// the book is told in result->status; what a library throws (a failed
+// allocation) and the file's own failures (FileException) are thrown.
 using PackFunction = std::function<void(const PackJob& job, PackedFile* result)>;
 
 // The number of cores this process may run on; at least 1.

@@ -1,8 +1,9 @@
 #include "compiler/engine/streamed_file.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
-#include <stdexcept>
+#include <cstring>
 #include <utility>
 
 #include "common/payload/block_packer.h"
@@ -24,13 +25,17 @@ constexpr std::chrono::milliseconds kWaitingTurn{10};
 
 StreamedFile::StreamedFile(std::string path, int compression) : path_(std::move(path)) {
   thread_ = std::thread([this, compression] {
+    Status status;
+    // The file's own failures and a failed allocation are thrown; they
+    // reach the writer from Next.
     try {
-      Pack(compression);
+      status = Pack(compression);
     } catch (...) {
       std::lock_guard<std::mutex> lock(mutex_);
       error_ = std::current_exception();
     }
     std::lock_guard<std::mutex> lock(mutex_);
+    status_ = std::move(status);
     done_ = true;
     changed_.notify_all();
   });
@@ -45,10 +50,12 @@ StreamedFile::~StreamedFile() {
   thread_.join();
 }
 
-void StreamedFile::Pack(int compression) {
+Status StreamedFile::Pack(int compression) {
   File file(path_, File::kModeRead | File::kShareDenyNone | File::kRegularOnly);
   uint64_t length = file.GetLength();
-  if (length > UINT32_MAX) throw FileException(path_, EFBIG);
+  if (length > UINT32_MAX)
+    return Status::Error("Cannot read file " + path_ + "\n" + std::strerror(EFBIG));
+  const Status cannot_compress = Status::Error("Cannot save EBook file:\ncannot compress " + path_);
   BlockPacker packer(static_cast<uint32_t>(length), compression);
   std::vector<uint8_t> out = packer.Header();
   std::vector<uint8_t> in(static_cast<size_t>(std::min<uint64_t>(length, kReadPiece)));
@@ -56,20 +63,21 @@ void StreamedFile::Pack(int compression) {
     size_t n = static_cast<size_t>(std::min<uint64_t>(left, in.size()));
     file.ReadExact(in.data(), n);
     left -= n;
-    if (!packer.Feed(in.data(), n, &out)) throw std::runtime_error("cannot compress " + path_);
+    if (!packer.Feed(in.data(), n, &out)) return cannot_compress;
     if (out.size() >= kOutPiece) {
-      if (!Put(std::move(out))) return;
+      if (!Put(std::move(out))) return Status();
       out.clear();
     }
   }
-  if (!packer.Finish(&out)) throw std::runtime_error("cannot compress " + path_);
+  if (!packer.Finish(&out)) return cannot_compress;
   source_size_ = length;
   if (packer.Method() == kMethodBzip2 && !WithinRatio(length, packer.StreamSize())) {
     std::lock_guard<std::mutex> lock(mutex_);
     needs_zlib_ = true;
-    return;
+    return Status();
   }
   Put(std::move(out));
+  return Status();
 }
 
 bool StreamedFile::Put(std::vector<uint8_t> piece) {

@@ -16,6 +16,8 @@
 #include <thread>
 #include <vector>
 
+#include "common/platform/status.h"
+
 namespace qb {
 
 class StreamedFile {
@@ -31,13 +33,16 @@ class StreamedFile {
   StreamedFile& operator=(const StreamedFile&) = delete;
 
   // The next piece of the packed block (its header first); empty once the
-  // block is complete. Rethrows what the packing thread met (a
-  // FileException for the file, std::runtime_error when the compressor
-  // failed). whileWaiting (when given) runs on the calling thread every
-  // 10 ms, while Next waits and between the calls of a caller that is busy
-  // writing what it took (a stored file comes faster than a disk writes
-  // it), so a window that builds keeps answering.
+  // block is complete or the packing failed (status()). Rethrows what the
+  // packing thread met that was thrown (a FileException for the file, a
+  // failed allocation). whileWaiting (when given) runs on the calling
+  // thread every 10 ms, while Next waits and between the calls of a caller
+  // that is busy writing what it took (a stored file comes faster than a
+  // disk writes it), so a window that builds keeps answering.
   std::vector<uint8_t> Next(const std::function<void()>& whileWaiting = {});
+  // Once Next gave its empty piece: why the file cannot go into the book
+  // (larger than 32 bits, or the compressor failed), as the author is told.
+  const Status& status() const { return status_; }
   // The bytes read from the file; complete once Next gave its empty piece.
   uint64_t SourceSize() const { return source_size_; }
   // Once Next gave its empty piece: the bzip2 stream came out shorter than
@@ -46,7 +51,7 @@ class StreamedFile {
   bool NeedsZlib() const { return needs_zlib_; }
 
  private:
-  void Pack(int compression);
+  Status Pack(int compression);
   // Hands a piece to the writer, waiting while the writer is kAhead behind.
   // False when the writer has gone.
   bool Put(std::vector<uint8_t> piece);
@@ -61,6 +66,7 @@ class StreamedFile {
   bool needs_zlib_ = false;
   bool stop_ = false;
   std::exception_ptr error_;
+  Status status_;
   std::chrono::steady_clock::time_point last_turn_ = std::chrono::steady_clock::now();
   std::thread thread_;
 };

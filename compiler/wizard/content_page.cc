@@ -54,7 +54,7 @@ void CContentPage::OnInitDialog() {
   if (app.startedWithFile) {
     app.startedWithFile = false;
     project.projectPath = app.commandLine;
-    bool loaded = project.Load();
+    bool loaded = ShowIfFailed(project.Load());
     if (!loaded) project.projectPath.clear();
     project.sourceValid = loaded ? 1 : 0;
     ShowFolder();

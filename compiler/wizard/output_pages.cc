@@ -268,7 +268,7 @@ bool CCreatePage::OnWizardNext() {
   if (project.saveProject != 0) {
     project.lastProjectFile = project.projectPath;
     App().RememberSettings();
-    if (!project.Save() &&
+    if (!ShowIfFailed(project.Save()) &&
         CurrentPrompt().Ask("Do you want to save the project to other file?", kCompilerCaption,
                             PromptButtons::kYesNo, PromptIcon::kQuestion) == PromptAnswer::kYes) {
       return false;
@@ -286,7 +286,7 @@ bool CCreatePage::OnWizardNext() {
   {
     ScopedBusy busy(&Sheet());
     SetInputsSensitive(false);
-    built = Compile(project, inputs, *this);
+    built = ShowIfFailed(Compile(project, inputs, *this));
     SetInputsSensitive(true);
   }
   if (built) {

@@ -91,7 +91,7 @@ bool CStartPage::OpenExisting() {
   }
   project.projectPath = path_;
   project.pendingAction = 3;
-  if (!project.Load()) {
+  if (!ShowIfFailed(project.Load())) {
     project.projectPath.clear();
     return false;
   }

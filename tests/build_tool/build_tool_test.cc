@@ -149,7 +149,7 @@ TEST_F(BuildToolTest, DefaultOutputIsTheFolderNameInTheCurrentDirectory) {
   EXPECT_EQ(run.out, "");
   EXPECT_EQ(run.err, "");
   CUpdateStore store;
-  ASSERT_TRUE(store.Open(dir_.File("My Book"), true));
+  ASSERT_TRUE(store.Open(dir_.File("My Book"), true).ok() && store.HasPayload());
   EXPECT_NE(store.Find(349, 1), nullptr);
 }
 
@@ -166,7 +166,7 @@ TEST_F(BuildToolTest, BuildsFromAProjectFileWithItsOwnOutputPath) {
     project.title = "From a project";
     project.sourceValid = 1;
     project.lastProjectFile = dir_.File("book.ebp");
-    ASSERT_TRUE(project.Save());
+    ASSERT_TRUE(project.Save().ok());
   }
   auto run = Run({dir_.File("book.ebp")});
   ASSERT_EQ(run.status, 0) << run.err;
@@ -258,7 +258,7 @@ TEST_F(BuildToolTest, DefaultOutputIsNeverTheSourceFolder) {
     EXPECT_EQ(run.err, "");
     EXPECT_TRUE(fs::is_directory(dir_.File("book")));
     CUpdateStore store;
-    ASSERT_TRUE(store.Open(dir_.File("book.ebook"), true));
+    ASSERT_TRUE(store.Open(dir_.File("book.ebook"), true).ok() && store.HasPayload());
     EXPECT_NE(store.Find(349, 1), nullptr);
   }
 }
@@ -317,7 +317,7 @@ TEST_F(BuildToolTest, AFileLargerThanTheBuildersMemoryIsPackedInPieces) {
   EXPECT_EQ(run.err, "");
   EXPECT_EQ(NamesHolding(".qbtmp-"), std::vector<std::string>{});
   CUpdateStore store;
-  ASSERT_TRUE(store.Open(dir_.File("book"), true));
+  ASSERT_TRUE(store.Open(dir_.File("book"), true).ok() && store.HasPayload());
   const CUpdateElem* item = store.Find(349, 2);
   ASSERT_NE(item, nullptr);
   std::vector<uint8_t> unpacked;
@@ -449,12 +449,13 @@ TEST_F(BuildToolTest, FifoNamedInAProjectStopsTheBuildAtOnce) {
     project.ebookPath = dir_.File("book");
     project.sourceValid = 1;
     project.lastProjectFile = dir_.File("book.ebp");
-    ASSERT_TRUE(project.Save());
+    ASSERT_TRUE(project.Save().ok());
   }
   fs::remove(dir_.File("src/pipe.htm"));
   ASSERT_EQ(mkfifo(dir_.File("src/pipe.htm").c_str(), 0600), 0);
-  auto run = test::RunProgram({"/usr/bin/timeout", "10", QB_BUILD_TOOL, "-q", dir_.File("book.ebp")},
-                              {"XDG_CONFIG_HOME=" + dir_.File("config")}, dir_.path());
+  auto run =
+      test::RunProgram({"/usr/bin/timeout", "10", QB_BUILD_TOOL, "-q", dir_.File("book.ebp")},
+                       {"XDG_CONFIG_HOME=" + dir_.File("config")}, dir_.path());
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.err, "quillbind-build: Cannot read file " + dir_.File("src/pipe.htm") +
                          "\nnot a regular file\n");
@@ -503,7 +504,8 @@ TEST_F(BuildToolTest, ScanWarningNamesWhatIsLeftOutAndWhatLinksBringIn) {
         std::string("\nroot/ (a link to a folder outside the source folder)\n"),
         "\n" + relative + far + " (the path is longer than the system allows)\n",
         "\nLinks in the source folder bring these files from outside it into the book:\n"
-        "shadow.txt -> " + std::string(secret) + "\n"}) {
+        "shadow.txt -> " +
+            std::string(secret) + "\n"}) {
     EXPECT_NE(run.err.find(line), std::string::npos) << line << " in " << run.err;
   }
   free(secret);

@@ -50,13 +50,13 @@ class CompiledStubTest : public ::testing::Test {
   Bytes Build(const std::string& name) {
     project_.ebookPath = dir_.File(name);
     SilentProgress progress;
-    EXPECT_TRUE(Compile(project_, inputs_, progress));
+    EXPECT_TRUE(Compile(project_, inputs_, progress).ok());
     return test::ReadFileBytes(project_.ebookPath);
   }
 
   static uint32_t StubCrcOf(const std::string& path) {
     CUpdateStore store;
-    store.Open(path, true);
+    EXPECT_TRUE(store.Open(path, true).ok());
     EBookSettings s;
     const CUpdateElem* item = store.Find(kInfoGroup, kInfoSettings);
     if (item != nullptr) s.Decode(item->Data(), item->size);

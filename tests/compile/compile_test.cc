@@ -76,9 +76,11 @@ class CompileTest : public ::testing::Test {
     project_.files.push_back(std::move(piece));
   }
 
+  // Compiles, and shows a failure's message through the prompt, as the
+  // wizard and the command-line builder do.
   bool Run() {
     ScopedPrompt scope(&prompt_);
-    return Compile(project_, inputs_, progress_);
+    return ShowIfFailed(Compile(project_, inputs_, progress_));
   }
 
   std::vector<PageListRecord> PageList(const CUpdateStore& store) {
@@ -122,7 +124,7 @@ TEST_F(CompileTest, BookHoldsStubItemsAndInfoInOrder) {
   EXPECT_EQ(st.st_mode & 0777, 0755u);  // umask 022, set in SetUp
 
   CUpdateStore store;
-  ASSERT_TRUE(store.Open(project_.ebookPath, true));
+  ASSERT_TRUE(store.Open(project_.ebookPath, true).ok() && store.HasPayload());
   EXPECT_EQ(store.PayloadBase(), stub_.size());
   EXPECT_EQ(Unpacked(store, 1), test::StringBytes("<html>home</html>"));
   EXPECT_EQ(Unpacked(store, 2), test::StringBytes("png bytes"));
@@ -177,7 +179,7 @@ TEST_F(CompileTest, SearchIndexHoldsTheSearchablePagesOnly) {
   project_.extractFromMemory = 0;
   ASSERT_TRUE(Run());
   CUpdateStore store;
-  ASSERT_TRUE(store.Open(project_.ebookPath, true));
+  ASSERT_TRUE(store.Open(project_.ebookPath, true).ok() && store.HasPayload());
   const CUpdateElem* item = store.Find(kInfoGroup, kInfoSearchIndex);
   ASSERT_NE(item, nullptr);
   TrigramIndex index;
@@ -199,7 +201,7 @@ TEST_F(CompileTest, SearchIndexHoldsTheSearchablePagesOnly) {
     for (auto& piece : project_.files) piece->searchable = indexAskedFor ? 0 : 1;
     ASSERT_TRUE(Run());
     CUpdateStore again;
-    ASSERT_TRUE(again.Open(project_.ebookPath, true));
+    ASSERT_TRUE(again.Open(project_.ebookPath, true).ok() && again.HasPayload());
     std::vector<uint16_t> ids;
     for (const auto& info : static_cast<const CUpdateDir&>(*again.Root().children[1]).children)
       ids.push_back(info->id);
@@ -229,7 +231,7 @@ TEST_F(CompileTest, SkippedEntriesKeepTheIdsOfLaterFiles) {
   project_.extractFromMemory = 0;
   ASSERT_TRUE(Run());
   CUpdateStore store;
-  ASSERT_TRUE(store.Open(project_.ebookPath, true));
+  ASSERT_TRUE(store.Open(project_.ebookPath, true).ok() && store.HasPayload());
   EXPECT_NE(store.Find(kContentGroup, 1), nullptr);
   EXPECT_EQ(store.Find(kContentGroup, 2), nullptr);
   EXPECT_EQ(store.Find(kContentGroup, 3), nullptr);
@@ -258,7 +260,7 @@ TEST_F(CompileTest, BestCompressionSwitchesToBzip2From131072Bytes) {
   project_.compression = kCompressionBest;
   ASSERT_TRUE(Run());
   CUpdateStore store;
-  ASSERT_TRUE(store.Open(project_.ebookPath, true));
+  ASSERT_TRUE(store.Open(project_.ebookPath, true).ok() && store.HasPayload());
   EXPECT_EQ(store.Find(kContentGroup, 1)->Data()[4], kMethodZlib);
   EXPECT_EQ(store.Find(kContentGroup, 2)->Data()[4], kMethodBzip2);
   EXPECT_EQ(Unpacked(store, 2), test::StringBytes(large));
@@ -310,7 +312,7 @@ TEST_F(CompileTest, HelpPagesFollowIntegrateHelp) {
     project_.integrateHelp = integrate;
     ASSERT_TRUE(Run());
     CUpdateStore store;
-    ASSERT_TRUE(store.Open(project_.ebookPath, true));
+    ASSERT_TRUE(store.Open(project_.ebookPath, true).ok() && store.HasPayload());
     std::vector<std::string> names;
     for (const auto& r : PageList(store)) names.push_back(r.name);
     EXPECT_NE(std::find(names.begin(), names.end(), "ebookhelp/ad1.html"), names.end());
@@ -487,7 +489,7 @@ TEST_F(CompileTest, SplashPictureFollowsThePageList) {
   project_.splashPath = dir_.File("splash.bmp");
   ASSERT_TRUE(Run());
   CUpdateStore store;
-  ASSERT_TRUE(store.Open(project_.ebookPath, true));
+  ASSERT_TRUE(store.Open(project_.ebookPath, true).ok() && store.HasPayload());
   const auto& info = static_cast<const CUpdateDir&>(*store.Root().children[1]);
   ASSERT_GE(info.children.size(), 3u);
   EXPECT_EQ(info.children[0]->id, kInfoPageList);
@@ -504,7 +506,7 @@ TEST_F(CompileTest, SplashPictureFollowsThePageList) {
   project_.splashPath.clear();
   ASSERT_TRUE(Run());
   CUpdateStore again;
-  ASSERT_TRUE(again.Open(project_.ebookPath, true));
+  ASSERT_TRUE(again.Open(project_.ebookPath, true).ok() && again.HasPayload());
   EXPECT_EQ(again.Find(kInfoGroup, kInfoSplash), nullptr);
 }
 
@@ -524,7 +526,7 @@ TEST_F(CompileTest, StubCrcIsTheSameForEveryBook) {
   ASSERT_TRUE(Run());
   auto crcOf = [&]() {
     CUpdateStore store;
-    store.Open(project_.ebookPath, true);
+    EXPECT_TRUE(store.Open(project_.ebookPath, true).ok());
     EBookSettings s;
     s.Decode(store.Find(kInfoGroup, kInfoSettings)->Data(), kSettingsSize);
     return s.stubCrc;
@@ -578,7 +580,7 @@ TEST_F(CompileTest, SourceDateEpochMakesTheBookReproducible) {
   for (const Expected& e : expected) {
     SCOPED_TRACE(e.name);
     CUpdateStore store;
-    ASSERT_TRUE(store.Open(dir_.File(e.name), true));
+    ASSERT_TRUE(store.Open(dir_.File(e.name), true).ok() && store.HasPayload());
     EBookSettings settings = store.InfoSettings();
     EXPECT_EQ(uint64_t{settings.buildTimeHigh} << 32 | settings.buildTimeLow, FileTimeOf(e.epoch));
     EXPECT_EQ(store.InfoText(kInfoBuildDate), e.date);
@@ -586,7 +588,7 @@ TEST_F(CompileTest, SourceDateEpochMakesTheBookReproducible) {
 
   // The bytes that differ lie in the settings' build time and in the date.
   CUpdateStore store;
-  ASSERT_TRUE(store.Open(dir_.File("first"), true));
+  ASSERT_TRUE(store.Open(dir_.File("first"), true).ok() && store.HasPayload());
   const CUpdateElem* record = store.Find(kInfoGroup, kInfoSettings);
   ASSERT_NE(record, nullptr);
   size_t settingsAt = Find(first, Bytes(record->Data(), record->Data() + record->size));
@@ -730,9 +732,11 @@ TEST_P(ParallelPackingTest, BookIsByteForByteTheOneThreadBook) {
   }
   // The reference itself holds every file.
   CUpdateStore store;
-  ASSERT_TRUE(store.Open(dir_.File("book-1-" + std::to_string(PackPool::kDefaultBudget) + "-" +
-                                   std::to_string(whole)),
-                         true));
+  ASSERT_TRUE(store
+                  .Open(dir_.File("book-1-" + std::to_string(PackPool::kDefaultBudget) + "-" +
+                                  std::to_string(whole)),
+                        true)
+                  .ok());
   EXPECT_EQ(Unpacked(store, 21), test::StringBytes(film));
   EXPECT_EQ(Unpacked(store, 37), test::ReadFileBytes(source_ + "/dir2/file34.htm"));
   EXPECT_EQ(Unpacked(store, 31), test::Bytes(1200000, 0));

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -35,14 +36,15 @@ void ExpectSameAsStore(const std::vector<Group>& groups) {
   for (const Group& group : groups) itemCount += group.items.size();
   if (itemCount < 1000) {
     CUpdateStore store;
-    ASSERT_FALSE(store.Open(dir.File("stored"), false));
+    ASSERT_TRUE(store.Open(dir.File("stored"), false).ok());
+    EXPECT_FALSE(store.HasPayload());
     for (const Group& group : groups) {
       for (const Item& item : group.items) {
         store.SetItem(group.type, item.id, item.bytes.data(),
                       static_cast<uint32_t>(item.bytes.size()));
       }
     }
-    store.Commit();
+    EXPECT_TRUE(store.Commit().ok());
     store.Close();
   } else {
     // The store looks each new item up among those of its group; for many
@@ -74,7 +76,7 @@ void ExpectSameAsStore(const std::vector<Group>& groups) {
         writer.WriteItem(item.id, item.bytes.data(), static_cast<uint32_t>(item.bytes.size()));
       }
     }
-    writer.Finish();
+    ASSERT_TRUE(writer.Finish().ok());
     file.Close();
   }
   Bytes stored = test::ReadFileBytes(dir.File("stored"));
@@ -115,16 +117,40 @@ TEST(PayloadWriterTest, CountsThatDoNotMatchAreRefused) {
     PayloadWriter writer(file, 1);
     writer.BeginGroup(kContentGroup, 1);
     writer.WriteItem(1, &byte, 1);
-    EXPECT_THROW(writer.WriteItem(2, &byte, 1), ArchiveException);
-    EXPECT_THROW(writer.BeginGroup(kInfoGroup, 1), ArchiveException);
+    EXPECT_TRUE(writer.status().ok());
+    writer.WriteItem(2, &byte, 1);
+    EXPECT_EQ(writer.status().message(), "payload: item 2 beyond its group's count");
+    // The first failure stays; nothing is written after it.
+    writer.BeginGroup(kInfoGroup, 1);
+    EXPECT_EQ(writer.Finish().message(), "payload: item 2 beyond its group's count");
   }
-  {
+  struct Case {
+    const char* name;
+    std::function<void(PayloadWriter&)> misuse;
+    const char* message;
+  } cases[] = {
+      {"finished early", [](PayloadWriter&) {},
+       "payload: finished with groups or items still to come"},
+      {"empty item", [&](PayloadWriter& w) { w.WriteItem(2, &byte, 0); },
+       "payload: item 2 has no bytes"},
+      {"group past the count", [](PayloadWriter& w) { w.BeginGroup(kInfoGroup, 1); },
+       "payload: group 350 does not fit the counts"},
+      {"empty group",
+       [&](PayloadWriter& w) {
+         w.WriteItem(2, &byte, 1);
+         w.BeginGroup(kInfoGroup, 0);
+       },
+       "payload: group 350 does not fit the counts"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
     PayloadWriter writer(file, 2);
     writer.BeginGroup(kContentGroup, 2);
     writer.WriteItem(1, &byte, 1);
-    EXPECT_THROW(writer.Finish(), ArchiveException);
-    EXPECT_THROW(writer.WriteItem(2, &byte, 0), ArchiveException);
-    EXPECT_THROW(writer.BeginGroup(kInfoGroup, 0), ArchiveException);
+    c.misuse(writer);
+    uint64_t length = file.GetLength();
+    EXPECT_EQ(writer.Finish().message(), c.message);
+    EXPECT_EQ(file.GetLength(), length);  // no trailer after a failure
   }
 }
 

@@ -104,7 +104,7 @@ class ProjectFileTest : public ::testing::Test {
     std::string path = PathOf("hand.ebp");
     test::WriteFileBytes(path, bytes);
     p->projectPath = path;
-    return p->Load();
+    return ShowIfFailed(p->Load());
   }
 
   test::TempDir dir_;
@@ -117,14 +117,14 @@ TEST_F(ProjectFileTest, SavedProjectReadsBackFieldForField) {
   FillDistinct(&saved);
   saved.lastProjectFile = PathOf("book.ebp");
   saved.projectPath = PathOf("next.ebp");
-  ASSERT_TRUE(saved.Save());
+  ASSERT_TRUE(ShowIfFailed(saved.Save()));
   EXPECT_EQ(saved.lastProjectFile, PathOf("next.ebp"));
 
   EBookProject loaded;
   loaded.projectPath = PathOf("book.ebp");
   loaded.lastProjectFile = "kept";
   loaded.sourceValid = 1;
-  ASSERT_TRUE(loaded.Load());
+  ASSERT_TRUE(ShowIfFailed(loaded.Load()));
   ExpectSameSavedFields(saved, loaded);
   EXPECT_EQ(loaded.files[1]->name, "Images\\Logo.GIF");  // order and case kept
   for (const auto& piece : loaded.files) EXPECT_EQ(piece->seen, 0);
@@ -158,7 +158,7 @@ TEST_F(ProjectFileTest, SavedBytesMatchTheFileLayout) {
   project.windowWidth = 800;
   project.windowHeight = 600;
   project.removeMenu = 1;
-  ASSERT_TRUE(project.Save());
+  ASSERT_TRUE(ShowIfFailed(project.Save()));
 
   Bytes expected = ProjectBytes(
       0x00010011, {{"index.htm", 1, 0, 0, 1}, {"a\\b.gif", 0, 0, 0, 1}, {"c.css", 1, 0, 1, 0}},
@@ -198,7 +198,7 @@ TEST_F(ProjectFileTest, LongTitleGetsTheWordLengthPrefix) {
   project.sourceValid = 1;
   project.lastProjectFile = PathOf("book.ebp");
   project.title = std::string(300, 'x');
-  ASSERT_TRUE(project.Save());
+  ASSERT_TRUE(ShowIfFailed(project.Save()));
   Bytes bytes = test::ReadFileBytes(PathOf("book.ebp"));
   Bytes prefixed = {0xFF, 0x2C, 0x01};
   prefixed.insert(prefixed.end(), 300, 'x');
@@ -210,7 +210,7 @@ TEST_F(ProjectFileTest, LongTitleGetsTheWordLengthPrefix) {
 
   EBookProject loaded;
   loaded.projectPath = PathOf("book.ebp");
-  ASSERT_TRUE(loaded.Load());
+  ASSERT_TRUE(ShowIfFailed(loaded.Load()));
   EXPECT_EQ(loaded.title, project.title);
 }
 
@@ -218,7 +218,7 @@ TEST_F(ProjectFileTest, ProjectWithoutSourceSavesNothingAndSucceeds) {
   EBookProject project;
   project.lastProjectFile = PathOf("book.ebp");
   project.projectPath = PathOf("other.ebp");
-  EXPECT_TRUE(project.Save());
+  EXPECT_TRUE(ShowIfFailed(project.Save()));
   EXPECT_FALSE(std::filesystem::exists(PathOf("book.ebp")));
   EXPECT_EQ(project.lastProjectFile, PathOf("book.ebp"));
   EXPECT_TRUE(prompt_.messages.empty());
@@ -229,7 +229,7 @@ TEST_F(ProjectFileTest, SaveIntoMissingFolderIsReported) {
   project.sourceValid = 1;
   project.lastProjectFile = PathOf("missing/book.ebp");
   project.projectPath = PathOf("other.ebp");
-  EXPECT_FALSE(project.Save());
+  EXPECT_FALSE(ShowIfFailed(project.Save()));
   ASSERT_EQ(prompt_.messages.size(), 1u);
   EXPECT_EQ(prompt_.messages[0].text, "Cannot save EBook Project\nNo such file or directory");
   EXPECT_EQ(prompt_.messages[0].icon, PromptIcon::kError);
@@ -242,7 +242,7 @@ TEST_F(ProjectFileTest, FailedWriteKeepsTheOldProjectFile) {
   EBookProject project;
   FillDistinct(&project);
   project.lastProjectFile = PathOf("book.ebp");
-  ASSERT_TRUE(project.Save());
+  ASSERT_TRUE(ShowIfFailed(project.Save()));
   Bytes before = test::ReadFileBytes(PathOf("book.ebp"));
   ASSERT_LT(before.size(), 16384u);
 
@@ -254,7 +254,7 @@ TEST_F(ProjectFileTest, FailedWriteKeepsTheOldProjectFile) {
   small.rlim_cur = 16384;
   auto old_handler = signal(SIGXFSZ, SIG_IGN);
   ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-  bool saved = project.Save();
+  bool saved = ShowIfFailed(project.Save());
   setrlimit(RLIMIT_FSIZE, &old_limit);
   signal(SIGXFSZ, old_handler);
 
@@ -340,7 +340,7 @@ TEST_F(ProjectFileTest, MissingFileIsReportedAndLeavesTheProjectUnchanged) {
   EBookProject project;
   MakeDirty(&project);
   project.projectPath = PathOf("nothing.ebp");
-  EXPECT_FALSE(project.Load());
+  EXPECT_FALSE(ShowIfFailed(project.Load()));
   ASSERT_EQ(prompt_.messages.size(), 1u);
   EXPECT_EQ(prompt_.messages[0].text, "Cannot open EBook Project\nNo such file or directory");
   EXPECT_EQ(project.title, "Before");

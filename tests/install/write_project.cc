@@ -21,7 +21,7 @@ int main(int argc, char** argv) {
   project.title = "The Lighthouse Keeper's Handbook";
   project.sourceValid = 1;
   project.lastProjectFile = argv[3];
-  if (project.files.empty() || !project.Save()) {
+  if (project.files.empty() || !project.Save().ok()) {
     std::fprintf(stderr, "%s: could not save %s\n", argv[0], argv[3]);
     return 1;
   }

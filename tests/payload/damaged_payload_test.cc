@@ -1,5 +1,6 @@
-// Every kind of damage to a payload ends as an ArchiveException with a
-// message that says what was wrong, never as a crash or a giant allocation.
+// Every kind of damage to a payload ends as a failed open (kCorruption) with
+// a message that says what was wrong, never as a crash or a giant
+// allocation, and leaves the store empty.
 #include <gtest/gtest.h>
 
 #include "common/payload/update_store.h"
@@ -111,24 +112,22 @@ TEST(DamagedPayloadTest, EachDamageIsReportedAsAnArchiveError) {
     std::string path = dir.File("book");
     test::WriteFileBytes(path, c.file);
     CUpdateStore store;
-    try {
-      store.Open(path, true);
-      ADD_FAILURE() << "opened without complaint";
-    } catch (const ArchiveException& e) {
-      EXPECT_NE(std::string(e.what()).find(c.message_part), std::string::npos) << e.what();
-    }
+    Status opened = store.Open(path, true);
+    EXPECT_TRUE(opened.IsCorruption()) << opened.message();
+    EXPECT_NE(opened.message().find(c.message_part), std::string::npos) << opened.message();
+    EXPECT_TRUE(store.Root().children.empty());
   }
   // The good stream itself loads, so the table damages only what it names.
   std::string path = dir.File("good");
   test::WriteFileBytes(path, test::WithTrailer(stub, good));
   CUpdateStore store;
-  ASSERT_TRUE(store.Open(path, true));
+  ASSERT_TRUE(store.Open(path, true).ok() && store.HasPayload());
   ASSERT_NE(store.Find(349, 1), nullptr);
   EXPECT_EQ(store.Find(349, 1)->size, 3u);
 }
 
 // Random damage anywhere in the stream: every open ends in a loaded tree or
-// an ArchiveException, never a crash or another kind of failure (run under
+// a damaged payload, never a crash or another kind of failure (run under
 // the sanitizers to catch overreads).
 TEST(DamagedPayloadTest, RandomDamageNeverEscapesAsAnythingElse) {
   const Bytes stub = test::StringBytes("STUB");
@@ -166,10 +165,11 @@ TEST(DamagedPayloadTest, RandomDamageNeverEscapesAsAnythingElse) {
     if (round % 5 == 0) damaged.resize(next() % damaged.size());
     test::WriteFileBytes(path, test::WithTrailer(stub, damaged));
     CUpdateStore store;
-    try {
-      store.Open(path, true);
+    Status opened = store.Open(path, true);
+    if (opened.ok()) {
       ++loaded;
-    } catch (const ArchiveException&) {
+    } else {
+      EXPECT_TRUE(opened.IsCorruption()) << opened.message();
       ++refused;
     }
   }

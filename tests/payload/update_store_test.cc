@@ -25,12 +25,13 @@ TEST_F(UpdateStoreTest, StreamBytesAreExact) {
   std::string path = MakeStub(stub);
   {
     CUpdateStore store;
-    EXPECT_FALSE(store.Open(path, false));
+    EXPECT_TRUE(store.Open(path, false).ok());
+    EXPECT_FALSE(store.HasPayload());
     store.SetItem(kContentGroup, 1, "ab", 2);
     store.SetItem(kContentGroup, 3, "c", 1);
     store.SetItem(kInfoGroup, kInfoMarker, "EBOOK", 6);
     store.SetItem(kInfoGroup, kInfoReserved4, "", 1);
-    store.Commit();
+    EXPECT_TRUE(store.Commit().ok());
   }
   Bytes expected = stub;
   test::PutWord(&expected, 0);  // root id
@@ -55,10 +56,10 @@ TEST_F(UpdateStoreTest, ItemsRoundTripWithTheTrailerLast) {
   for (size_t i = 0; i < big.size(); ++i) big[i] = static_cast<uint8_t>(i % 251);
   {
     CUpdateStore store;
-    store.Open(path, false);
+    EXPECT_TRUE(store.Open(path, false).ok());
     store.SetItem(kContentGroup, 1, big.data(), static_cast<uint32_t>(big.size()));
     store.SetItem(kInfoGroup, kInfoTitle, "Title", 6);
-    store.Commit();
+    EXPECT_TRUE(store.Commit().ok());
   }
   Bytes file = test::ReadFileBytes(path);
   ASSERT_GT(file.size(), stub.size() + big.size());
@@ -66,7 +67,7 @@ TEST_F(UpdateStoreTest, ItemsRoundTripWithTheTrailerLast) {
   EXPECT_EQ(Bytes(file.end() - 6, file.end()), (Bytes{0xE8, 0x03, 0x00, 0x00, 0x4B, 0x48}));
 
   CUpdateStore reader;
-  ASSERT_TRUE(reader.Open(path, true));
+  ASSERT_TRUE(reader.Open(path, true).ok() && reader.HasPayload());
   EXPECT_EQ(reader.PayloadBase(), 1000u);
   const CUpdateElem* item = reader.Find(kContentGroup, 1);
   ASSERT_NE(item, nullptr);
@@ -86,16 +87,16 @@ TEST_F(UpdateStoreTest, ReadOnlyItemsAreTheFilesBytesInPlace) {
   for (size_t i = 0; i < big.size(); ++i) big[i] = static_cast<uint8_t>(i * 7 % 253);
   {
     CUpdateStore store;
-    store.Open(path, false);
+    EXPECT_TRUE(store.Open(path, false).ok());
     EXPECT_EQ(store.MappedBytes(), nullptr);
     store.SetItem(kContentGroup, 1, "small", 5);
     store.SetItem(kContentGroup, 2, big.data(), static_cast<uint32_t>(big.size()));
     store.SetItem(kInfoGroup, kInfoTitle, "Title", 6);
-    store.Commit();
+    EXPECT_TRUE(store.Commit().ok());
   }
   const Bytes file = test::ReadFileBytes(path);
   CUpdateStore reader;
-  ASSERT_TRUE(reader.Open(path, true));
+  ASSERT_TRUE(reader.Open(path, true).ok() && reader.HasPayload());
   const uint8_t* map = reader.MappedBytes();
   ASSERT_NE(map, nullptr);
   ASSERT_EQ(reader.MappedSize(), file.size());
@@ -141,24 +142,24 @@ TEST_F(UpdateStoreTest, RecommitKeepsOldItemsAndCutsTheFile) {
   Bytes large(5000, 'L');
   {
     CUpdateStore store;
-    store.Open(path, false);
+    EXPECT_TRUE(store.Open(path, false).ok());
     store.SetItem(kContentGroup, 1, large.data(), 5000);
     store.SetItem(kContentGroup, 2, "keep", 4);
-    store.Commit();
+    EXPECT_TRUE(store.Commit().ok());
   }
   size_t first_size = test::ReadFileBytes(path).size();
   {
     CUpdateStore store;
-    ASSERT_TRUE(store.Open(path, false));
+    ASSERT_TRUE(store.Open(path, false).ok() && store.HasPayload());
     store.SetItem(kContentGroup, 1, "small", 5);
     store.SetItem(kInfoGroup, kInfoTitle, "T", 2);
-    store.Commit();
+    EXPECT_TRUE(store.Commit().ok());
   }
   Bytes file = test::ReadFileBytes(path);
   EXPECT_LT(file.size(), first_size);
   EXPECT_EQ(Bytes(file.end() - 6, file.end()), (Bytes{0x04, 0x00, 0x00, 0x00, 0x4B, 0x48}));
   CUpdateStore reader;
-  ASSERT_TRUE(reader.Open(path, true));
+  ASSERT_TRUE(reader.Open(path, true).ok() && reader.HasPayload());
   ASSERT_NE(reader.Find(kContentGroup, 1), nullptr);
   EXPECT_EQ(reader.Find(kContentGroup, 1)->size, 5u);
   ASSERT_NE(reader.Find(kContentGroup, 2), nullptr);
@@ -171,7 +172,7 @@ TEST_F(UpdateStoreTest, RecommitKeepsOldItemsAndCutsTheFile) {
 TEST_F(UpdateStoreTest, SizeZeroRemovesTheItemAndAnEmptyGroup) {
   std::string path = MakeStub({});
   CUpdateStore store;
-  store.Open(path, false);
+  EXPECT_TRUE(store.Open(path, false).ok());
   store.SetItem(kInfoGroup, 7, "a", 1);
   store.SetItem(kInfoGroup, 8, "b", 1);
   store.SetItem(kInfoGroup, 9, nullptr, 0);  // absent: nothing created
@@ -188,7 +189,7 @@ TEST_F(UpdateStoreTest, SizeZeroRemovesTheItemAndAnEmptyGroup) {
 TEST_F(UpdateStoreTest, SetItemCopiesAndReplacesTheBytes) {
   std::string path = MakeStub({});
   CUpdateStore store;
-  store.Open(path, false);
+  EXPECT_TRUE(store.Open(path, false).ok());
   char buffer[] = "one";
   store.SetItem(kInfoGroup, 6, buffer, 4);
   buffer[0] = 'X';
@@ -203,10 +204,10 @@ TEST_F(UpdateStoreTest, GroupsOf65535ItemsUseTheEscapedCount) {
   const uint32_t kItems = 65535;
   {
     CUpdateStore store;
-    store.Open(path, false);
+    EXPECT_TRUE(store.Open(path, false).ok());
     for (uint32_t id = 1; id <= kItems; ++id)
       store.SetItem(kContentGroup, static_cast<uint16_t>(id), "x", 1);
-    store.Commit();
+    EXPECT_TRUE(store.Commit().ok());
   }
   Bytes file = test::ReadFileBytes(path);
   // S | root id | group count | CUpdateDir header (16) | type | count
@@ -214,7 +215,7 @@ TEST_F(UpdateStoreTest, GroupsOf65535ItemsUseTheEscapedCount) {
   EXPECT_EQ(Bytes(file.begin() + count_at, file.begin() + count_at + 6),
             (Bytes{0xFF, 0xFF, 0xFF, 0xFF, 0x00, 0x00}));
   CUpdateStore reader;
-  ASSERT_TRUE(reader.Open(path, true));
+  ASSERT_TRUE(reader.Open(path, true).ok() && reader.HasPayload());
   EXPECT_NE(reader.Find(kContentGroup, 65535), nullptr);
   EXPECT_EQ(static_cast<const CUpdateDir&>(*reader.Root().children[0]).children.size(), kItems);
 }
@@ -223,7 +224,8 @@ TEST_F(UpdateStoreTest, FileWithoutTrailerOpensEmptyAndAppends) {
   Bytes stub = test::StringBytes("not a payload at all");
   std::string path = MakeStub(stub);
   CUpdateStore store;
-  EXPECT_FALSE(store.Open(path, true));
+  EXPECT_TRUE(store.Open(path, true).ok());
+  EXPECT_FALSE(store.HasPayload());
   EXPECT_TRUE(store.Root().children.empty());
   EXPECT_EQ(store.PayloadBase(), stub.size());
 }
@@ -231,11 +233,13 @@ TEST_F(UpdateStoreTest, FileWithoutTrailerOpensEmptyAndAppends) {
 TEST_F(UpdateStoreTest, TwoWritersCannotOpenOneFile) {
   std::string path = MakeStub(test::StringBytes("STUB"));
   CUpdateStore first;
-  first.Open(path, false);
+  EXPECT_TRUE(first.Open(path, false).ok());
   CUpdateStore second;
-  EXPECT_THROW(second.Open(path, false), FileException);
+  Status refused = second.Open(path, false);
+  EXPECT_TRUE(refused.IsIoError());
+  EXPECT_EQ(refused.message(), path + ": " + refused.reason());
   CUpdateStore reader;
-  EXPECT_NO_THROW(reader.Open(path, true));
+  EXPECT_TRUE(reader.Open(path, true).ok());
 }
 
 }  // namespace

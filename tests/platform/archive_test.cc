@@ -158,7 +158,7 @@ struct DamageCase {
   const char* message_part;
 };
 
-TEST(ArchiveTest, MalformedInputThrowsArchiveException) {
+TEST(ArchiveTest, MalformedInputFailsTheArchive) {
   ClassRegistry::Instance().Register(&Sample::kClass);
   Bytes sample_header{0xFF, 0xFF, 0x01, 0x00, 0x06, 0x00};
   test::PutText(&sample_header, "Sample");
@@ -191,23 +191,23 @@ TEST(ArchiveTest, MalformedInputThrowsArchiveException) {
   test::TempDir dir;
   for (const DamageCase& c : cases) {
     SCOPED_TRACE(c.name);
-    try {
-      LoadBytes(dir, c.bytes, [&](Archive& ar) {
-        switch (c.what) {
-          case ReadWhat::kWord:
-            ar.ReadWord();
-            break;
-          case ReadWhat::kString:
-            ar.ReadString();
-            break;
-          case ReadWhat::kObjects:
-            while (true) ar.ReadObject();
-        }
-      });
-      ADD_FAILURE() << "no exception";
-    } catch (const ArchiveException& e) {
-      EXPECT_NE(std::string(e.what()).find(c.message_part), std::string::npos) << e.what();
-    }
+    LoadBytes(dir, c.bytes, [&](Archive& ar) {
+      switch (c.what) {
+        case ReadWhat::kWord:
+          EXPECT_EQ(ar.ReadWord(), 0);
+          break;
+        case ReadWhat::kString:
+          EXPECT_EQ(ar.ReadString(), "");
+          break;
+        case ReadWhat::kObjects:
+          while (ar.ReadObject() != nullptr) {
+          }
+      }
+      ASSERT_FALSE(ar.ok());
+      EXPECT_TRUE(ar.status().IsCorruption());
+      const std::string& message = ar.status().message();
+      EXPECT_NE(message.find(c.message_part), std::string::npos) << message;
+    });
   }
 }
 
@@ -219,7 +219,11 @@ TEST(ArchiveTest, RequiredClassIsEnforced) {
     Sample s;
     ar.WriteObject(s);
   });
-  LoadBytes(dir, bytes, [](Archive& ar) { EXPECT_THROW(ar.ReadObject(&other), ArchiveException); });
+  LoadBytes(dir, bytes, [](Archive& ar) {
+    EXPECT_EQ(ar.ReadObject(&other), nullptr);
+    EXPECT_NE(ar.status().message().find("where Other belongs"), std::string::npos)
+        << ar.status().message();
+  });
 }
 
 TEST(ArchiveTest, LoadLimitHidesTheBytesBeyondIt) {
@@ -230,7 +234,12 @@ TEST(ArchiveTest, LoadLimitHidesTheBytesBeyondIt) {
   Archive ar(file, Archive::kLoad, Archive::kDefaultBufferSize, 4);
   EXPECT_EQ(ar.BytesLeft(), 4u);
   EXPECT_EQ(ar.ReadDword(), 0x04030201u);
-  EXPECT_THROW(ar.ReadByte(), ArchiveException);
+  EXPECT_EQ(ar.ReadByte(), 0);
+  EXPECT_NE(ar.status().message().find("ends early"), std::string::npos) << ar.status().message();
+  // The first failure sticks: what follows reads nothing more.
+  EXPECT_EQ(ar.ReadDword(), 0u);
+  EXPECT_NE(ar.status().message().find("ends early at offset 4 (1 more"), std::string::npos)
+      << ar.status().message();
 }
 
 }  // namespace

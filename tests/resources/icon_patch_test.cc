@@ -15,6 +15,7 @@
 #include "common/resources/icon_image.h"
 #include "common/resources/resource_format.h"
 #include "common/resources/resource_tree.h"
+#include "compiler/engine/ebook_project.h"
 #include "compiler/engine/icon_picture.h"
 #include "tests/resources/icon_fixtures.h"
 
@@ -228,7 +229,7 @@ TEST_P(IconPatchTest, ReplacesOnlyThe32x32ImageOrRefusesTheIcon) {
     prompt_.messages.clear();
     Expect expect = c.expect();
 
-    EXPECT_TRUE(PatchIcon(true, WriteIco(c.ico()), book_));
+    EXPECT_TRUE(PatchIcon(true, WriteIco(c.ico()), book_).ok());
     Bytes image = ImageAfterPatch();
     switch (expect.what) {
       case Expect::kRefused:
@@ -308,7 +309,7 @@ TEST_P(IconPatchTest, PicturesOfEveryFormatBecomeTheIcon) {
     EXPECT_EQ((*entries)[0].width, 16);
     EXPECT_EQ((*entries)[1].width, 32);
 
-    EXPECT_TRUE(PatchIcon(true, path, book_));
+    EXPECT_TRUE(PatchIcon(true, path, book_).ok());
     EXPECT_TRUE(Texts().empty());
     auto pixels = DecodeIconDib(ByteReader(ImageAfterPatch()));
     ASSERT_TRUE(pixels);
@@ -342,7 +343,7 @@ TEST_P(IconPatchTest, PicturesOfEveryFormatBecomeTheIcon) {
   ASSERT_TRUE(gdk_pixbuf_save(wide, path.c_str(), "png", nullptr, nullptr));
   g_object_unref(wide);
   test::WriteFileBytes(book_, original_);
-  EXPECT_TRUE(PatchIcon(true, path, book_));
+  EXPECT_TRUE(PatchIcon(true, path, book_).ok());
   auto pixels = DecodeIconDib(ByteReader(ImageAfterPatch()));
   ASSERT_TRUE(pixels);
   EXPECT_EQ(pixels->rgba[(0 * 32 + 16) * 4 + 3], 0);     // above the picture
@@ -356,9 +357,9 @@ TEST_P(IconPatchTest, PicturesOfEveryFormatBecomeTheIcon) {
 
 TEST_P(IconPatchTest, NoIconAskedForLeavesTheFileAlone) {
   std::string ico = WriteIco(test::MakeIco({test::IcoOf(test::PatternIcon(32, 8), 0)}));
-  EXPECT_TRUE(PatchIcon(false, ico, book_));
-  EXPECT_TRUE(PatchIcon(true, "", book_));
-  EXPECT_TRUE(PatchIcon(false, ico, dir_.File("no-such-book")));
+  EXPECT_TRUE(PatchIcon(false, ico, book_).ok());
+  EXPECT_TRUE(PatchIcon(true, "", book_).ok());
+  EXPECT_TRUE(PatchIcon(false, ico, dir_.File("no-such-book")).ok());
   EXPECT_EQ(test::ReadFileBytes(book_), original_);
   EXPECT_TRUE(prompt_.messages.empty());
 }
@@ -367,9 +368,9 @@ TEST_P(IconPatchTest, FilesThatCannotBeOpenedAreFileErrors) {
   std::string ico = WriteIco(test::MakeIco({test::IcoOf(test::PatternIcon(32, 8), 0)}));
   const std::string missingIco = dir_.File("missing.ico");
   const std::string missingBook = dir_.File("missing-book");
-  EXPECT_FALSE(PatchIcon(true, missingIco, book_));
-  EXPECT_FALSE(PatchIcon(true, ico, missingBook));
-  EXPECT_FALSE(PatchIcon(true, dir_.path(), book_));  // a folder, not an icon
+  EXPECT_FALSE(ShowIfFailed(PatchIcon(true, missingIco, book_)));
+  EXPECT_FALSE(ShowIfFailed(PatchIcon(true, ico, missingBook)));
+  EXPECT_FALSE(ShowIfFailed(PatchIcon(true, dir_.path(), book_)));  // a folder, not an icon
   EXPECT_EQ(Texts(), (std::vector<std::string>{
                          "File error with " + missingIco + "\nNo such file or directory",
                          "File error with " + missingBook + "\nNo such file or directory",
@@ -417,7 +418,9 @@ TEST(IconPatchRefusalTest, FilesWithoutTheStubIconGiveFalseSilently) {
     ScopedPrompt scoped(&prompt);
     std::string book = dir.File("book");
     test::WriteFileBytes(book, c.book);
-    EXPECT_FALSE(PatchIcon(true, ico, book));
+    Status patched = PatchIcon(true, ico, book);
+    EXPECT_FALSE(patched.ok());
+    EXPECT_EQ(patched.message(), "");
     EXPECT_TRUE(prompt.messages.empty());
     EXPECT_EQ(test::ReadFileBytes(book), c.book);
   }
@@ -439,7 +442,7 @@ TEST(IconPatchRefusalTest, StubWithoutTheListedImageKeepsItsIcon) {
   std::string book = dir.File("book");
   test::WriteFileBytes(ico, test::MakeIco({test::IcoOf(test::PatternIcon(32, 8), 0)}));
   test::WriteFileBytes(book, pe);
-  EXPECT_TRUE(PatchIcon(true, ico, book));
+  EXPECT_TRUE(PatchIcon(true, ico, book).ok());
   ASSERT_EQ(prompt.messages.size(), 1u);
   EXPECT_EQ(prompt.messages[0].text, kUnsuitable);
   EXPECT_EQ(test::ReadFileBytes(book), pe);
@@ -452,7 +455,7 @@ TEST(IconPatchRunTest, PatchedStubShowsTheAuthorsIcon) {
   test::TestIcon author = test::PatternIcon(32, 4, 0, 13);
   std::string ico = dir.File("author.ico");
   test::WriteFileBytes(ico, test::MakeIco({test::IcoOf(author, 16)}));
-  ASSERT_TRUE(PatchIcon(true, ico, book));
+  ASSERT_TRUE(PatchIcon(true, ico, book).ok());
 
   int status = -1;
   std::string out = test::CommandOutput("'" + book + "'", &status);

@@ -95,9 +95,9 @@ class BookBuilder {
     std::filesystem::permissions(path, std::filesystem::perms::owner_all);
     if (!keepCrc) settings.stubCrc = ComputeFileChecksum(path);
     CUpdateStore store;
-    store.Open(path, false);
+    if (!store.Open(path, false).ok()) std::abort();
     WriteTo(&store);
-    store.Commit();
+    if (!store.Commit().ok()) std::abort();
   }
 
   std::vector<File> files;

@@ -63,7 +63,7 @@ class DamagedBookTest : public ::testing::Test {
     builder_.BuildEBook(QB_EBOOK_BINARY, book_);
     good_ = test::ReadFileBytes(book_);
     CUpdateStore store;
-    ASSERT_TRUE(store.Open(book_, true));
+    ASSERT_TRUE(store.Open(book_, true).ok() && store.HasPayload());
     base_ = store.PayloadBase();
   }
 
@@ -71,13 +71,13 @@ class DamagedBookTest : public ::testing::Test {
   // the block is damaged and the directory around it stays sound.
   void DamageBlock(uint16_t id, const std::function<void(Bytes*)>& damage) {
     CUpdateStore store;
-    ASSERT_TRUE(store.Open(book_, false));
+    ASSERT_TRUE(store.Open(book_, false).ok() && store.HasPayload());
     const CUpdateElem* item = store.Find(kContentGroup, id);
     ASSERT_NE(item, nullptr);
     Bytes block(item->Data(), item->Data() + item->size);
     damage(&block);
     store.SetItem(kContentGroup, id, block.data(), static_cast<uint32_t>(block.size()));
-    store.Commit();
+    EXPECT_TRUE(store.Commit().ok());
   }
 
   // Opens the book and asks for every page of its sequence. Returns the

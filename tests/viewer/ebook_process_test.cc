@@ -166,7 +166,7 @@ TEST_P(DamagedSizeTest, Bzip2PageClaimingFourGigabytesCostsOnlyItsData) {
   {
     // Five bytes of the book change: the block's size field, to 4 GiB.
     CUpdateStore store;
-    ASSERT_TRUE(store.Open(book, false));
+    ASSERT_TRUE(store.Open(book, false).ok() && store.HasPayload());
     const CUpdateElem* list = store.Find(kInfoGroup, kInfoPageList);
     ASSERT_NE(list, nullptr);
     std::vector<PageListRecord> records = ParsePageList(list->Data(), list->size);
@@ -180,7 +180,7 @@ TEST_P(DamagedSizeTest, Bzip2PageClaimingFourGigabytesCostsOnlyItsData) {
     ASSERT_EQ(block[4], kMethodBzip2);
     for (int i = 0; i < 4; ++i) block[i] = 0xFF;
     store.SetItem(kContentGroup, id, block.data(), static_cast<uint32_t>(block.size()));
-    store.Commit();
+    EXPECT_TRUE(store.Commit().ok());
   }
 
   BookProcess process(book, {"QB_EBOOK_EXIT_AFTER_LOAD=1"});

@@ -136,5 +136,5 @@ int main(int argc, char** argv) {
   inputs.stub = stub.data();
   inputs.stubSize = stub.size();
   qb::SilentProgress progress;
-  return qb::Compile(project, inputs, progress) ? 0 : 1;
+  return qb::ShowIfFailed(qb::Compile(project, inputs, progress)) ? 0 : 1;
 }

@@ -48,7 +48,7 @@ struct BookContents {
 BookContents ReadBook(const std::string& path) {
   BookContents book;
   CUpdateStore store;
-  if (!store.Open(path, true)) return book;
+  if (!store.Open(path, true).ok() || !store.HasPayload()) return book;
   book.opened = true;
   Bytes file = ReadFileBytes(path);
   book.stub.assign(file.begin(), file.begin() + store.PayloadBase());

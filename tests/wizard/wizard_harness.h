@@ -85,7 +85,7 @@ class WizardTest : public ::testing::Test {
     project.sourceValid = 1;
     project.title = "Saved Book";
     project.lastProjectFile = dir_.File(name);
-    EXPECT_TRUE(project.Save());
+    EXPECT_TRUE(project.Save().ok());
     return dir_.File(name);
   }
 

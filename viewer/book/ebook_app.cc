@@ -89,15 +89,14 @@ bool CEBookApp::InitInstance(ViewerShell& shell) {
 
 void CEBookApp::OpenStore() {
   payloadDamaged = false;
-  try {
-    store.Open(executablePath, /*read_only=*/true);
-  } catch (const FileException& e) {
-    ShowMessage(e.description(), PromptIcon::kError);
+  Status opened = store.Open(executablePath, /*read_only=*/true);
+  if (opened.IsIoError()) {
+    ShowMessage(opened.reason(), PromptIcon::kError);
     store.Close();
-  } catch (const ArchiveException& e) {
+  } else if (!opened.ok()) {
     // A damaged directory stream: say so once and go on as an empty book,
     // rather than half a tree.
-    ShowMessage(std::string(kDamagedPayloadMessage) + "\n" + e.what(), PromptIcon::kError);
+    ShowMessage(std::string(kDamagedPayloadMessage) + "\n" + opened.message(), PromptIcon::kError);
     store.Close();
     payloadDamaged = true;
   }

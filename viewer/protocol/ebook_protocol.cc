@@ -1,14 +1,15 @@
 #include "viewer/protocol/ebook_protocol.h"
 
-#include <glib.h>
+#include <gio/gio.h>
 
+#include <memory>
 #include <vector>
 
+#include "common/payload/block_unpacker.h"
 #include "common/platform/document_kind.h"
+#include "viewer/book/page_buffer.h"
 
 namespace qb {
-
-std::atomic<int> CEBookProtocol::liveObjects{0};
 
 std::string PercentDecode(const std::string& text) {
   std::string decoded;
@@ -64,203 +65,89 @@ std::string ResolveFolders(const std::string& path) {
 
 }  // namespace
 
-HResult UrlToPath(const std::string& url, std::string* path) {
+std::optional<std::string> UrlToPath(const std::string& url) {
   std::string decoded = PercentDecode(url);
   size_t colon = decoded.find(':');
-  if (colon == std::string::npos) return kInetEInvalidUrl;
+  if (colon == std::string::npos) return std::nullopt;
   std::string rest = ResolveFolders(decoded.substr(colon + 1));
   size_t start = rest.find_first_not_of('/');
   if (start == std::string::npos) start = rest.size();
   size_t end = rest.size();
   while (end > start && rest[end - 1] == '/') --end;
-  path->assign(rest, start, end - start);
-  return kSOk;
+  return rest.substr(start, end - start);
 }
 
-CEBookProtocol::CEBookProtocol(const PageModel& pages) : buffer(pages) { ++liveObjects; }
-
-CEBookProtocol::~CEBookProtocol() { --liveObjects; }
-
-HResult CEBookProtocol::DerivePath(const std::string& from) {
-  path.reset();
-  std::string derived;
-  HResult result = UrlToPath(from, &derived);
-  if (!Failed(result)) path = std::move(derived);
-  return result;
-}
-
-HResult CEBookProtocol::Start(const std::string& requestUrl, ProtocolSink* requestSink,
-                              uint32_t flags) {
-  startFlags = flags;
-  url = requestUrl;
-  path.reset();
-  locked = false;
-  terminated = false;
-  sink = requestSink;
-  HResult result = DerivePath(requestUrl);
-  if (Failed(result)) return result;
-  if ((startFlags & kParseUrlOnly) != 0) return kSOk;
-  return Report();
-}
-
-HResult CEBookProtocol::Report() {
-  // The sink may terminate the request from inside any report, which also
-  // lets go of the sink: check it before each one.
-  for (BindStatus status :
-       {BindStatus::kFindingResource, BindStatus::kConnecting, BindStatus::kSendingRequest}) {
-    if (sink != nullptr) sink->ReportProgress(status, url.value_or(std::string()));
-  }
-  if (terminated || !path) return kEAbort;
-
-  // Word documents are opened from the temporary folder by the view; the
-  // scheme answers them with nothing.
-  const std::string& entry = *path;
-  if (KindOfDocument(entry.substr(0, entry.find_first_of("?#"))) == DocumentKind::kWord) {
-    if (sink != nullptr) sink->ReportResult(kSOk, std::string());
-    return kSOk;
-  }
-
-  if (!buffer.LoadEntry(entry)) return kEFail;
-  uint32_t n = buffer.Length();
-  if (n > 0) {
-    if (sink != nullptr) sink->ReportData(kFirstDataNotification, n, 0);
-    if (sink != nullptr) sink->ReportData(kLastDataNotification | kDataFullyAvailable, n, n);
-  } else if (sink != nullptr) {
-    sink->ReportData(kLastDataNotification | kDataFullyAvailable, 0, 0);
-  }
-  if (sink != nullptr) sink->ReportResult(kSOk, std::string());
-  return kSOk;
-}
-
-HResult CEBookProtocol::Continue() { return kSOk; }
-
-HResult CEBookProtocol::Abort(HResult reason) {
-  if (sink != nullptr) sink->ReportResult(Failed(reason) ? reason : kEAbort, std::string());
-  return kSOk;
-}
-
-HResult CEBookProtocol::Terminate() {
-  terminated = true;
-  sink = nullptr;
-  if (!locked) {
-    url.reset();
-    path.reset();
-  }
-  return kSOk;
-}
-
-HResult CEBookProtocol::Suspend() { return kENotImpl; }
-
-HResult CEBookProtocol::Resume() { return kENotImpl; }
-
-HResult CEBookProtocol::Read(void* dst, uint32_t count, uint32_t* read) {
-  uint32_t n = buffer.Read(dst, count);
-  if (read != nullptr) *read = n;
-  return n > 0 ? kSOk : kSFalse;
-}
-
-HResult CEBookProtocol::Seek(int64_t /*move*/, int /*origin*/, uint64_t* /*position*/) {
-  return kENotImpl;
-}
-
-HResult CEBookProtocol::LockRequest() {
-  locked = true;
-  return kSOk;
-}
-
-HResult CEBookProtocol::UnlockRequest() {
-  if (locked && terminated) {
-    url.reset();
-    path.reset();
-  }
-  locked = false;
-  return kSOk;
-}
-
-HResult CEBookProtocol::ParseUrl(const std::string& parseUrl, ParseAction action, size_t resultSize,
-                                 std::string* result) {
-  std::optional<std::string> kept = path;
-  if (Failed(DerivePath(parseUrl))) {
-    path = std::move(kept);
-    return kEInvalidArg;
-  }
-  HResult code = kInetEDefaultAction;
-  if (action == ParseAction::kCanonicalize) {
-    *result = parseUrl.substr(0, resultSize > 0 ? resultSize - 1 : 0);
-    if (!result->empty() && result->back() == '/') result->pop_back();
-    code = kSOk;
-  }
-  path = std::move(kept);
-  return code;
+std::string GuessMimeType(const std::string& name, const uint8_t* data, size_t size) {
+  gboolean uncertain = FALSE;
+  GCharPtr type(g_content_type_guess(name.c_str(), data, size, &uncertain));
+  GCharPtr mime(type ? g_content_type_get_mime_type(type.get()) : nullptr);
+  return mime ? std::string(mime.get()) : std::string("application/octet-stream");
 }
 
 namespace {
 
-// Puts relative in place of everything after the last '/' of text, or
-// after a new '/' when text has none.
-void ReplaceLastSegment(std::string* text, const std::string& relative) {
-  size_t slash = text->rfind('/');
-  if (slash == std::string::npos) {
-    *text += '/';
-  } else {
-    text->resize(slash + 1);
-  }
-  *text += relative;
+// A large entry served as stored, to be unpacked as it is read; false for
+// every other entry.
+bool ServeStreamed(const PageModel& pages, const std::string& path, ServedEntry* served) {
+  // Entries of the temporary folder are no business of the scheme.
+  if (pages.ExtractFromMemory() && !IsHelpEntry(path)) return false;
+  const PageRecord* record = pages.FindPage(path);
+  if (record == nullptr) return false;
+  // The replacement pairs work on a page's whole text.
+  if (record->inSequence != 0 && !pages.FindStrings().empty()) return false;
+  const CUpdateElem* item = pages.ContentItem(*record);
+  if (item == nullptr) return false;
+  BlockUnpacker sniffer(item->Data(), item->size);
+  if (!sniffer.Ok() || sniffer.Size() <= kStreamedEntrySize) return false;
+  // The type from the name and the first bytes, as for a whole entry.
+  uint8_t head[4096];
+  long got = sniffer.Read(head, sizeof head);
+  if (got <= 0) return false;
+  served->ok = true;
+  served->mime = GuessMimeType(record->name, head, static_cast<size_t>(got));
+  served->size = sniffer.Size();
+  served->streamFrom = item;
+  served->name = record->name;
+  return true;
 }
 
 }  // namespace
 
-HResult CEBookProtocol::CombineUrl(const char* base, const char* relative, size_t resultSize,
-                                   std::string* result) {
-  if (base == nullptr || relative == nullptr || resultSize == 0) return kEInvalidArg;
-  std::string rel = relative;
-  if (rel.find(':') != std::string::npos) return kInetEDefaultAction;
+ServedEntry Serve(const PageModel& pages, const std::string& path) {
+  ServedEntry served;
+  if (ServeStreamed(pages, path, &served)) return served;
 
-  std::string text = base;
-  if (rel.find('#') != std::string::npos) {
-    if (rel.front() == '#') {
-      text += rel;
-    } else {
-      ReplaceLastSegment(&text, rel);
-    }
-  } else {
-    if (rel.compare(0, 2, "./") == 0) rel.erase(0, 2);
-    ReplaceLastSegment(&text, rel);
+  // Word documents are opened from the temporary folder by the view; the
+  // scheme answers them with nothing.
+  if (KindOfDocument(path.substr(0, path.find_first_of("?#"))) == DocumentKind::kWord) {
+    served.ok = true;
+    served.mime = GuessMimeType(std::string(), nullptr, 0);
+    served.bytes.reset(g_bytes_new(nullptr, 0));
+    return served;
   }
-  for (char& c : text) {
-    if (c == '\\') c = '/';
-  }
-  // "dir/../" goes; a "/../" with no folder before it stays.
-  for (size_t match = text.find("/../"); match != std::string::npos; match = text.find("/../")) {
-    if (match == 0) break;
-    size_t before = text.rfind('/', match - 1);
-    if (before == std::string::npos) break;
-    text.erase(before, match + 3 - before);
-  }
-  *result = text.substr(0, resultSize - 1);
-  return kSOk;
-}
 
-HResult CEBookProtocol::CompareUrl(const std::string& url1, const std::string& url2) {
-  return url1 == url2 ? kSOk : kSFalse;
-}
-
-HResult CEBookProtocol::QueryInfo(QueryOption option, uint32_t* value) {
-  switch (option) {
-    case QueryOption::kCanNavigate:
-      *value = 1;
-      return kSOk;
-    case QueryOption::kUsesNetwork:
-    case QueryOption::kIsCached:
-    case QueryOption::kUsesCache:
-    case QueryOption::kIsSecure:
-    case QueryOption::kIsSafe:
-      *value = 0;
-      return kSOk;
-    default:
-      break;
+  auto buffer = std::make_unique<PageBuffer>(pages);
+  if (!buffer->LoadEntry(path)) {
+    served.error = buffer->Error();
+    return served;
   }
-  return kInetEDefaultAction;
+  served.ok = true;
+  // The type goes by the entry's own name: a query in the request is no
+  // part of it.
+  served.name = buffer->EntryName();
+  served.mime = GuessMimeType(served.name, buffer->Data(), buffer->Length());
+  served.size = buffer->Length();
+  if (buffer->Length() == 0) {
+    served.bytes.reset(g_bytes_new(nullptr, 0));
+    return served;
+  }
+  // The bytes keep the buffer they lie in until WebKit lets go of them.
+  const uint8_t* data = buffer->Data();
+  served.bytes.reset(g_bytes_new_with_free_func(
+      data, buffer->Length(), [](gpointer owner) { delete static_cast<PageBuffer*>(owner); },
+      buffer.get()));
+  buffer.release();  // the bytes own it now
+  return served;
 }
 
 }  // namespace qb

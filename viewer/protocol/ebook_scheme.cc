@@ -2,52 +2,17 @@
 
 #include <gio/gio.h>
 
-#include <memory>
 #include <optional>
-#include <vector>
 
-#include "common/payload/block_unpacker.h"
 #include "common/platform/glib_ptr.h"
 #include "viewer/book/viewer_log.h"
-#include "viewer/protocol/ebook_protocol.h"
 
 namespace qb {
 
 namespace {
 
-constexpr char kUnknownType[] = "application/octet-stream";
-
 // The origin of every page served from the book ("e-book:///index.html").
 constexpr char kBookOrigin[] = "e-book://";
-
-// Keeps whether the request ended in success; the data itself is pulled
-// through Read once Start has returned.
-class ResultSink : public ProtocolSink {
- public:
-  void ReportProgress(BindStatus, const std::string&) override {}
-  void ReportData(uint32_t /*flags*/, uint32_t progress, uint32_t /*progressMax*/) override {
-    available = progress;
-  }
-  void ReportResult(HResult result, const std::string&) override {
-    reported = true;
-    this->result = result;
-  }
-
-  bool reported = false;
-  HResult result = kEFail;
-  uint32_t available = 0;
-};
-
-}  // namespace
-
-std::string GuessMimeType(const std::string& name, const uint8_t* data, size_t size) {
-  gboolean uncertain = FALSE;
-  GCharPtr type(g_content_type_guess(name.c_str(), data, size, &uncertain));
-  GCharPtr mime(type ? g_content_type_get_mime_type(type.get()) : nullptr);
-  return mime ? std::string(mime.get()) : std::string(kUnknownType);
-}
-
-namespace {
 
 // The part of an entry of size bytes that a request asks for: all of it,
 // one range of a "Range: bytes=..." header, or nothing it could have.
@@ -140,31 +105,7 @@ void EBookSchemeHandler::RequestCb(WebKitURISchemeRequest* request, gpointer sel
   // Every request ends here exactly once: with its bytes or, whatever went
   // wrong on the way (memory included), with an error.
   bool finished = false;
-  CatchAtEdge(uri, [&] {
-    if (handler->ServeStreamed(request, uri)) {
-      finished = true;
-      return;
-    }
-    std::optional<Served> served = handler->Serve(uri);
-    if (!served) return;
-    gsize size = served->bytes.size();
-    auto owned = std::make_unique<std::vector<uint8_t>>(std::move(served->bytes));
-    GBytesPtr data(g_bytes_new_with_free_func(
-        owned->data(), owned->size(),
-        [](gpointer vector) { delete static_cast<std::vector<uint8_t>*>(vector); }, owned.get()));
-    owned.release();  // the bytes own the vector now
-    Span span = RequestedSpan(request, size);
-    if (span.unsatisfiable) {
-      RefuseRange(request, size);
-      finished = true;
-      return;
-    }
-    GBytesPtr part(g_bytes_new_from_bytes(data.get(), static_cast<gsize>(span.start),
-                                          static_cast<gsize>(span.length)));
-    GObjectPtr<GInputStream> stream(g_memory_input_stream_new_from_bytes(part.get()));
-    FinishWith(request, stream.get(), span, size, served->mime);
-    finished = true;
-  });
+  CatchAtEdge(uri, [&] { finished = handler->Answer(request, uri); });
   if (!finished) handler->Fail(request, uri);
 }
 
@@ -176,70 +117,33 @@ void EBookSchemeHandler::Fail(WebKitURISchemeRequest* request, const char* uri) 
   webkit_uri_scheme_request_finish_error(request, error.get());
 }
 
-bool EBookSchemeHandler::ServeStreamed(WebKitURISchemeRequest* request, const std::string& uri) {
+bool EBookSchemeHandler::Answer(WebKitURISchemeRequest* request, const std::string& uri) {
   if (pages == nullptr) return false;
-  std::string path;
-  if (Failed(UrlToPath(uri.substr(0, uri.find('#')), &path))) return false;
-  // Entries of the temporary folder are no business of the scheme.
-  if (pages->ExtractFromMemory() && !IsHelpEntry(path)) return false;
-  const PageRecord* record = pages->FindPage(path);
-  if (record == nullptr) return false;
-  // The replacement pairs work on a page's whole text.
-  if (record->inSequence != 0 && !pages->FindStrings().empty()) return false;
-  const CUpdateElem* item = pages->ContentItem(*record);
-  if (item == nullptr) return false;
-  BlockUnpacker sniffer(item->Data(), item->size);
-  if (!sniffer.Ok() || sniffer.Size() <= kStreamedEntrySize) return false;
-  // The type from the name and the first bytes, as for a whole entry.
-  uint8_t head[4096];
-  long got = sniffer.Read(head, sizeof head);
-  if (got <= 0) return false;
-  std::string mime = GuessMimeType(record->name, head, static_cast<size_t>(got));
-  uint64_t size = sniffer.Size();
-  Span span = RequestedSpan(request, size);
-  if (span.unsatisfiable) {
-    RefuseRange(request, size);
-    return true;
-  }
-  GObjectPtr<GInputStream> stream(
-      NewEntryStream(access, item, record->name, span.start, span.length));
-  FinishWith(request, stream.get(), span, size, mime);
-  return true;
-}
-
-std::optional<EBookSchemeHandler::Served> EBookSchemeHandler::Serve(const std::string& uri) {
   // WebKit scrolls to a fragment itself; the entry is the part before it.
-  std::string target = uri.substr(0, uri.find('#'));
-  if (pages == nullptr) return std::nullopt;
-
-  CEBookProtocol protocol(*pages);
-  ResultSink sink;
-  HResult started = protocol.Start(target, &sink, 0);
-  if (Failed(started) || !sink.reported || Failed(sink.result)) {
+  std::optional<std::string> path = UrlToPath(uri.substr(0, uri.find('#')));
+  if (!path) return false;
+  ServedEntry served = Serve(*pages, *path);
+  if (!served.ok) {
     // A missing entry is the page's business (a picture it names wrongly);
     // an entry that is there and cannot be served is worth a line.
-    if (!protocol.LoadError().empty()) LogWarning(uri + ": " + protocol.LoadError());
-    protocol.Terminate();
-    return std::nullopt;
+    if (!served.error.empty()) LogWarning(uri + ": " + served.error);
+    return false;
   }
-
-  // All data is available once Start returns: pull it in one piece, then
-  // make sure nothing is left.
-  Served served;
-  std::vector<uint8_t>& bytes = served.bytes;
-  bytes.resize(sink.available);
-  uint32_t got = 0;
-  if (!bytes.empty()) protocol.Read(bytes.data(), static_cast<uint32_t>(bytes.size()), &got);
-  bytes.resize(got);
-  uint8_t rest[4096];
-  for (uint32_t more = 0; protocol.Read(rest, sizeof rest, &more) == kSOk;) {
-    bytes.insert(bytes.end(), rest, rest + more);
+  Span span = RequestedSpan(request, served.size);
+  if (span.unsatisfiable) {
+    RefuseRange(request, served.size);
+    return true;
   }
-  // The type goes by the entry's own name: a query in the request is no
-  // part of it.
-  served.mime = GuessMimeType(protocol.EntryName(), bytes.data(), bytes.size());
-  protocol.Terminate();
-  return served;
+  GObjectPtr<GInputStream> stream;
+  if (served.streamFrom != nullptr) {
+    stream.reset(NewEntryStream(access, served.streamFrom, served.name, span.start, span.length));
+  } else {
+    GBytesPtr part(g_bytes_new_from_bytes(served.bytes.get(), static_cast<gsize>(span.start),
+                                          static_cast<gsize>(span.length)));
+    stream.reset(g_memory_input_stream_new_from_bytes(part.get()));
+  }
+  FinishWith(request, stream.get(), span, served.size, served.mime);
+  return true;
 }
 
 }  // namespace qb

@@ -23,9 +23,8 @@ bool AnyWindowActive() {
 
 // The marker page, however the e-book URL spells it.
 bool IsMarkerPage(const std::string& url) {
-  std::string path;
-  return url.rfind("e-book:", 0) == 0 && !Failed(UrlToPath(url, &path)) &&
-         path == std::string("ebookhelp/") + kBannerMarker;
+  return url.rfind("e-book:", 0) == 0 &&
+         UrlToPath(url) == std::string("ebookhelp/") + kBannerMarker;
 }
 
 // Whether the page shows anything: text, or a picture, film or frame. A

@@ -34,9 +34,9 @@ bool IsShellKind(DocumentKind kind) { return kind != DocumentKind::kOther; }
 // The entry path that an e-book: URL names, without its query or fragment;
 // empty when there is none.
 std::string EntryPath(const std::string& url) {
-  std::string path;
-  if (Failed(UrlToPath(url, &path))) return std::string();
-  return path.substr(0, path.find_first_of("#?"));
+  std::optional<std::string> path = UrlToPath(url);
+  if (!path) return std::string();
+  return path->substr(0, path->find_first_of("#?"));
 }
 
 // What the desktop would run rather than show: executables and scripts.

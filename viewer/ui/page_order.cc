@@ -55,10 +55,8 @@ std::optional<int> StepPrevious(const std::vector<std::string>& pageUrls, int* i
 }
 
 std::string NormaliseUrl(const std::string& url) {
-  std::string path;
-  if (HasEBookScheme(url) && !Failed(UrlToPath(url, &path))) {
-    return DropTrailingSlash(LowerName(EBookUrl(path)));
-  }
+  std::optional<std::string> path = HasEBookScheme(url) ? UrlToPath(url) : std::nullopt;
+  if (path) return DropTrailingSlash(LowerName(EBookUrl(*path)));
   return DropTrailingSlash(LowerName(PercentDecode(url)));
 }
 
