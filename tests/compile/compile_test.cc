@@ -288,7 +288,7 @@ TEST_F(CompileTest, WhatIsPackedAlreadyIsStoredByEveryMethod) {
     project_.compression = method;
     ASSERT_TRUE(Run());
     CUpdateStore store;
-    ASSERT_TRUE(store.Open(project_.ebookPath, true));
+    ASSERT_TRUE(store.Open(project_.ebookPath, true).ok());
     const std::pair<uint16_t, const std::string*> entries[] = {{1, &photo}, {2, &film}, {3, &page}};
     for (const auto& [id, contents] : entries) {
       SCOPED_TRACE(id);
