@@ -120,7 +120,7 @@ bool IsIconFile(const std::string& path) { return IconFileBytes(path).has_value(
 // ---- EBook Interface Properties ----
 
 CInterfacePage::CInterfacePage(CWizardSheet& sheet)
-    : CWizardPage(sheet, 2011, "/org/quillbind/compiler/interface_page.ui",
+    : CWizardPage(sheet, "interface", "/org/quillbind/compiler/interface_page.ui",
                   StepCaption("EBook Interface Properties", 3)) {}
 
 void CInterfacePage::OnInitDialog() {
@@ -134,7 +134,7 @@ void CInterfacePage::OnInitDialog() {
 }
 
 void CInterfacePage::OnSetActive() {
-  StoreHelpId();
+  StoreHelpPage();
   WriteControls(kInterfaceControls);
   Refresh();
 }
@@ -216,7 +216,7 @@ bool CInterfacePage::CheckPaths() {
 // ---- Toolbar and Window Properties ----
 
 CToolBarPage::CToolBarPage(CWizardSheet& sheet)
-    : CWizardPage(sheet, 2012, "/org/quillbind/compiler/toolbar_page.ui",
+    : CWizardPage(sheet, "toolbar", "/org/quillbind/compiler/toolbar_page.ui",
                   StepCaption("Toolbar and Window Properties", 4)) {}
 
 void CToolBarPage::OnInitDialog() {
@@ -230,7 +230,7 @@ void CToolBarPage::OnInitDialog() {
 }
 
 void CToolBarPage::OnSetActive() {
-  StoreHelpId();
+  StoreHelpPage();
   SetWizardButtons(kWizBack | kWizNext);
   // The size texts come from the project when the page is shown; a click
   // on a window option keeps what the author typed.
@@ -272,7 +272,7 @@ bool CToolBarPage::CheckSizes() {
 // ---- Security Settings ----
 
 CInterfaceSecurityExtPage::CInterfaceSecurityExtPage(CWizardSheet& sheet)
-    : CWizardPage(sheet, 2020, "/org/quillbind/compiler/security_page.ui",
+    : CWizardPage(sheet, "security", "/org/quillbind/compiler/security_page.ui",
                   StepCaption("Security Settings", 5)) {}
 
 void CInterfaceSecurityExtPage::OnInitDialog() {
@@ -282,7 +282,7 @@ void CInterfaceSecurityExtPage::OnInitDialog() {
 }
 
 void CInterfaceSecurityExtPage::OnSetActive() {
-  StoreHelpId();
+  StoreHelpPage();
   SetWizardButtons(kWizBack | kWizNext);
   g_signal_handlers_block_by_func(Object("check_extract"),
                                   reinterpret_cast<gpointer>(WizardCallback<&ExtractToggledCb>()),
@@ -316,11 +316,11 @@ void CInterfaceSecurityExtPage::ExtractToggledCb(GtkToggleButton*,
 // ---- EBook Description ----
 
 CDescriptionPage::CDescriptionPage(CWizardSheet& sheet)
-    : CWizardPage(sheet, 2016, "/org/quillbind/compiler/description_page.ui",
+    : CWizardPage(sheet, "description", "/org/quillbind/compiler/description_page.ui",
                   StepCaption("EBook Description", 6)) {}
 
 void CDescriptionPage::OnSetActive() {
-  StoreHelpId();
+  StoreHelpPage();
   SetWizardButtons(kWizBack | kWizNext);
   WriteControls(kDescriptionControls);
 }

@@ -60,8 +60,6 @@ class CToolBarPage : public CWizardPage {
 class CInterfaceSecurityExtPage : public CWizardPage {
  public:
   explicit CInterfaceSecurityExtPage(CWizardSheet& sheet);
-  // Help for this page is filed under the id of the page it grew out of.
-  int HelpId() const override { return 2015; }
   void OnInitDialog() override;
   void OnSetActive() override;
   bool OnWizardNext() override;

@@ -27,7 +27,7 @@ const char* FlagCell(int flag) { return flag != 0 ? "*" : " "; }
 }  // namespace
 
 CContentPage::CContentPage(CWizardSheet& sheet)
-    : CWizardPage(sheet, 2010, "/org/quillbind/compiler/content_page.ui",
+    : CWizardPage(sheet, "content", "/org/quillbind/compiler/content_page.ui",
                   StepCaption("Project Folder and Files", 2)) {
   runPropertiesDialog = [](CFilePropertiesDlg& dialog) { return dialog.DoModal(); };
 }
@@ -65,7 +65,7 @@ void CContentPage::OnInitDialog() {
 }
 
 void CContentPage::OnSetActive() {
-  StoreHelpId();
+  StoreHelpPage();
   if (!columnsCreated_) CreateColumns();
   EBookProject& project = Project();
   if (project.pendingAction == 1) {

@@ -98,11 +98,11 @@ const char* const kCompressionRadios[] = {"radio_none", "radio_normal", "radio_m
 }  // namespace
 
 CPreparePage::CPreparePage(CWizardSheet& sheet)
-    : CWizardPage(sheet, 2017, "/org/quillbind/compiler/prepare_page.ui",
+    : CWizardPage(sheet, "compression", "/org/quillbind/compiler/prepare_page.ui",
                   StepCaption("Compression Settings", 7)) {}
 
 void CPreparePage::OnSetActive() {
-  StoreHelpId();
+  StoreHelpPage();
   SetWizardButtons(kWizBack | kWizNext);
   int compression = Project().compression;
   if (compression >= 0 && compression < 4) SetCheck(kCompressionRadios[compression], 1);
@@ -125,7 +125,7 @@ const ControlTable kCreateControls = {
 }  // namespace
 
 CCreatePage::CCreatePage(CWizardSheet& sheet)
-    : CWizardPage(sheet, 2018, "/org/quillbind/compiler/create_page.ui",
+    : CWizardPage(sheet, "build", "/org/quillbind/compiler/create_page.ui",
                   StepCaption("EBook Project Settings", 8)) {
   EBookProject& project = Project();
   project.ebookPath = App().settings.lastEBook;
@@ -148,7 +148,7 @@ void CCreatePage::OnInitDialog() {
 }
 
 void CCreatePage::OnSetActive() {
-  StoreHelpId();
+  StoreHelpPage();
   WriteControls();
   Refresh();
 }
@@ -354,7 +354,7 @@ void CCreatePage::PumpEvents(bool now) {
 // ---- Compilation Complete ----
 
 CComplitePage::CComplitePage(CWizardSheet& sheet)
-    : CWizardPage(sheet, 2019, "/org/quillbind/compiler/complete_page.ui",
+    : CWizardPage(sheet, "complete", "/org/quillbind/compiler/complete_page.ui",
                   "Compilation Complete!") {}
 
 void CComplitePage::OnInitDialog() {
@@ -365,7 +365,7 @@ void CComplitePage::OnInitDialog() {
 }
 
 void CComplitePage::OnSetActive() {
-  StoreHelpId();
+  StoreHelpPage();
   SetWizardButtons(kWizBack | kWizFinish);
   const EBookProject& project = Project();
   Enable("project_path", project.saveProject != 0);

@@ -18,7 +18,7 @@ constexpr char kWrongProjectPath[] = "Wrong path indicated in EBook Project Name
 }  // namespace
 
 CStartPage::CStartPage(CWizardSheet& sheet)
-    : CWizardPage(sheet, 2009, "/org/quillbind/compiler/start_page.ui",
+    : CWizardPage(sheet, "start", "/org/quillbind/compiler/start_page.ui",
                   StepCaption("Start Project", 1)) {}
 
 void CStartPage::OnInitDialog() {
@@ -30,7 +30,7 @@ void CStartPage::OnInitDialog() {
 }
 
 void CStartPage::OnSetActive() {
-  StoreHelpId();
+  StoreHelpPage();
   path_ = Project().projectPath;
   gtk_entry_set_text(GTK_ENTRY(Object("project_path")), path_.c_str());
   ApplyRadioRule();

@@ -3,10 +3,11 @@
 namespace qb {
 
 CSplashPage::CSplashPage(CWizardSheet& sheet)
-    : CWizardPage(sheet, 2001, "/org/quillbind/compiler/welcome_page.ui", "Start - Quillbind") {}
+    : CWizardPage(sheet, "welcome", "/org/quillbind/compiler/welcome_page.ui",
+                  "Start - Quillbind") {}
 
 void CSplashPage::OnSetActive() {
-  StoreHelpId();
+  StoreHelpPage();
   SetWizardButtons(kWizNext);
 }
 

@@ -19,10 +19,11 @@ std::string StepCaption(const std::string& name, int step) {
          " - Quillbind";
 }
 
-CWizardPage::CWizardPage(CWizardSheet& sheet, int dialogId, const char* layout, std::string caption)
+CWizardPage::CWizardPage(CWizardSheet& sheet, const char* helpPage, const char* layout,
+                         std::string caption)
     : builder_(WizardBuilder(layout)),
       sheet_(sheet),
-      dialogId_(dialogId),
+      helpPage_(helpPage),
       caption_(std::move(caption)),
       sidePicture_(std::make_unique<CSidePicture>(sheet.MakerAddress())) {
   frame_ = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 0);
@@ -47,7 +48,7 @@ void CWizardPage::EnsureInitialized() {
 }
 
 void CWizardPage::OnSetActive() {
-  StoreHelpId();
+  StoreHelpPage();
   SetWizardButtons(kWizBack | kWizNext);
 }
 
@@ -57,7 +58,7 @@ CCompilerApp& CWizardPage::App() const { return sheet_.App(); }
 
 EBookProject& CWizardPage::Project() const { return sheet_.App().project; }
 
-void CWizardPage::StoreHelpId() { App().currentPageId = HelpId(); }
+void CWizardPage::StoreHelpPage() { App().currentHelpPage = HelpPage(); }
 
 void CWizardPage::SetWizardButtons(unsigned buttons) { sheet_.SetWizardButtons(buttons); }
 

@@ -42,8 +42,9 @@ enum WizardButtons : unsigned {
 
 class CWizardPage {
  public:
-  // layout is the page's GtkBuilder file in the wizard's resources.
-  CWizardPage(CWizardSheet& sheet, int dialogId, const char* layout, std::string caption);
+  // layout is the page's GtkBuilder file in the wizard's resources;
+  // helpPage names the page's help file in wizardhelp/ without ".html".
+  CWizardPage(CWizardSheet& sheet, const char* helpPage, const char* layout, std::string caption);
   virtual ~CWizardPage();
   CWizardPage(const CWizardPage&) = delete;
   CWizardPage& operator=(const CWizardPage&) = delete;
@@ -59,9 +60,8 @@ class CWizardPage {
   virtual bool OnWizardBack() { return true; }
   virtual bool OnWizardFinish() { return true; }
 
-  int DialogId() const { return dialogId_; }
-  // The help context of the page: its dialog id unless it says otherwise.
-  virtual int HelpId() const { return dialogId_; }
+  // The page's help file in wizardhelp/, without ".html".
+  const char* HelpPage() const { return helpPage_; }
   const std::string& Caption() const { return caption_; }
   // The page with the side picture, as the sheet packs it.
   GtkWidget* Widget() const { return frame_; }
@@ -76,9 +76,8 @@ class CWizardPage {
   CWizardSheet& Sheet() const { return sheet_; }
   CCompilerApp& App() const;
   EBookProject& Project() const;
-  // Stores the help context in the application (as the page's own id or
-  // the id given).
-  void StoreHelpId();
+  // Makes the page's help file the one Help opens.
+  void StoreHelpPage();
   void SetWizardButtons(unsigned buttons);
   // A message with OK and no icon, titled with the application's name.
   void Message(const std::string& text) const;
@@ -99,7 +98,7 @@ class CWizardPage {
 
  private:
   CWizardSheet& sheet_;
-  int dialogId_;
+  const char* helpPage_;
   std::string caption_;
   GtkWidget* frame_ = nullptr;
   std::unique_ptr<CSidePicture> sidePicture_;

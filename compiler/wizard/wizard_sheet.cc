@@ -267,7 +267,7 @@ void CWizardSheet::PressCancel() {
 
 void CWizardSheet::PressHelp() {
   if (Busy()) return;
-  std::string page = app_.WizardHelpFolder() + std::to_string(app_.currentPageId) + ".html";
+  std::string page = app_.WizardHelpFolder() + app_.currentHelpPage + ".html";
   // A page that is not there opens nothing, as a help file without the
   // topic would.
   if (!IsRegularFile(page)) return;

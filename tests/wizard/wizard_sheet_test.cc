@@ -136,16 +136,24 @@ TEST_F(WizardTest, HelpOpensThePageOfTheCurrentPage) {
   sheet->PressHelp();
   for (int i = 0; i < 3; ++i) sheet->PressNext();
   ASSERT_EQ(sheet->ActiveIndex(), kSecurityPageIndex);
-  EXPECT_EQ(app.currentPageId, 2015);
+  EXPECT_EQ(app.currentHelpPage, "security");
   sheet->PressHelp();
   sheet->PressNext();
   PressKey(sheet->Window(), GDK_KEY_F1);  // F1 is Help too
   ASSERT_EQ(opened.size(), 3u);
-  const char* expected[] = {"/wizardhelp/2010.html", "/wizardhelp/2015.html",
-                            "/wizardhelp/2016.html"};
+  const char* expected[] = {"/wizardhelp/content.html", "/wizardhelp/security.html",
+                            "/wizardhelp/description.html"};
   for (size_t i = 0; i < 3; ++i) {
     EXPECT_EQ(opened[i].rfind("file:///", 0), 0u) << opened[i];
     EXPECT_NE(opened[i].find(expected[i]), std::string::npos) << opened[i];
+  }
+}
+
+TEST_F(WizardTest, EveryPageHasItsHelpFile) {
+  Start();
+  for (int i = 0; i < sheet->PageCount(); ++i) {
+    std::string page = app.WizardHelpFolder() + sheet->Page(i).HelpPage() + ".html";
+    EXPECT_TRUE(std::filesystem::is_regular_file(page)) << page;
   }
 }
 
