@@ -215,21 +215,21 @@ bool CInterfacePage::CheckPaths() {
 
 // ---- Toolbar and Window Properties ----
 
-CToolBarPage::CToolBarPage(CWizardSheet& sheet)
+CToolbarPage::CToolbarPage(CWizardSheet& sheet)
     : CWizardPage(sheet, "toolbar", "/org/quillbind/compiler/toolbar_page.ui",
                   StepCaption("Toolbar and Window Properties", 4)) {}
 
-void CToolBarPage::OnInitDialog() {
+void CToolbarPage::OnInitDialog() {
   for (const char* id : {"combo_width", "combo_height"}) {
     GtkComboBoxText* combo = GTK_COMBO_BOX_TEXT(Object(id));
     for (const char* size : kWindowSizes) gtk_combo_box_text_append_text(combo, size);
   }
   for (const char* id : {"check_full_screen_start", "check_remove_toolbar", "check_maximized"}) {
-    ConnectToMethod<CToolBarPage, &CToolBarPage::Refresh>(Object(id), "toggled", this);
+    ConnectToMethod<CToolbarPage, &CToolbarPage::Refresh>(Object(id), "toggled", this);
   }
 }
 
-void CToolBarPage::OnSetActive() {
+void CToolbarPage::OnSetActive() {
   StoreHelpPage();
   SetWizardButtons(kWizBack | kWizNext);
   // The size texts come from the project when the page is shown; a click
@@ -240,7 +240,7 @@ void CToolBarPage::OnSetActive() {
   Refresh();
 }
 
-void CToolBarPage::Refresh() {
+void CToolbarPage::Refresh() {
   ReadControls(kToolbarControls);
   const EBookProject& project = Project();
   bool sizes = project.startFullScreen == 0 && project.startMaximized == 0;
@@ -249,7 +249,7 @@ void CToolBarPage::Refresh() {
   for (const char* id : kButtonsWithToolbar) Enable(id, project.removeToolbar == 0);
 }
 
-bool CToolBarPage::CheckSizes() {
+bool CToolbarPage::CheckSizes() {
   ReadControls(kToolbarControls);
   int values[2] = {0, 0};
   const char* ids[2] = {"combo_width", "combo_height"};
@@ -271,17 +271,17 @@ bool CToolBarPage::CheckSizes() {
 
 // ---- Security Settings ----
 
-CInterfaceSecurityExtPage::CInterfaceSecurityExtPage(CWizardSheet& sheet)
+CSecurityPage::CSecurityPage(CWizardSheet& sheet)
     : CWizardPage(sheet, "security", "/org/quillbind/compiler/security_page.ui",
                   StepCaption("Security Settings", 5)) {}
 
-void CInterfaceSecurityExtPage::OnInitDialog() {
+void CSecurityPage::OnInitDialog() {
   SetCheck("check_extract", Project().extractFromMemory);
   Project().extractFromMemory = Check("check_extract");
   g_signal_connect(Object("check_extract"), "toggled", WizardCallback<&ExtractToggledCb>(), this);
 }
 
-void CInterfaceSecurityExtPage::OnSetActive() {
+void CSecurityPage::OnSetActive() {
   StoreHelpPage();
   SetWizardButtons(kWizBack | kWizNext);
   g_signal_handlers_block_by_func(Object("check_extract"),
@@ -293,15 +293,14 @@ void CInterfaceSecurityExtPage::OnSetActive() {
                                     this);
 }
 
-bool CInterfaceSecurityExtPage::OnWizardNext() {
+bool CSecurityPage::OnWizardNext() {
   Project().extractFromMemory = Check("check_extract");
   return true;
 }
 
-bool CInterfaceSecurityExtPage::OnWizardBack() { return OnWizardNext(); }
+bool CSecurityPage::OnWizardBack() { return OnWizardNext(); }
 
-void CInterfaceSecurityExtPage::ExtractToggledCb(GtkToggleButton*,
-                                                 CInterfaceSecurityExtPage* self) {
+void CSecurityPage::ExtractToggledCb(GtkToggleButton*, CSecurityPage* self) {
   EBookProject& project = self->Project();
   project.extractFromMemory = self->Check("check_extract");
   if (project.extractFromMemory != 0) return;

@@ -44,9 +44,9 @@ class CInterfacePage : public CWizardPage {
   bool CheckPaths();
 };
 
-class CToolBarPage : public CWizardPage {
+class CToolbarPage : public CWizardPage {
  public:
-  explicit CToolBarPage(CWizardSheet& sheet);
+  explicit CToolbarPage(CWizardSheet& sheet);
   void OnInitDialog() override;
   void OnSetActive() override;
   bool OnWizardNext() override { return CheckSizes(); }
@@ -57,16 +57,16 @@ class CToolBarPage : public CWizardPage {
   bool CheckSizes();
 };
 
-class CInterfaceSecurityExtPage : public CWizardPage {
+class CSecurityPage : public CWizardPage {
  public:
-  explicit CInterfaceSecurityExtPage(CWizardSheet& sheet);
+  explicit CSecurityPage(CWizardSheet& sheet);
   void OnInitDialog() override;
   void OnSetActive() override;
   bool OnWizardNext() override;
   bool OnWizardBack() override;
 
  private:
-  static void ExtractToggledCb(GtkToggleButton* button, CInterfaceSecurityExtPage* self);
+  static void ExtractToggledCb(GtkToggleButton* button, CSecurityPage* self);
 };
 
 class CDescriptionPage : public CWizardPage {

@@ -97,18 +97,18 @@ const char* const kCompressionRadios[] = {"radio_none", "radio_normal", "radio_m
                                           "radio_best"};
 }  // namespace
 
-CPreparePage::CPreparePage(CWizardSheet& sheet)
-    : CWizardPage(sheet, "compression", "/org/quillbind/compiler/prepare_page.ui",
+CCompressionPage::CCompressionPage(CWizardSheet& sheet)
+    : CWizardPage(sheet, "compression", "/org/quillbind/compiler/compression_page.ui",
                   StepCaption("Compression Settings", 7)) {}
 
-void CPreparePage::OnSetActive() {
+void CCompressionPage::OnSetActive() {
   StoreHelpPage();
   SetWizardButtons(kWizBack | kWizNext);
   int compression = Project().compression;
   if (compression >= 0 && compression < 4) SetCheck(kCompressionRadios[compression], 1);
 }
 
-bool CPreparePage::OnWizardNext() {
+bool CCompressionPage::OnWizardNext() {
   for (int i = 0; i < 4; ++i) {
     if (Check(kCompressionRadios[i]) != 0) Project().compression = i;
   }
@@ -124,8 +124,8 @@ const ControlTable kCreateControls = {
 };
 }  // namespace
 
-CCreatePage::CCreatePage(CWizardSheet& sheet)
-    : CWizardPage(sheet, "build", "/org/quillbind/compiler/create_page.ui",
+CBuildPage::CBuildPage(CWizardSheet& sheet)
+    : CWizardPage(sheet, "build", "/org/quillbind/compiler/build_page.ui",
                   StepCaption("EBook Project Settings", 8)) {
   EBookProject& project = Project();
   project.ebookPath = App().settings.lastEBook;
@@ -134,28 +134,28 @@ CCreatePage::CCreatePage(CWizardSheet& sheet)
   project.outputEdited = 0;
 }
 
-void CCreatePage::OnInitDialog() {
-  ConnectToMethod<CCreatePage, &CCreatePage::PressEBookBrowse>(Object("ebook_browse"), "clicked",
+void CBuildPage::OnInitDialog() {
+  ConnectToMethod<CBuildPage, &CBuildPage::PressEBookBrowse>(Object("ebook_browse"), "clicked",
+                                                             this);
+  ConnectToMethod<CBuildPage, &CBuildPage::PressProjectBrowse>(Object("project_browse"), "clicked",
                                                                this);
-  ConnectToMethod<CCreatePage, &CCreatePage::PressProjectBrowse>(Object("project_browse"),
-                                                                 "clicked", this);
-  ConnectToMethod<CCreatePage, &CCreatePage::SaveToggled>(Object("check_save"), "toggled", this);
+  ConnectToMethod<CBuildPage, &CBuildPage::SaveToggled>(Object("check_save"), "toggled", this);
   // Typing a name is choosing it, as browsing is: the default names no
   // longer replace what the author wrote.
   for (const char* id : {"ebook_path", "project_path"}) {
-    ConnectToMethod<CCreatePage, &CCreatePage::NameTyped>(Object(id), "changed", this);
+    ConnectToMethod<CBuildPage, &CBuildPage::NameTyped>(Object(id), "changed", this);
   }
 }
 
-void CCreatePage::OnSetActive() {
+void CBuildPage::OnSetActive() {
   StoreHelpPage();
   WriteControls();
   Refresh();
 }
 
-void CCreatePage::ReadControls() { CWizardPage::ReadControls(kCreateControls); }
+void CBuildPage::ReadControls() { CWizardPage::ReadControls(kCreateControls); }
 
-void CCreatePage::WriteControls() {
+void CBuildPage::WriteControls() {
   // What the page writes into its boxes is no name the author typed.
   writingControls_ = true;
   CWizardPage::WriteControls(kCreateControls);
@@ -163,15 +163,15 @@ void CCreatePage::WriteControls() {
   writingControls_ = false;
 }
 
-void CCreatePage::SaveToggled() {
+void CBuildPage::SaveToggled() {
   if (!Sheet().Busy()) Refresh();
 }
 
-void CCreatePage::NameTyped() {
+void CBuildPage::NameTyped() {
   if (!writingControls_ && !Sheet().Busy()) Project().outputEdited = 1;
 }
 
-void CCreatePage::Refresh() {
+void CBuildPage::Refresh() {
   ReadControls();
   position_ = lower_;
   gtk_progress_bar_set_fraction(GTK_PROGRESS_BAR(Object("progress")), 0.0);
@@ -185,7 +185,7 @@ void CCreatePage::Refresh() {
   }
 }
 
-void CCreatePage::PressEBookBrowse() {
+void CBuildPage::PressEBookBrowse() {
   if (Sheet().Busy()) return;
   EBookProject& project = Project();
   project.outputEdited = 1;
@@ -210,7 +210,7 @@ void CCreatePage::PressEBookBrowse() {
   App().RememberSettings();
 }
 
-void CCreatePage::PressProjectBrowse() {
+void CBuildPage::PressProjectBrowse() {
   if (Sheet().Busy()) return;
   EBookProject& project = Project();
   project.outputEdited = 1;
@@ -232,7 +232,7 @@ void CCreatePage::PressProjectBrowse() {
   App().RememberSettings();
 }
 
-bool CCreatePage::OnWizardNext() {
+bool CBuildPage::OnWizardNext() {
   ReadControls();
   EBookProject& project = Project();
   if (project.saveProject != 0) {
@@ -299,12 +299,12 @@ bool CCreatePage::OnWizardNext() {
   return true;
 }
 
-bool CCreatePage::OnWizardBack() {
+bool CBuildPage::OnWizardBack() {
   Project().outputEdited = 1;
   return true;
 }
 
-void CCreatePage::SetInputsSensitive(bool sensitive) {
+void CBuildPage::SetInputsSensitive(bool sensitive) {
   // While the build runs the window repaints and answers, so the page's own
   // controls would take clicks too: a name changed or the Save box ticked
   // halfway would no longer describe the book being written.
@@ -314,7 +314,7 @@ void CCreatePage::SetInputsSensitive(bool sensitive) {
   }
 }
 
-void CCreatePage::SetRange(int lower, int upper) {
+void CBuildPage::SetRange(int lower, int upper) {
   lower_ = lower;
   upper_ = upper;
   position_ = lower;
@@ -322,26 +322,26 @@ void CCreatePage::SetRange(int lower, int upper) {
   PumpEvents(true);
 }
 
-void CCreatePage::Step() {
+void CBuildPage::Step() {
   if (position_ < upper_) ++position_;
   gtk_progress_bar_set_fraction(GTK_PROGRESS_BAR(Object("progress")), Fraction());
 }
 
-double CCreatePage::Fraction() const {
+double CBuildPage::Fraction() const {
   if (upper_ <= lower_) return 0.0;
   return static_cast<double>(position_ - lower_) / (upper_ - lower_);
 }
 
-void CCreatePage::SetStatusText(const std::string& text) { status_ = ShownName(text); }
+void CBuildPage::SetStatusText(const std::string& text) { status_ = ShownName(text); }
 
-void CCreatePage::ShowStatus() {
+void CBuildPage::ShowStatus() {
   SetText("status_text", status_);
   PumpEvents(false);
 }
 
-void CCreatePage::Waiting() { PumpEvents(false); }
+void CBuildPage::Waiting() { PumpEvents(false); }
 
-void CCreatePage::PumpEvents(bool now) {
+void CBuildPage::PumpEvents(bool now) {
   gint64 time = g_get_monotonic_time();
   if (!now && time - lastPump_ < kPumpIntervalUs) return;
   lastPump_ = time;
@@ -353,18 +353,18 @@ void CCreatePage::PumpEvents(bool now) {
 
 // ---- Compilation Complete ----
 
-CComplitePage::CComplitePage(CWizardSheet& sheet)
+CCompletePage::CCompletePage(CWizardSheet& sheet)
     : CWizardPage(sheet, "complete", "/org/quillbind/compiler/complete_page.ui",
                   "Compilation Complete!") {}
 
-void CComplitePage::OnInitDialog() {
-  ConnectToMethod<CComplitePage, &CComplitePage::PressRunEBook>(Object("button_run"), "clicked",
+void CCompletePage::OnInitDialog() {
+  ConnectToMethod<CCompletePage, &CCompletePage::PressRunEBook>(Object("button_run"), "clicked",
                                                                 this);
-  ConnectToMethod<CComplitePage, &CComplitePage::PressNewProject>(Object("button_new"), "clicked",
+  ConnectToMethod<CCompletePage, &CCompletePage::PressNewProject>(Object("button_new"), "clicked",
                                                                   this);
 }
 
-void CComplitePage::OnSetActive() {
+void CCompletePage::OnSetActive() {
   StoreHelpPage();
   SetWizardButtons(kWizBack | kWizFinish);
   const EBookProject& project = Project();
@@ -380,15 +380,15 @@ void CComplitePage::OnSetActive() {
   SetText("size_after", SizeText(project.sizeAfter));
 }
 
-bool CComplitePage::OnWizardBack() {
+bool CCompletePage::OnWizardBack() {
   Project().outputEdited = 1;
   return true;
 }
 
-void CComplitePage::PressRunEBook() {
+void CCompletePage::PressRunEBook() {
   if (!App().RunEBook()) NotFound(Project().ebookPath);
 }
 
-void CComplitePage::PressNewProject() { Sheet().SetActivePage(kWelcomePageIndex); }
+void CCompletePage::PressNewProject() { Sheet().SetActivePage(kWelcomePageIndex); }
 
 }  // namespace qb

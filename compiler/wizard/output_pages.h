@@ -28,17 +28,17 @@ std::string ProjectPathFor(const std::string& ebookPath);
 // folder, and the project file beside it (also made lastProjectFile).
 void ApplyDefaultNames(EBookProject& project);
 
-class CPreparePage : public CWizardPage {
+class CCompressionPage : public CWizardPage {
  public:
-  explicit CPreparePage(CWizardSheet& sheet);
+  explicit CCompressionPage(CWizardSheet& sheet);
   void OnSetActive() override;
   bool OnWizardNext() override;
   bool OnWizardBack() override { return OnWizardNext(); }
 };
 
-class CCreatePage : public CWizardPage, public BuildProgress {
+class CBuildPage : public CWizardPage, public BuildProgress {
  public:
-  explicit CCreatePage(CWizardSheet& sheet);
+  explicit CBuildPage(CWizardSheet& sheet);
   void OnInitDialog() override;
   void OnSetActive() override;
   bool OnWizardNext() override;
@@ -77,9 +77,9 @@ class CCreatePage : public CWizardPage, public BuildProgress {
   gint64 lastPump_ = 0;
 };
 
-class CComplitePage : public CWizardPage {
+class CCompletePage : public CWizardPage {
  public:
-  explicit CComplitePage(CWizardSheet& sheet);
+  explicit CCompletePage(CWizardSheet& sheet);
   void OnInitDialog() override;
   void OnSetActive() override;
   bool OnWizardBack() override;

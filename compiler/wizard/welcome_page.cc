@@ -2,11 +2,11 @@
 
 namespace qb {
 
-CSplashPage::CSplashPage(CWizardSheet& sheet)
+CWelcomePage::CWelcomePage(CWizardSheet& sheet)
     : CWizardPage(sheet, "welcome", "/org/quillbind/compiler/welcome_page.ui",
                   "Start - Quillbind") {}
 
-void CSplashPage::OnSetActive() {
+void CWelcomePage::OnSetActive() {
   StoreHelpPage();
   SetWizardButtons(kWizNext);
 }

@@ -10,16 +10,16 @@ namespace qb {
 
 std::vector<std::unique_ptr<CWizardPage>> CreateWizardPages(CWizardSheet& sheet) {
   std::vector<std::unique_ptr<CWizardPage>> pages;
-  pages.push_back(std::make_unique<CSplashPage>(sheet));
+  pages.push_back(std::make_unique<CWelcomePage>(sheet));
   pages.push_back(std::make_unique<CStartPage>(sheet));
   pages.push_back(std::make_unique<CContentPage>(sheet));
   pages.push_back(std::make_unique<CInterfacePage>(sheet));
-  pages.push_back(std::make_unique<CToolBarPage>(sheet));
-  pages.push_back(std::make_unique<CInterfaceSecurityExtPage>(sheet));
+  pages.push_back(std::make_unique<CToolbarPage>(sheet));
+  pages.push_back(std::make_unique<CSecurityPage>(sheet));
   pages.push_back(std::make_unique<CDescriptionPage>(sheet));
-  pages.push_back(std::make_unique<CPreparePage>(sheet));
-  pages.push_back(std::make_unique<CCreatePage>(sheet));
-  pages.push_back(std::make_unique<CComplitePage>(sheet));
+  pages.push_back(std::make_unique<CCompressionPage>(sheet));
+  pages.push_back(std::make_unique<CBuildPage>(sheet));
+  pages.push_back(std::make_unique<CCompletePage>(sheet));
   return pages;
 }
 

@@ -26,11 +26,11 @@ enum WizardPageIndex {
   kStartPageIndex = 1,
   kContentPageIndex = 2,
   kInterfacePageIndex = 3,
-  kToolBarPageIndex = 4,
+  kToolbarPageIndex = 4,
   kSecurityPageIndex = 5,
   kDescriptionPageIndex = 6,
-  kPreparePageIndex = 7,
-  kCreatePageIndex = 8,
+  kCompressionPageIndex = 7,
+  kBuildPageIndex = 8,
   kCompletePageIndex = 9,
 };
 
