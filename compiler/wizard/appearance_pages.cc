@@ -119,9 +119,7 @@ bool IsIconFile(const std::string& path) { return IconFileBytes(path).has_value(
 
 // ---- EBook Interface Properties ----
 
-CInterfacePage::CInterfacePage(CWizardSheet& sheet)
-    : CWizardPage(sheet, "interface", "/org/quillbind/compiler/interface_page.ui",
-                  StepCaption("EBook Interface Properties", 3)) {}
+CInterfacePage::CInterfacePage(CWizardSheet& sheet) : CWizardPage(sheet, kInterfacePageIndex) {}
 
 void CInterfacePage::OnInitDialog() {
   ConnectToMethod<CInterfacePage, &CInterfacePage::Refresh>(Object("check_splash"), "toggled",
@@ -215,9 +213,7 @@ bool CInterfacePage::CheckPaths() {
 
 // ---- Toolbar and Window Properties ----
 
-CToolbarPage::CToolbarPage(CWizardSheet& sheet)
-    : CWizardPage(sheet, "toolbar", "/org/quillbind/compiler/toolbar_page.ui",
-                  StepCaption("Toolbar and Window Properties", 4)) {}
+CToolbarPage::CToolbarPage(CWizardSheet& sheet) : CWizardPage(sheet, kToolbarPageIndex) {}
 
 void CToolbarPage::OnInitDialog() {
   for (const char* id : {"combo_width", "combo_height"}) {
@@ -271,9 +267,7 @@ bool CToolbarPage::CheckSizes() {
 
 // ---- Security Settings ----
 
-CSecurityPage::CSecurityPage(CWizardSheet& sheet)
-    : CWizardPage(sheet, "security", "/org/quillbind/compiler/security_page.ui",
-                  StepCaption("Security Settings", 5)) {}
+CSecurityPage::CSecurityPage(CWizardSheet& sheet) : CWizardPage(sheet, kSecurityPageIndex) {}
 
 void CSecurityPage::OnInitDialog() {
   SetCheck("check_extract", Project().extractFromMemory);
@@ -315,8 +309,7 @@ void CSecurityPage::ExtractToggledCb(GtkToggleButton*, CSecurityPage* self) {
 // ---- EBook Description ----
 
 CDescriptionPage::CDescriptionPage(CWizardSheet& sheet)
-    : CWizardPage(sheet, "description", "/org/quillbind/compiler/description_page.ui",
-                  StepCaption("EBook Description", 6)) {}
+    : CWizardPage(sheet, kDescriptionPageIndex) {}
 
 void CDescriptionPage::OnSetActive() {
   StoreHelpPage();

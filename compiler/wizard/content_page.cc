@@ -26,9 +26,7 @@ const char* FlagCell(int flag) { return flag != 0 ? "*" : " "; }
 
 }  // namespace
 
-CContentPage::CContentPage(CWizardSheet& sheet)
-    : CWizardPage(sheet, "content", "/org/quillbind/compiler/content_page.ui",
-                  StepCaption("Project Folder and Files", 2)) {
+CContentPage::CContentPage(CWizardSheet& sheet) : CWizardPage(sheet, kContentPageIndex) {
   runPropertiesDialog = [](CFilePropertiesDlg& dialog) { return dialog.DoModal(); };
 }
 

@@ -98,8 +98,7 @@ const char* const kCompressionRadios[] = {"radio_none", "radio_normal", "radio_m
 }  // namespace
 
 CCompressionPage::CCompressionPage(CWizardSheet& sheet)
-    : CWizardPage(sheet, "compression", "/org/quillbind/compiler/compression_page.ui",
-                  StepCaption("Compression Settings", 7)) {}
+    : CWizardPage(sheet, kCompressionPageIndex) {}
 
 void CCompressionPage::OnSetActive() {
   StoreHelpPage();
@@ -124,9 +123,7 @@ const ControlTable kCreateControls = {
 };
 }  // namespace
 
-CBuildPage::CBuildPage(CWizardSheet& sheet)
-    : CWizardPage(sheet, "build", "/org/quillbind/compiler/build_page.ui",
-                  StepCaption("EBook Project Settings", 8)) {
+CBuildPage::CBuildPage(CWizardSheet& sheet) : CWizardPage(sheet, kBuildPageIndex) {
   EBookProject& project = Project();
   project.ebookPath = App().settings.lastEBook;
   project.projectPath = project.lastProjectFile;
@@ -353,9 +350,7 @@ void CBuildPage::PumpEvents(bool now) {
 
 // ---- Compilation Complete ----
 
-CCompletePage::CCompletePage(CWizardSheet& sheet)
-    : CWizardPage(sheet, "complete", "/org/quillbind/compiler/complete_page.ui",
-                  "Compilation Complete!") {}
+CCompletePage::CCompletePage(CWizardSheet& sheet) : CWizardPage(sheet, kCompletePageIndex) {}
 
 void CCompletePage::OnInitDialog() {
   ConnectToMethod<CCompletePage, &CCompletePage::PressRunEBook>(Object("button_run"), "clicked",

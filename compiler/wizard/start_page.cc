@@ -17,9 +17,7 @@ constexpr char kWrongProjectPath[] = "Wrong path indicated in EBook Project Name
 
 }  // namespace
 
-CStartPage::CStartPage(CWizardSheet& sheet)
-    : CWizardPage(sheet, "start", "/org/quillbind/compiler/start_page.ui",
-                  StepCaption("Start Project", 1)) {}
+CStartPage::CStartPage(CWizardSheet& sheet) : CWizardPage(sheet, kStartPageIndex) {}
 
 void CStartPage::OnInitDialog() {
   gtk_widget_set_sensitive(WidgetNamed("project_path"), FALSE);

@@ -2,9 +2,7 @@
 
 namespace qb {
 
-CWelcomePage::CWelcomePage(CWizardSheet& sheet)
-    : CWizardPage(sheet, "welcome", "/org/quillbind/compiler/welcome_page.ui",
-                  "Start - Quillbind") {}
+CWelcomePage::CWelcomePage(CWizardSheet& sheet) : CWizardPage(sheet, kWelcomePageIndex) {}
 
 void CWelcomePage::OnSetActive() {
   StoreHelpPage();

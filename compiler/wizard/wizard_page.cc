@@ -14,17 +14,10 @@ constexpr int kNumberedPages = 8;
 
 }  // namespace
 
-std::string StepCaption(const std::string& name, int step) {
-  return name + " - Step " + std::to_string(step) + " of " + std::to_string(kNumberedPages) +
-         " - Quillbind";
-}
-
-CWizardPage::CWizardPage(CWizardSheet& sheet, const char* helpPage, const char* layout,
-                         std::string caption)
-    : builder_(WizardBuilder(layout)),
+CWizardPage::CWizardPage(CWizardSheet& sheet, WizardPageIndex index)
+    : builder_(WizardBuilder(kWizardPages[index].layout)),
       sheet_(sheet),
-      helpPage_(helpPage),
-      caption_(std::move(caption)),
+      info_(kWizardPages[index]),
       sidePicture_(std::make_unique<CSidePicture>(sheet.MakerAddress())) {
   frame_ = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 0);
   g_object_ref_sink(frame_);
@@ -39,6 +32,13 @@ CWizardPage::~CWizardPage() {
   gtk_widget_destroy(frame_);
   g_object_unref(frame_);
   g_object_unref(builder_);
+}
+
+std::string CWizardPage::Caption() const {
+  // "<name> - Step <step> of 8 - Quillbind" for the numbered pages.
+  if (info_.step == 0) return info_.name;
+  return std::string(info_.name) + " - Step " + std::to_string(info_.step) + " of " +
+         std::to_string(kNumberedPages) + " - Quillbind";
 }
 
 void CWizardPage::EnsureInitialized() {

@@ -15,6 +15,7 @@
 namespace qb {
 
 class CCompilerApp;
+class CWizardPage;
 class CWizardSheet;
 class EBookProject;
 
@@ -33,6 +34,34 @@ struct ControlTable {
   std::vector<CheckControl> checks;
 };
 
+// The pages in the order the author meets them.
+enum WizardPageIndex {
+  kWelcomePageIndex = 0,
+  kStartPageIndex = 1,
+  kContentPageIndex = 2,
+  kInterfacePageIndex = 3,
+  kToolbarPageIndex = 4,
+  kSecurityPageIndex = 5,
+  kDescriptionPageIndex = 6,
+  kCompressionPageIndex = 7,
+  kBuildPageIndex = 8,
+  kCompletePageIndex = 9,
+  kWizardPageCount = 10,
+};
+
+// What the wizard knows of a page before it exists: one row of kWizardPages.
+struct WizardPageInfo {
+  WizardPageIndex index;
+  const char* layout;    // the GtkBuilder file in the wizard's resources
+  const char* helpPage;  // its help file in wizardhelp/, without ".html"
+  const char* name;      // what the window's title calls it
+  int step;              // its step of the eight; 0: the title is the name alone
+  std::unique_ptr<CWizardPage> (*create)(CWizardSheet& sheet);
+};
+
+// The one table of the wizard's pages, in their order (wizard_pages.cc).
+extern const WizardPageInfo kWizardPages[kWizardPageCount];
+
 // Wizard button flags, combined with |.
 enum WizardButtons : unsigned {
   kWizBack = 1u << 0,
@@ -42,9 +71,8 @@ enum WizardButtons : unsigned {
 
 class CWizardPage {
  public:
-  // layout is the page's GtkBuilder file in the wizard's resources;
-  // helpPage names the page's help file in wizardhelp/ without ".html".
-  CWizardPage(CWizardSheet& sheet, const char* helpPage, const char* layout, std::string caption);
+  // The page at index, as kWizardPages describes it.
+  CWizardPage(CWizardSheet& sheet, WizardPageIndex index);
   virtual ~CWizardPage();
   CWizardPage(const CWizardPage&) = delete;
   CWizardPage& operator=(const CWizardPage&) = delete;
@@ -61,8 +89,9 @@ class CWizardPage {
   virtual bool OnWizardFinish() { return true; }
 
   // The page's help file in wizardhelp/, without ".html".
-  const char* HelpPage() const { return helpPage_; }
-  const std::string& Caption() const { return caption_; }
+  const char* HelpPage() const { return info_.helpPage; }
+  // The window's title while the page is shown.
+  std::string Caption() const;
   // The page with the side picture, as the sheet packs it.
   GtkWidget* Widget() const { return frame_; }
   bool Initialized() const { return initialized_; }
@@ -98,14 +127,10 @@ class CWizardPage {
 
  private:
   CWizardSheet& sheet_;
-  const char* helpPage_;
-  std::string caption_;
+  const WizardPageInfo& info_;
   GtkWidget* frame_ = nullptr;
   std::unique_ptr<CSidePicture> sidePicture_;
   bool initialized_ = false;
 };
-
-// "<name> - Step <step> of 8 - Quillbind".
-std::string StepCaption(const std::string& name, int step);
 
 }  // namespace qb

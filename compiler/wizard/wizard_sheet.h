@@ -20,21 +20,7 @@ namespace qb {
 
 class CCompilerApp;
 
-// The pages in the order the author meets them.
-enum WizardPageIndex {
-  kWelcomePageIndex = 0,
-  kStartPageIndex = 1,
-  kContentPageIndex = 2,
-  kInterfacePageIndex = 3,
-  kToolbarPageIndex = 4,
-  kSecurityPageIndex = 5,
-  kDescriptionPageIndex = 6,
-  kCompressionPageIndex = 7,
-  kBuildPageIndex = 8,
-  kCompletePageIndex = 9,
-};
-
-// Creates the wizard's pages in their order (wizard_pages.cc).
+// Creates the wizard's pages in the order of kWizardPages (wizard_pages.cc).
 std::vector<std::unique_ptr<CWizardPage>> CreateWizardPages(CWizardSheet& sheet);
 
 // Room left around the wizard's window on a screen it would fill: the
