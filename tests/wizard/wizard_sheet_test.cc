@@ -89,6 +89,30 @@ TEST_F(WizardTest, CancelOnALaterPageAsksFirst) {
   }
 }
 
+TEST_F(WizardTest, EachButtonOfTheRowDoesItsOwnCommand) {
+  Start();
+  auto click = [&](const char* id) {
+    gtk_button_clicked(GTK_BUTTON(sheet->Button(id)));
+    PumpPending();
+  };
+  click("button_next");
+  EXPECT_EQ(sheet->ActiveIndex(), kStartPageIndex);
+  click("button_back");
+  EXPECT_EQ(sheet->ActiveIndex(), kWelcomePageIndex);
+  click("button_help");
+  ASSERT_EQ(opened.size(), 1u);
+  EXPECT_NE(opened[0].find("/wizardhelp/welcome.html"), std::string::npos) << opened[0];
+  click("button_next");
+  prompt.answers.push_back(PromptAnswer::kNo);
+  click("button_cancel");
+  EXPECT_EQ(Messages(), std::vector<std::string>{"Do you want to exit?"});
+  EXPECT_EQ(sheet->ActiveIndex(), kStartPageIndex);
+  EXPECT_EQ(opened.size(), 1u);
+  sheet->SetActivePage(kCompletePageIndex);
+  click("button_finish");
+  EXPECT_TRUE(sheet->Ended());
+}
+
 TEST_F(WizardTest, TheCloseBoxAsksLikeCancel) {
   Start();
   sheet->PressNext();
