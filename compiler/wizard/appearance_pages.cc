@@ -119,46 +119,51 @@ bool IsIconFile(const std::string& path) { return IconFileBytes(path).has_value(
 
 // ---- EBook Interface Properties ----
 
-CInterfacePage::CInterfacePage(CWizardSheet& sheet) : CWizardPage(sheet, kInterfacePageIndex) {}
+CInterfacePage::CInterfacePage(CWizardSheet& sheet)
+    : CWizardPage(sheet, kInterfacePageIndex),
+      controls_(Bind(kInterfaceControls)),
+      splashPath_(WidgetNamed("splash_path")),
+      iconPath_(WidgetNamed("icon_path")),
+      splashBrowse_(WidgetNamed("splash_browse")),
+      iconBrowse_(WidgetNamed("icon_browse")) {}
 
 void CInterfacePage::OnInitDialog() {
-  ConnectToMethod<CInterfacePage, &CInterfacePage::Refresh>(Object("check_splash"), "toggled",
-                                                            this);
-  ConnectToMethod<CInterfacePage, &CInterfacePage::Refresh>(Object("check_icon"), "toggled", this);
-  ConnectToMethod<CInterfacePage, &CInterfacePage::PressSplashBrowse>(Object("splash_browse"),
-                                                                      "clicked", this);
-  ConnectToMethod<CInterfacePage, &CInterfacePage::PressIconBrowse>(Object("icon_browse"),
-                                                                    "clicked", this);
+  for (const auto& [check, field] : controls_.checks) {
+    ConnectToMethod<CInterfacePage, &CInterfacePage::Refresh>(check, "toggled", this);
+  }
+  ConnectToMethod<CInterfacePage, &CInterfacePage::PressSplashBrowse>(splashBrowse_, "clicked",
+                                                                      this);
+  ConnectToMethod<CInterfacePage, &CInterfacePage::PressIconBrowse>(iconBrowse_, "clicked", this);
 }
 
 void CInterfacePage::OnSetActive() {
   StoreHelpPage();
-  WriteControls(kInterfaceControls);
+  WriteControls(controls_);
   Refresh();
 }
 
 void CInterfacePage::Refresh() {
-  ReadControls(kInterfaceControls);
+  ReadControls(controls_);
   SetWizardButtons(kWizBack | kWizNext);
   const EBookProject& project = Project();
-  Enable("splash_path", project.useSplash != 0);
-  Enable("icon_path", project.useIcon != 0);
-  Enable("icon_browse", project.useIcon != 0);
+  gtk_widget_set_sensitive(splashPath_, project.useSplash != 0);
+  gtk_widget_set_sensitive(iconPath_, project.useIcon != 0);
+  gtk_widget_set_sensitive(iconBrowse_, project.useIcon != 0);
 }
 
 void CInterfacePage::PressSplashBrowse() {
-  ReadControls(kInterfaceControls);
+  ReadControls(controls_);
   std::optional<std::string> chosen = ChooseImage(App().settings.lastSplash, "png");
   if (!chosen) return;
   Project().splashPath = *chosen;
   App().settings.lastSplash = *chosen;
   App().RememberSettings();
-  WriteControls(kInterfaceControls);
+  WriteControls(controls_);
   Refresh();
 }
 
 void CInterfacePage::PressIconBrowse() {
-  ReadControls(kInterfaceControls);
+  ReadControls(controls_);
   std::optional<std::string> chosen = ChooseImage(App().settings.lastIcon, "png");
   if (!chosen) return;
   EBookProject& project = Project();
@@ -171,12 +176,12 @@ void CInterfacePage::PressIconBrowse() {
     project.iconPath.clear();
     App().settings.lastIcon.clear();
   }
-  WriteControls(kInterfaceControls);
+  WriteControls(controls_);
   Refresh();
 }
 
 bool CInterfacePage::CheckPaths() {
-  ReadControls(kInterfaceControls);
+  ReadControls(controls_);
   const EBookProject& project = Project();
   struct PathCheck {
     bool used;
@@ -213,12 +218,18 @@ bool CInterfacePage::CheckPaths() {
 
 // ---- Toolbar and Window Properties ----
 
-CToolbarPage::CToolbarPage(CWizardSheet& sheet) : CWizardPage(sheet, kToolbarPageIndex) {}
+CToolbarPage::CToolbarPage(CWizardSheet& sheet)
+    : CWizardPage(sheet, kToolbarPageIndex),
+      controls_(Bind(kToolbarControls)),
+      sizes_{WidgetNamed("combo_width"), WidgetNamed("combo_height")} {
+  for (const char* id : kButtonsWithToolbar) toolbarButtons_.push_back(WidgetNamed(id));
+}
 
 void CToolbarPage::OnInitDialog() {
-  for (const char* id : {"combo_width", "combo_height"}) {
-    GtkComboBoxText* combo = GTK_COMBO_BOX_TEXT(Object(id));
-    for (const char* size : kWindowSizes) gtk_combo_box_text_append_text(combo, size);
+  for (GtkWidget* combo : sizes_) {
+    for (const char* size : kWindowSizes) {
+      gtk_combo_box_text_append_text(GTK_COMBO_BOX_TEXT(combo), size);
+    }
   }
   for (const char* id : {"check_full_screen_start", "check_remove_toolbar", "check_maximized"}) {
     ConnectToMethod<CToolbarPage, &CToolbarPage::Refresh>(Object(id), "toggled", this);
@@ -230,29 +241,28 @@ void CToolbarPage::OnSetActive() {
   SetWizardButtons(kWizBack | kWizNext);
   // The size texts come from the project when the page is shown; a click
   // on a window option keeps what the author typed.
-  SetText("combo_width", SizeText(Project().windowWidth));
-  SetText("combo_height", SizeText(Project().windowHeight));
-  WriteControls(kToolbarControls);
+  SetText(sizes_[0], SizeText(Project().windowWidth));
+  SetText(sizes_[1], SizeText(Project().windowHeight));
+  WriteControls(controls_);
   Refresh();
 }
 
 void CToolbarPage::Refresh() {
-  ReadControls(kToolbarControls);
+  ReadControls(controls_);
   const EBookProject& project = Project();
   bool sizes = project.startFullScreen == 0 && project.startMaximized == 0;
-  Enable("combo_width", sizes);
-  Enable("combo_height", sizes);
-  for (const char* id : kButtonsWithToolbar) Enable(id, project.removeToolbar == 0);
+  for (GtkWidget* combo : sizes_) gtk_widget_set_sensitive(combo, sizes);
+  for (GtkWidget* check : toolbarButtons_)
+    gtk_widget_set_sensitive(check, project.removeToolbar == 0);
 }
 
 bool CToolbarPage::CheckSizes() {
-  ReadControls(kToolbarControls);
+  ReadControls(controls_);
   int values[2] = {0, 0};
-  const char* ids[2] = {"combo_width", "combo_height"};
   for (int i = 0; i < 2; ++i) {
-    WindowSizeCheck check = CheckWindowSize(Text(ids[i]));
+    WindowSizeCheck check = CheckWindowSize(Text(sizes_[i]));
     if (check.message != nullptr) {
-      gtk_widget_grab_focus(gtk_bin_get_child(GTK_BIN(Object(ids[i]))));
+      gtk_widget_grab_focus(gtk_bin_get_child(GTK_BIN(sizes_[i])));
       Message(check.message);
       return false;
     }
@@ -260,35 +270,34 @@ bool CToolbarPage::CheckSizes() {
   }
   Project().windowWidth = values[0];
   Project().windowHeight = values[1];
-  SetText("combo_width", SizeText(values[0]));
-  SetText("combo_height", SizeText(values[1]));
+  SetText(sizes_[0], SizeText(values[0]));
+  SetText(sizes_[1], SizeText(values[1]));
   return true;
 }
 
 // ---- Security Settings ----
 
-CSecurityPage::CSecurityPage(CWizardSheet& sheet) : CWizardPage(sheet, kSecurityPageIndex) {}
+CSecurityPage::CSecurityPage(CWizardSheet& sheet)
+    : CWizardPage(sheet, kSecurityPageIndex), extract_(WidgetNamed("check_extract")) {}
 
 void CSecurityPage::OnInitDialog() {
-  SetCheck("check_extract", Project().extractFromMemory);
-  Project().extractFromMemory = Check("check_extract");
-  g_signal_connect(Object("check_extract"), "toggled", WizardCallback<&ExtractToggledCb>(), this);
+  SetCheck(extract_, Project().extractFromMemory);
+  Project().extractFromMemory = Check(extract_);
+  g_signal_connect(extract_, "toggled", WizardCallback<&ExtractToggledCb>(), this);
 }
 
 void CSecurityPage::OnSetActive() {
   StoreHelpPage();
   SetWizardButtons(kWizBack | kWizNext);
-  g_signal_handlers_block_by_func(Object("check_extract"),
-                                  reinterpret_cast<gpointer>(WizardCallback<&ExtractToggledCb>()),
-                                  this);
-  SetCheck("check_extract", Project().extractFromMemory);
-  g_signal_handlers_unblock_by_func(Object("check_extract"),
-                                    reinterpret_cast<gpointer>(WizardCallback<&ExtractToggledCb>()),
-                                    this);
+  g_signal_handlers_block_by_func(
+      extract_, reinterpret_cast<gpointer>(WizardCallback<&ExtractToggledCb>()), this);
+  SetCheck(extract_, Project().extractFromMemory);
+  g_signal_handlers_unblock_by_func(
+      extract_, reinterpret_cast<gpointer>(WizardCallback<&ExtractToggledCb>()), this);
 }
 
 bool CSecurityPage::OnWizardNext() {
-  Project().extractFromMemory = Check("check_extract");
+  Project().extractFromMemory = Check(extract_);
   return true;
 }
 
@@ -296,7 +305,7 @@ bool CSecurityPage::OnWizardBack() { return OnWizardNext(); }
 
 void CSecurityPage::ExtractToggledCb(GtkToggleButton*, CSecurityPage* self) {
   EBookProject& project = self->Project();
-  project.extractFromMemory = self->Check("check_extract");
+  project.extractFromMemory = self->Check(self->extract_);
   if (project.extractFromMemory != 0) return;
   for (const auto& entry : project.files) {
     if (entry->included != 0 && KindOfDocument(entry->name) == DocumentKind::kWord) {
@@ -309,16 +318,16 @@ void CSecurityPage::ExtractToggledCb(GtkToggleButton*, CSecurityPage* self) {
 // ---- EBook Description ----
 
 CDescriptionPage::CDescriptionPage(CWizardSheet& sheet)
-    : CWizardPage(sheet, kDescriptionPageIndex) {}
+    : CWizardPage(sheet, kDescriptionPageIndex), controls_(Bind(kDescriptionControls)) {}
 
 void CDescriptionPage::OnSetActive() {
   StoreHelpPage();
   SetWizardButtons(kWizBack | kWizNext);
-  WriteControls(kDescriptionControls);
+  WriteControls(controls_);
 }
 
 bool CDescriptionPage::OnWizardNext() {
-  ReadControls(kDescriptionControls);
+  ReadControls(controls_);
   return true;
 }
 

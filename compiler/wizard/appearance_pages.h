@@ -6,6 +6,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "compiler/wizard/wizard_page.h"
 
@@ -42,6 +43,13 @@ class CInterfacePage : public CWizardPage {
  private:
   void Refresh();
   bool CheckPaths();
+
+  // The page's controls, fetched once from its layout.
+  BoundControls controls_;
+  GtkWidget* splashPath_ = nullptr;
+  GtkWidget* iconPath_ = nullptr;
+  GtkWidget* splashBrowse_ = nullptr;
+  GtkWidget* iconBrowse_ = nullptr;
 };
 
 class CToolbarPage : public CWizardPage {
@@ -55,6 +63,11 @@ class CToolbarPage : public CWizardPage {
  private:
   void Refresh();
   bool CheckSizes();
+
+  // The page's controls, fetched once from its layout.
+  BoundControls controls_;
+  GtkWidget* sizes_[2] = {nullptr, nullptr};  // the width and height boxes
+  std::vector<GtkWidget*> toolbarButtons_;    // what Remove Toolbar takes away
 };
 
 class CSecurityPage : public CWizardPage {
@@ -67,6 +80,8 @@ class CSecurityPage : public CWizardPage {
 
  private:
   static void ExtractToggledCb(GtkToggleButton* button, CSecurityPage* self);
+
+  GtkWidget* extract_ = nullptr;  // the Extract From Memory box
 };
 
 class CDescriptionPage : public CWizardPage {
@@ -75,6 +90,9 @@ class CDescriptionPage : public CWizardPage {
   void OnSetActive() override;
   bool OnWizardNext() override;
   bool OnWizardBack() override;
+
+ private:
+  BoundControls controls_;
 };
 
 }  // namespace qb

@@ -98,18 +98,20 @@ const char* const kCompressionRadios[] = {"radio_none", "radio_normal", "radio_m
 }  // namespace
 
 CCompressionPage::CCompressionPage(CWizardSheet& sheet)
-    : CWizardPage(sheet, kCompressionPageIndex) {}
+    : CWizardPage(sheet, kCompressionPageIndex) {
+  for (int i = 0; i < 4; ++i) methods_[i] = WidgetNamed(kCompressionRadios[i]);
+}
 
 void CCompressionPage::OnSetActive() {
   StoreHelpPage();
   SetWizardButtons(kWizBack | kWizNext);
   int compression = Project().compression;
-  if (compression >= 0 && compression < 4) SetCheck(kCompressionRadios[compression], 1);
+  if (compression >= 0 && compression < 4) SetCheck(methods_[compression], 1);
 }
 
 bool CCompressionPage::OnWizardNext() {
   for (int i = 0; i < 4; ++i) {
-    if (Check(kCompressionRadios[i]) != 0) Project().compression = i;
+    if (Check(methods_[i]) != 0) Project().compression = i;
   }
   return true;
 }
@@ -117,13 +119,21 @@ bool CCompressionPage::OnWizardNext() {
 // ---- EBook Project Settings ----
 
 namespace {
-const ControlTable kCreateControls = {
+const ControlTable kBuildControls = {
     {{"ebook_path", &EBookProject::ebookPath}, {"project_path", &EBookProject::projectPath}},
     {{"check_save", &EBookProject::saveProject}, {"check_run", &EBookProject::runWhenCreated}},
 };
 }  // namespace
 
-CBuildPage::CBuildPage(CWizardSheet& sheet) : CWizardPage(sheet, kBuildPageIndex) {
+CBuildPage::CBuildPage(CWizardSheet& sheet)
+    : CWizardPage(sheet, kBuildPageIndex),
+      controls_(Bind(kBuildControls)),
+      progress_(GTK_PROGRESS_BAR(Object("progress"))),
+      statusText_(WidgetNamed("status_text")) {
+  for (const char* id : {"ebook_path", "ebook_browse", "project_path", "project_browse",
+                         "check_save", "check_run"}) {
+    inputs_.push_back(WidgetNamed(id));
+  }
   EBookProject& project = Project();
   project.ebookPath = App().settings.lastEBook;
   project.projectPath = project.lastProjectFile;
@@ -139,8 +149,8 @@ void CBuildPage::OnInitDialog() {
   ConnectToMethod<CBuildPage, &CBuildPage::SaveToggled>(Object("check_save"), "toggled", this);
   // Typing a name is choosing it, as browsing is: the default names no
   // longer replace what the author wrote.
-  for (const char* id : {"ebook_path", "project_path"}) {
-    ConnectToMethod<CBuildPage, &CBuildPage::NameTyped>(Object(id), "changed", this);
+  for (const auto& [entry, field] : controls_.texts) {
+    ConnectToMethod<CBuildPage, &CBuildPage::NameTyped>(entry, "changed", this);
   }
 }
 
@@ -150,13 +160,13 @@ void CBuildPage::OnSetActive() {
   Refresh();
 }
 
-void CBuildPage::ReadControls() { CWizardPage::ReadControls(kCreateControls); }
+void CBuildPage::ReadControls() { CWizardPage::ReadControls(controls_); }
 
 void CBuildPage::WriteControls() {
   // What the page writes into its boxes is no name the author typed.
   writingControls_ = true;
-  CWizardPage::WriteControls(kCreateControls);
-  SetText("status_text", status_);
+  CWizardPage::WriteControls(controls_);
+  SetText(statusText_, status_);
   writingControls_ = false;
 }
 
@@ -171,7 +181,7 @@ void CBuildPage::NameTyped() {
 void CBuildPage::Refresh() {
   ReadControls();
   position_ = lower_;
-  gtk_progress_bar_set_fraction(GTK_PROGRESS_BAR(Object("progress")), 0.0);
+  gtk_progress_bar_set_fraction(progress_, 0.0);
   status_.clear();
   WriteControls();
   SetWizardButtons(kWizBack | kWizNext);
@@ -305,23 +315,20 @@ void CBuildPage::SetInputsSensitive(bool sensitive) {
   // While the build runs the window repaints and answers, so the page's own
   // controls would take clicks too: a name changed or the Save box ticked
   // halfway would no longer describe the book being written.
-  for (const char* id : {"ebook_path", "ebook_browse", "project_path", "project_browse",
-                         "check_save", "check_run"}) {
-    gtk_widget_set_sensitive(WidgetNamed(id), sensitive);
-  }
+  for (GtkWidget* input : inputs_) gtk_widget_set_sensitive(input, sensitive);
 }
 
 void CBuildPage::SetRange(int lower, int upper) {
   lower_ = lower;
   upper_ = upper;
   position_ = lower;
-  gtk_progress_bar_set_fraction(GTK_PROGRESS_BAR(Object("progress")), 0.0);
+  gtk_progress_bar_set_fraction(progress_, 0.0);
   PumpEvents(true);
 }
 
 void CBuildPage::Step() {
   if (position_ < upper_) ++position_;
-  gtk_progress_bar_set_fraction(GTK_PROGRESS_BAR(Object("progress")), Fraction());
+  gtk_progress_bar_set_fraction(progress_, Fraction());
 }
 
 double CBuildPage::Fraction() const {
@@ -332,7 +339,7 @@ double CBuildPage::Fraction() const {
 void CBuildPage::SetStatusText(const std::string& text) { status_ = ShownName(text); }
 
 void CBuildPage::ShowStatus() {
-  SetText("status_text", status_);
+  SetText(statusText_, status_);
   PumpEvents(false);
 }
 
@@ -350,11 +357,19 @@ void CBuildPage::PumpEvents(bool now) {
 
 // ---- Compilation Complete ----
 
-CCompletePage::CCompletePage(CWizardSheet& sheet) : CWizardPage(sheet, kCompletePageIndex) {}
+CCompletePage::CCompletePage(CWizardSheet& sheet)
+    : CWizardPage(sheet, kCompletePageIndex),
+      heading_(WidgetNamed("heading")),
+      subheading_(WidgetNamed("subheading")),
+      ebookPath_(WidgetNamed("ebook_path")),
+      projectPath_(WidgetNamed("project_path")),
+      projectLabel_(WidgetNamed("project_label")),
+      sizeBefore_(WidgetNamed("size_before")),
+      sizeAfter_(WidgetNamed("size_after")),
+      runButton_(WidgetNamed("button_run")) {}
 
 void CCompletePage::OnInitDialog() {
-  ConnectToMethod<CCompletePage, &CCompletePage::PressRunEBook>(Object("button_run"), "clicked",
-                                                                this);
+  ConnectToMethod<CCompletePage, &CCompletePage::PressRunEBook>(runButton_, "clicked", this);
   ConnectToMethod<CCompletePage, &CCompletePage::PressNewProject>(Object("button_new"), "clicked",
                                                                   this);
 }
@@ -363,16 +378,16 @@ void CCompletePage::OnSetActive() {
   StoreHelpPage();
   SetWizardButtons(kWizBack | kWizFinish);
   const EBookProject& project = Project();
-  Enable("project_path", project.saveProject != 0);
-  Enable("project_label", project.saveProject != 0);
+  gtk_widget_set_sensitive(projectPath_, project.saveProject != 0);
+  gtk_widget_set_sensitive(projectLabel_, project.saveProject != 0);
   bool built = project.sizeAfter != 0;
-  SetText("heading", built ? "Congratulations!" : "Compilation failed.");
-  SetText("subheading", built ? "Your EBook has been successfully compiled." : "");
-  Enable("button_run", built);
-  SetText("ebook_path", project.ebookPath);
-  SetText("project_path", project.projectPath);
-  SetText("size_before", SizeText(project.sizeBefore));
-  SetText("size_after", SizeText(project.sizeAfter));
+  SetText(heading_, built ? "Congratulations!" : "Compilation failed.");
+  SetText(subheading_, built ? "Your EBook has been successfully compiled." : "");
+  gtk_widget_set_sensitive(runButton_, built);
+  SetText(ebookPath_, project.ebookPath);
+  SetText(projectPath_, project.projectPath);
+  SetText(sizeBefore_, SizeText(project.sizeBefore));
+  SetText(sizeAfter_, SizeText(project.sizeAfter));
 }
 
 bool CCompletePage::OnWizardBack() {

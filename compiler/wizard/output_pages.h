@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "compiler/engine/build_progress.h"
 #include "compiler/wizard/wizard_page.h"
@@ -34,6 +35,10 @@ class CCompressionPage : public CWizardPage {
   void OnSetActive() override;
   bool OnWizardNext() override;
   bool OnWizardBack() override { return OnWizardNext(); }
+
+ private:
+  // The radio buttons of the four methods, in the order of their numbers.
+  GtkWidget* methods_[4] = {nullptr, nullptr, nullptr, nullptr};
 };
 
 class CBuildPage : public CWizardPage, public BuildProgress {
@@ -69,6 +74,12 @@ class CBuildPage : public CWizardPage, public BuildProgress {
   // Lets the window repaint and answer while the build runs on this thread.
   void PumpEvents(bool now);
 
+  // The page's controls, fetched once from its layout.
+  BoundControls controls_;
+  GtkProgressBar* progress_ = nullptr;
+  GtkWidget* statusText_ = nullptr;
+  std::vector<GtkWidget*> inputs_;  // what the author could change during a build
+
   std::string status_;
   bool writingControls_ = false;
   int lower_ = 0;
@@ -86,6 +97,17 @@ class CCompletePage : public CWizardPage {
 
   void PressRunEBook();
   void PressNewProject();
+
+ private:
+  // The page's controls, fetched once from its layout.
+  GtkWidget* heading_ = nullptr;
+  GtkWidget* subheading_ = nullptr;
+  GtkWidget* ebookPath_ = nullptr;
+  GtkWidget* projectPath_ = nullptr;
+  GtkWidget* projectLabel_ = nullptr;
+  GtkWidget* sizeBefore_ = nullptr;
+  GtkWidget* sizeAfter_ = nullptr;
+  GtkWidget* runButton_ = nullptr;
 };
 
 }  // namespace qb

@@ -66,27 +66,26 @@ void CWizardPage::Message(const std::string& text) const {
   CurrentPrompt().Ask(text, kCompilerCaption, PromptButtons::kOk, PromptIcon::kNone);
 }
 
-int CWizardPage::Check(const char* id) const {
-  return gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(Object(id))) ? 1 : 0;
+int CWizardPage::Check(GtkWidget* control) {
+  return gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(control)) ? 1 : 0;
 }
 
-void CWizardPage::SetCheck(const char* id, int value) {
-  gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(Object(id)), value != 0);
+void CWizardPage::SetCheck(GtkWidget* control, int value) {
+  gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(control), value != 0);
 }
 
 namespace {
 
 // The entry that holds a control's text: the control itself, or the entry
 // of a combo box.
-GtkEntry* EntryOf(GObject* control) {
+GtkEntry* EntryOf(GtkWidget* control) {
   if (GTK_IS_COMBO_BOX(control)) return GTK_ENTRY(gtk_bin_get_child(GTK_BIN(control)));
   return GTK_ENTRY(control);
 }
 
 }  // namespace
 
-std::string CWizardPage::Text(const char* id) const {
-  GObject* control = Object(id);
+std::string CWizardPage::Text(GtkWidget* control) {
   if (GTK_IS_TEXT_VIEW(control)) {
     GtkTextBuffer* buffer = gtk_text_view_get_buffer(GTK_TEXT_VIEW(control));
     GtkTextIter start;
@@ -100,8 +99,7 @@ std::string CWizardPage::Text(const char* id) const {
   return gtk_entry_get_text(EntryOf(control));
 }
 
-void CWizardPage::SetText(const char* id, const std::string& text) {
-  GObject* control = Object(id);
+void CWizardPage::SetText(GtkWidget* control, const std::string& text) {
   if (GTK_IS_TEXT_VIEW(control)) {
     gtk_text_buffer_set_text(gtk_text_view_get_buffer(GTK_TEXT_VIEW(control)), text.c_str(), -1);
   } else if (GTK_IS_LABEL(control)) {
@@ -111,20 +109,27 @@ void CWizardPage::SetText(const char* id, const std::string& text) {
   }
 }
 
-void CWizardPage::Enable(const char* id, bool enabled) {
-  gtk_widget_set_sensitive(WidgetNamed(id), enabled);
+BoundControls CWizardPage::Bind(const ControlTable& table) const {
+  BoundControls controls;
+  for (const TextControl& control : table.texts) {
+    controls.texts.emplace_back(WidgetNamed(control.id), control.field);
+  }
+  for (const CheckControl& control : table.checks) {
+    controls.checks.emplace_back(WidgetNamed(control.id), control.field);
+  }
+  return controls;
 }
 
-void CWizardPage::WriteControls(const ControlTable& table) {
+void CWizardPage::WriteControls(const BoundControls& controls) {
   const EBookProject& project = Project();
-  for (const TextControl& control : table.texts) SetText(control.id, project.*control.field);
-  for (const CheckControl& control : table.checks) SetCheck(control.id, project.*control.field);
+  for (const auto& [control, field] : controls.texts) SetText(control, project.*field);
+  for (const auto& [control, field] : controls.checks) SetCheck(control, project.*field);
 }
 
-void CWizardPage::ReadControls(const ControlTable& table) {
+void CWizardPage::ReadControls(const BoundControls& controls) {
   EBookProject& project = Project();
-  for (const TextControl& control : table.texts) project.*control.field = Text(control.id);
-  for (const CheckControl& control : table.checks) project.*control.field = Check(control.id);
+  for (const auto& [control, field] : controls.texts) project.*field = Text(control);
+  for (const auto& [control, field] : controls.checks) project.*field = Check(control);
 }
 
 }  // namespace qb

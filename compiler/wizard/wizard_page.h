@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "compiler/wizard/side_picture.h"
@@ -28,10 +29,15 @@ struct CheckControl {
   const char* id;
   int EBookProject::*field;
 };
-// The controls a page exchanges with the project.
+// The controls a page exchanges with the project, by their layout names.
 struct ControlTable {
   std::vector<TextControl> texts;
   std::vector<CheckControl> checks;
+};
+// A ControlTable with its controls fetched from the page's layout.
+struct BoundControls {
+  std::vector<std::pair<GtkWidget*, std::string EBookProject::*>> texts;
+  std::vector<std::pair<GtkWidget*, int EBookProject::*>> checks;
 };
 
 // The pages in the order the author meets them.
@@ -97,7 +103,8 @@ class CWizardPage {
   bool Initialized() const { return initialized_; }
   void EnsureInitialized();
 
-  // The object named id in the page's layout.
+  // The object named id in the page's layout. A page fetches its controls
+  // with it once, when it is made; tests reach controls by their names.
   GObject* Object(const char* id) const;
   GtkWidget* WidgetNamed(const char* id) const { return GTK_WIDGET(Object(id)); }
 
@@ -112,16 +119,18 @@ class CWizardPage {
   void Message(const std::string& text) const;
 
   // Dialog data exchange with the page's controls: check boxes and radio
-  // buttons as 0 or 1, entries and combo boxes with an entry as text.
-  int Check(const char* id) const;
-  void SetCheck(const char* id, int value);
-  std::string Text(const char* id) const;
-  void SetText(const char* id, const std::string& text);
-  void Enable(const char* id, bool enabled);
+  // buttons as 0 or 1, entries, labels, text views and combo boxes with an
+  // entry as text.
+  static int Check(GtkWidget* control);
+  static void SetCheck(GtkWidget* control, int value);
+  static std::string Text(GtkWidget* control);
+  static void SetText(GtkWidget* control, const std::string& text);
+  // Fetches the controls of table from the layout.
+  BoundControls Bind(const ControlTable& table) const;
   // The same over a table: the project's values into the controls, or the
   // controls' values into the project.
-  void WriteControls(const ControlTable& table);
-  void ReadControls(const ControlTable& table);
+  void WriteControls(const BoundControls& controls);
+  void ReadControls(const BoundControls& controls);
 
   GtkBuilder* builder_ = nullptr;
 
