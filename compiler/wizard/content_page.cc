@@ -51,18 +51,12 @@ void CContentPage::OnInitDialog() {
   g_signal_connect(List(), "row-activated", WizardCallback<&RowActivatedCb>(), this);
   g_signal_connect(List(), "key-press-event", WizardCallback<&ListKeyPressCb>(), this);
   g_signal_connect(listWindow_, "size-allocate", WizardCallback<&ListAllocatedCb>(), this);
-  ConnectToMethod<CContentPage, &CContentPage::PressAndRemember<&CContentPage::PressBrowse>>(
-      browseButton_, "clicked", this);
-  ConnectToMethod<CContentPage, &CContentPage::PressAndRemember<&CContentPage::PressRescan>>(
-      rescanButton_, "clicked", this);
-  ConnectToMethod<CContentPage, &CContentPage::PressAndRemember<&CContentPage::PressProperties>>(
-      propertiesButton_, "clicked", this);
-  ConnectToMethod<CContentPage, &CContentPage::PressAndRemember<&CContentPage::PressMoveUp>>(
-      upButton_, "clicked", this);
-  ConnectToMethod<CContentPage, &CContentPage::PressAndRemember<&CContentPage::PressMoveDown>>(
-      downButton_, "clicked", this);
-  ConnectToMethod<CContentPage, &CContentPage::PressAndRemember<&CContentPage::PressOrderByLinks>>(
-      orderLinksButton_, "clicked", this);
+  ConnectCommand<&CContentPage::PressBrowse>(browseButton_);
+  ConnectCommand<&CContentPage::PressRescan>(rescanButton_);
+  ConnectCommand<&CContentPage::PressProperties>(propertiesButton_);
+  ConnectCommand<&CContentPage::PressMoveUp>(upButton_);
+  ConnectCommand<&CContentPage::PressMoveDown>(downButton_);
+  ConnectCommand<&CContentPage::PressOrderByLinks>(orderLinksButton_);
 
   CCompilerApp& app = App();
   EBookProject& project = Project();
@@ -304,6 +298,11 @@ template <void (CContentPage::*Press)()>
 void CContentPage::PressAndRemember() {
   (this->*Press)();
   App().RememberSettings();
+}
+
+template <void (CContentPage::*Press)()>
+void CContentPage::ConnectCommand(GtkWidget* button) {
+  ConnectToMethod<CContentPage, &CContentPage::PressAndRemember<Press>>(button, "clicked", this);
 }
 
 void CContentPage::PressRescan() {

@@ -64,6 +64,9 @@ class CContentPage : public CWizardPage {
   // are kept for the next run.
   template <void (CContentPage::*Press)()>
   void PressAndRemember();
+  // Connects button to PressAndRemember<Press>.
+  template <void (CContentPage::*Press)()>
+  void ConnectCommand(GtkWidget* button);
   static gboolean FitColumnsCb(CContentPage* self);
 
   void CreateColumns();
