@@ -64,8 +64,9 @@ class CCompilerApp {
   // The program was started with a file: the wizard opens at the content
   // page, which loads it.
   bool startedWithFile = false;
-  // Page id of the wizard page shown last; the help context.
-  int currentPageId = 0;
+  // The help file (in the wizard's help folder, without ".html") of the
+  // wizard page shown last; the help context.
+  std::string currentHelpPage;
 };
 
 }  // namespace qb

@@ -120,47 +120,50 @@ bool IsIconFile(const std::string& path) { return IconFileBytes(path).has_value(
 // ---- EBook Interface Properties ----
 
 CInterfacePage::CInterfacePage(CWizardSheet& sheet)
-    : CWizardPage(sheet, 2011, "/org/quillbind/compiler/interface_page.ui",
-                  StepCaption("EBook Interface Properties", 3)) {}
+    : CWizardPage(sheet, kInterfacePageIndex),
+      controls_(Bind(kInterfaceControls)),
+      splashPath_(WidgetNamed("splash_path")),
+      iconPath_(WidgetNamed("icon_path")),
+      splashBrowse_(WidgetNamed("splash_browse")),
+      iconBrowse_(WidgetNamed("icon_browse")) {}
 
 void CInterfacePage::OnInitDialog() {
-  ConnectToMethod<CInterfacePage, &CInterfacePage::Refresh>(Object("check_splash"), "toggled",
-                                                            this);
-  ConnectToMethod<CInterfacePage, &CInterfacePage::Refresh>(Object("check_icon"), "toggled", this);
-  ConnectToMethod<CInterfacePage, &CInterfacePage::PressSplashBrowse>(Object("splash_browse"),
-                                                                      "clicked", this);
-  ConnectToMethod<CInterfacePage, &CInterfacePage::PressIconBrowse>(Object("icon_browse"),
-                                                                    "clicked", this);
+  for (const auto& [check, field] : controls_.checks) {
+    ConnectToMethod<CInterfacePage, &CInterfacePage::Refresh>(check, "toggled", this);
+  }
+  ConnectToMethod<CInterfacePage, &CInterfacePage::PressSplashBrowse>(splashBrowse_, "clicked",
+                                                                      this);
+  ConnectToMethod<CInterfacePage, &CInterfacePage::PressIconBrowse>(iconBrowse_, "clicked", this);
 }
 
 void CInterfacePage::OnSetActive() {
-  StoreHelpId();
-  WriteControls(kInterfaceControls);
+  StoreHelpPage();
+  WriteControls(controls_);
   Refresh();
 }
 
 void CInterfacePage::Refresh() {
-  ReadControls(kInterfaceControls);
+  ReadControls(controls_);
   SetWizardButtons(kWizBack | kWizNext);
   const EBookProject& project = Project();
-  Enable("splash_path", project.useSplash != 0);
-  Enable("icon_path", project.useIcon != 0);
-  Enable("icon_browse", project.useIcon != 0);
+  gtk_widget_set_sensitive(splashPath_, project.useSplash != 0);
+  gtk_widget_set_sensitive(iconPath_, project.useIcon != 0);
+  gtk_widget_set_sensitive(iconBrowse_, project.useIcon != 0);
 }
 
 void CInterfacePage::PressSplashBrowse() {
-  ReadControls(kInterfaceControls);
+  ReadControls(controls_);
   std::optional<std::string> chosen = ChooseImage(App().settings.lastSplash, "png");
   if (!chosen) return;
   Project().splashPath = *chosen;
   App().settings.lastSplash = *chosen;
   App().RememberSettings();
-  WriteControls(kInterfaceControls);
+  WriteControls(controls_);
   Refresh();
 }
 
 void CInterfacePage::PressIconBrowse() {
-  ReadControls(kInterfaceControls);
+  ReadControls(controls_);
   std::optional<std::string> chosen = ChooseImage(App().settings.lastIcon, "png");
   if (!chosen) return;
   EBookProject& project = Project();
@@ -173,12 +176,12 @@ void CInterfacePage::PressIconBrowse() {
     project.iconPath.clear();
     App().settings.lastIcon.clear();
   }
-  WriteControls(kInterfaceControls);
+  WriteControls(controls_);
   Refresh();
 }
 
 bool CInterfacePage::CheckPaths() {
-  ReadControls(kInterfaceControls);
+  ReadControls(controls_);
   const EBookProject& project = Project();
   struct PathCheck {
     bool used;
@@ -215,48 +218,51 @@ bool CInterfacePage::CheckPaths() {
 
 // ---- Toolbar and Window Properties ----
 
-CToolBarPage::CToolBarPage(CWizardSheet& sheet)
-    : CWizardPage(sheet, 2012, "/org/quillbind/compiler/toolbar_page.ui",
-                  StepCaption("Toolbar and Window Properties", 4)) {}
+CToolbarPage::CToolbarPage(CWizardSheet& sheet)
+    : CWizardPage(sheet, kToolbarPageIndex),
+      controls_(Bind(kToolbarControls)),
+      sizes_{WidgetNamed("combo_width"), WidgetNamed("combo_height")} {
+  for (const char* id : kButtonsWithToolbar) toolbarButtons_.push_back(WidgetNamed(id));
+}
 
-void CToolBarPage::OnInitDialog() {
-  for (const char* id : {"combo_width", "combo_height"}) {
-    GtkComboBoxText* combo = GTK_COMBO_BOX_TEXT(Object(id));
-    for (const char* size : kWindowSizes) gtk_combo_box_text_append_text(combo, size);
+void CToolbarPage::OnInitDialog() {
+  for (GtkWidget* combo : sizes_) {
+    for (const char* size : kWindowSizes) {
+      gtk_combo_box_text_append_text(GTK_COMBO_BOX_TEXT(combo), size);
+    }
   }
   for (const char* id : {"check_full_screen_start", "check_remove_toolbar", "check_maximized"}) {
-    ConnectToMethod<CToolBarPage, &CToolBarPage::Refresh>(Object(id), "toggled", this);
+    ConnectToMethod<CToolbarPage, &CToolbarPage::Refresh>(Object(id), "toggled", this);
   }
 }
 
-void CToolBarPage::OnSetActive() {
-  StoreHelpId();
+void CToolbarPage::OnSetActive() {
+  StoreHelpPage();
   SetWizardButtons(kWizBack | kWizNext);
   // The size texts come from the project when the page is shown; a click
   // on a window option keeps what the author typed.
-  SetText("combo_width", SizeText(Project().windowWidth));
-  SetText("combo_height", SizeText(Project().windowHeight));
-  WriteControls(kToolbarControls);
+  SetText(sizes_[0], SizeText(Project().windowWidth));
+  SetText(sizes_[1], SizeText(Project().windowHeight));
+  WriteControls(controls_);
   Refresh();
 }
 
-void CToolBarPage::Refresh() {
-  ReadControls(kToolbarControls);
+void CToolbarPage::Refresh() {
+  ReadControls(controls_);
   const EBookProject& project = Project();
   bool sizes = project.startFullScreen == 0 && project.startMaximized == 0;
-  Enable("combo_width", sizes);
-  Enable("combo_height", sizes);
-  for (const char* id : kButtonsWithToolbar) Enable(id, project.removeToolbar == 0);
+  for (GtkWidget* combo : sizes_) gtk_widget_set_sensitive(combo, sizes);
+  for (GtkWidget* check : toolbarButtons_)
+    gtk_widget_set_sensitive(check, project.removeToolbar == 0);
 }
 
-bool CToolBarPage::CheckSizes() {
-  ReadControls(kToolbarControls);
+bool CToolbarPage::CheckSizes() {
+  ReadControls(controls_);
   int values[2] = {0, 0};
-  const char* ids[2] = {"combo_width", "combo_height"};
   for (int i = 0; i < 2; ++i) {
-    WindowSizeCheck check = CheckWindowSize(Text(ids[i]));
+    WindowSizeCheck check = CheckWindowSize(Text(sizes_[i]));
     if (check.message != nullptr) {
-      gtk_widget_grab_focus(gtk_bin_get_child(GTK_BIN(Object(ids[i]))));
+      gtk_widget_grab_focus(gtk_bin_get_child(GTK_BIN(sizes_[i])));
       Message(check.message);
       return false;
     }
@@ -264,46 +270,42 @@ bool CToolBarPage::CheckSizes() {
   }
   Project().windowWidth = values[0];
   Project().windowHeight = values[1];
-  SetText("combo_width", SizeText(values[0]));
-  SetText("combo_height", SizeText(values[1]));
+  SetText(sizes_[0], SizeText(values[0]));
+  SetText(sizes_[1], SizeText(values[1]));
   return true;
 }
 
 // ---- Security Settings ----
 
-CInterfaceSecurityExtPage::CInterfaceSecurityExtPage(CWizardSheet& sheet)
-    : CWizardPage(sheet, 2020, "/org/quillbind/compiler/security_page.ui",
-                  StepCaption("Security Settings", 5)) {}
+CSecurityPage::CSecurityPage(CWizardSheet& sheet)
+    : CWizardPage(sheet, kSecurityPageIndex), extract_(WidgetNamed("check_extract")) {}
 
-void CInterfaceSecurityExtPage::OnInitDialog() {
-  SetCheck("check_extract", Project().extractFromMemory);
-  Project().extractFromMemory = Check("check_extract");
-  g_signal_connect(Object("check_extract"), "toggled", WizardCallback<&ExtractToggledCb>(), this);
+void CSecurityPage::OnInitDialog() {
+  SetCheck(extract_, Project().extractFromMemory);
+  Project().extractFromMemory = Check(extract_);
+  g_signal_connect(extract_, "toggled", WizardCallback<&ExtractToggledCb>(), this);
 }
 
-void CInterfaceSecurityExtPage::OnSetActive() {
-  StoreHelpId();
+void CSecurityPage::OnSetActive() {
+  StoreHelpPage();
   SetWizardButtons(kWizBack | kWizNext);
-  g_signal_handlers_block_by_func(Object("check_extract"),
-                                  reinterpret_cast<gpointer>(WizardCallback<&ExtractToggledCb>()),
-                                  this);
-  SetCheck("check_extract", Project().extractFromMemory);
-  g_signal_handlers_unblock_by_func(Object("check_extract"),
-                                    reinterpret_cast<gpointer>(WizardCallback<&ExtractToggledCb>()),
-                                    this);
+  g_signal_handlers_block_by_func(
+      extract_, reinterpret_cast<gpointer>(WizardCallback<&ExtractToggledCb>()), this);
+  SetCheck(extract_, Project().extractFromMemory);
+  g_signal_handlers_unblock_by_func(
+      extract_, reinterpret_cast<gpointer>(WizardCallback<&ExtractToggledCb>()), this);
 }
 
-bool CInterfaceSecurityExtPage::OnWizardNext() {
-  Project().extractFromMemory = Check("check_extract");
+bool CSecurityPage::OnWizardNext() {
+  Project().extractFromMemory = Check(extract_);
   return true;
 }
 
-bool CInterfaceSecurityExtPage::OnWizardBack() { return OnWizardNext(); }
+bool CSecurityPage::OnWizardBack() { return OnWizardNext(); }
 
-void CInterfaceSecurityExtPage::ExtractToggledCb(GtkToggleButton*,
-                                                 CInterfaceSecurityExtPage* self) {
+void CSecurityPage::ExtractToggledCb(GtkToggleButton*, CSecurityPage* self) {
   EBookProject& project = self->Project();
-  project.extractFromMemory = self->Check("check_extract");
+  project.extractFromMemory = self->Check(self->extract_);
   if (project.extractFromMemory != 0) return;
   for (const auto& entry : project.files) {
     if (entry->included != 0 && KindOfDocument(entry->name) == DocumentKind::kWord) {
@@ -316,17 +318,16 @@ void CInterfaceSecurityExtPage::ExtractToggledCb(GtkToggleButton*,
 // ---- EBook Description ----
 
 CDescriptionPage::CDescriptionPage(CWizardSheet& sheet)
-    : CWizardPage(sheet, 2016, "/org/quillbind/compiler/description_page.ui",
-                  StepCaption("EBook Description", 6)) {}
+    : CWizardPage(sheet, kDescriptionPageIndex), controls_(Bind(kDescriptionControls)) {}
 
 void CDescriptionPage::OnSetActive() {
-  StoreHelpId();
+  StoreHelpPage();
   SetWizardButtons(kWizBack | kWizNext);
-  WriteControls(kDescriptionControls);
+  WriteControls(controls_);
 }
 
 bool CDescriptionPage::OnWizardNext() {
-  ReadControls(kDescriptionControls);
+  ReadControls(controls_);
   return true;
 }
 

@@ -6,6 +6,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "compiler/wizard/wizard_page.h"
 
@@ -42,11 +43,18 @@ class CInterfacePage : public CWizardPage {
  private:
   void Refresh();
   bool CheckPaths();
+
+  // The page's controls, fetched once from its layout.
+  BoundControls controls_;
+  GtkWidget* splashPath_ = nullptr;
+  GtkWidget* iconPath_ = nullptr;
+  GtkWidget* splashBrowse_ = nullptr;
+  GtkWidget* iconBrowse_ = nullptr;
 };
 
-class CToolBarPage : public CWizardPage {
+class CToolbarPage : public CWizardPage {
  public:
-  explicit CToolBarPage(CWizardSheet& sheet);
+  explicit CToolbarPage(CWizardSheet& sheet);
   void OnInitDialog() override;
   void OnSetActive() override;
   bool OnWizardNext() override { return CheckSizes(); }
@@ -55,20 +63,25 @@ class CToolBarPage : public CWizardPage {
  private:
   void Refresh();
   bool CheckSizes();
+
+  // The page's controls, fetched once from its layout.
+  BoundControls controls_;
+  GtkWidget* sizes_[2] = {nullptr, nullptr};  // the width and height boxes
+  std::vector<GtkWidget*> toolbarButtons_;    // what Remove Toolbar takes away
 };
 
-class CInterfaceSecurityExtPage : public CWizardPage {
+class CSecurityPage : public CWizardPage {
  public:
-  explicit CInterfaceSecurityExtPage(CWizardSheet& sheet);
-  // Help for this page is filed under the id of the page it grew out of.
-  int HelpId() const override { return 2015; }
+  explicit CSecurityPage(CWizardSheet& sheet);
   void OnInitDialog() override;
   void OnSetActive() override;
   bool OnWizardNext() override;
   bool OnWizardBack() override;
 
  private:
-  static void ExtractToggledCb(GtkToggleButton* button, CInterfaceSecurityExtPage* self);
+  static void ExtractToggledCb(GtkToggleButton* button, CSecurityPage* self);
+
+  GtkWidget* extract_ = nullptr;  // the Extract From Memory box
 };
 
 class CDescriptionPage : public CWizardPage {
@@ -77,6 +90,9 @@ class CDescriptionPage : public CWizardPage {
   void OnSetActive() override;
   bool OnWizardNext() override;
   bool OnWizardBack() override;
+
+ private:
+  BoundControls controls_;
 };
 
 }  // namespace qb

@@ -27,8 +27,16 @@ const char* FlagCell(int flag) { return flag != 0 ? "*" : " "; }
 }  // namespace
 
 CContentPage::CContentPage(CWizardSheet& sheet)
-    : CWizardPage(sheet, 2010, "/org/quillbind/compiler/content_page.ui",
-                  StepCaption("Project Folder and Files", 2)) {
+    : CWizardPage(sheet, kContentPageIndex),
+      list_(GTK_TREE_VIEW(Object("file_list"))),
+      listWindow_(WidgetNamed("list_window")),
+      folderDisplay_(GTK_LABEL(Object("folder_display"))),
+      browseButton_(WidgetNamed("folder_browse")),
+      rescanButton_(WidgetNamed("button_rescan")),
+      propertiesButton_(WidgetNamed("button_properties")),
+      upButton_(WidgetNamed("button_up")),
+      downButton_(WidgetNamed("button_down")),
+      orderLinksButton_(WidgetNamed("button_order_links")) {
   runPropertiesDialog = [](CFilePropertiesDlg& dialog) { return dialog.DoModal(); };
 }
 
@@ -42,12 +50,13 @@ void CContentPage::OnInitDialog() {
   g_signal_connect_after(List(), "button-release-event", WizardCallback<&ButtonReleaseCb>(), this);
   g_signal_connect(List(), "row-activated", WizardCallback<&RowActivatedCb>(), this);
   g_signal_connect(List(), "key-press-event", WizardCallback<&ListKeyPressCb>(), this);
-  g_signal_connect(Object("list_window"), "size-allocate", WizardCallback<&ListAllocatedCb>(),
-                   this);
-  for (const char* id : {"folder_browse", "button_rescan", "button_properties", "button_up",
-                         "button_down", "button_order_links"}) {
-    g_signal_connect(Object(id), "clicked", WizardCallback<&CommandCb>(), this);
-  }
+  g_signal_connect(listWindow_, "size-allocate", WizardCallback<&ListAllocatedCb>(), this);
+  ConnectCommand<&CContentPage::PressBrowse>(browseButton_);
+  ConnectCommand<&CContentPage::PressRescan>(rescanButton_);
+  ConnectCommand<&CContentPage::PressProperties>(propertiesButton_);
+  ConnectCommand<&CContentPage::PressMoveUp>(upButton_);
+  ConnectCommand<&CContentPage::PressMoveDown>(downButton_);
+  ConnectCommand<&CContentPage::PressOrderByLinks>(orderLinksButton_);
 
   CCompilerApp& app = App();
   EBookProject& project = Project();
@@ -65,7 +74,7 @@ void CContentPage::OnInitDialog() {
 }
 
 void CContentPage::OnSetActive() {
-  StoreHelpId();
+  StoreHelpPage();
   if (!columnsCreated_) CreateColumns();
   EBookProject& project = Project();
   if (project.pendingAction == 1) {
@@ -122,7 +131,7 @@ void CContentPage::CreateColumns() {
     gtk_tree_view_append_column(List(), column);
   }
   gtk_tree_view_set_fixed_height_mode(List(), TRUE);
-  FitColumns(gtk_widget_get_allocated_width(WidgetNamed("list_window")));
+  FitColumns(gtk_widget_get_allocated_width(listWindow_));
 }
 
 CContentPage::~CContentPage() {
@@ -188,19 +197,19 @@ void CContentPage::FillRows() {
 
 void CContentPage::ShowFolder() {
   folderShown_ = Project().sourceFolder;
-  gtk_label_set_text(GTK_LABEL(Object("folder_display")), folderShown_.c_str());
+  gtk_label_set_text(folderDisplay_, folderShown_.c_str());
 }
 
 void CContentPage::UpdateButtons() {
   SetWizardButtons(kWizBack | kWizNext);
   bool selected = gtk_tree_selection_count_selected_rows(gtk_tree_view_get_selection(List())) > 0;
-  for (const char* id : {"button_up", "button_down", "button_properties"}) {
-    gtk_widget_set_sensitive(WidgetNamed(id), selected);
+  for (GtkWidget* button : {upButton_, downButton_, propertiesButton_}) {
+    gtk_widget_set_sensitive(button, selected);
   }
   bool valid = Project().sourceValid != 0;
-  gtk_widget_set_sensitive(WidgetNamed("folder_browse"), valid);
-  gtk_widget_set_sensitive(WidgetNamed("button_rescan"), valid);
-  gtk_widget_set_sensitive(WidgetNamed("button_order_links"), valid && !Project().files.empty());
+  gtk_widget_set_sensitive(browseButton_, valid);
+  gtk_widget_set_sensitive(rescanButton_, valid);
+  gtk_widget_set_sensitive(orderLinksButton_, valid && !Project().files.empty());
 }
 
 void CContentPage::ApplyClickRule() {
@@ -213,8 +222,8 @@ void CContentPage::ApplyClickRule() {
   }
   int focused = gtk_tree_path_get_indices(path)[0];
   gtk_tree_path_free(path);
-  gtk_widget_set_sensitive(WidgetNamed("button_up"), focused != 0);
-  gtk_widget_set_sensitive(WidgetNamed("button_down"), focused == 0 || focused != rows - 1);
+  gtk_widget_set_sensitive(upButton_, focused != 0);
+  gtk_widget_set_sensitive(downButton_, focused == 0 || focused != rows - 1);
 }
 
 void CContentPage::SelectionChangedCb(GtkTreeSelection*, CContentPage* self) {
@@ -285,22 +294,15 @@ void CContentPage::ToggleIncluded() {
   }
 }
 
-void CContentPage::CommandCb(GtkButton* button, CContentPage* self) {
-  GObject* pressed = G_OBJECT(button);
-  if (pressed == self->Object("folder_browse")) {
-    self->PressBrowse();
-  } else if (pressed == self->Object("button_rescan")) {
-    self->PressRescan();
-  } else if (pressed == self->Object("button_properties")) {
-    self->PressProperties();
-  } else if (pressed == self->Object("button_up")) {
-    self->PressMoveUp();
-  } else if (pressed == self->Object("button_down")) {
-    self->PressMoveDown();
-  } else if (pressed == self->Object("button_order_links")) {
-    self->PressOrderByLinks();
-  }
-  self->App().RememberSettings();
+template <void (CContentPage::*Press)()>
+void CContentPage::PressAndRemember() {
+  (this->*Press)();
+  App().RememberSettings();
+}
+
+template <void (CContentPage::*Press)()>
+void CContentPage::ConnectCommand(GtkWidget* button) {
+  ConnectToMethod<CContentPage, &CContentPage::PressAndRemember<Press>>(button, "clicked", this);
 }
 
 void CContentPage::PressRescan() {

@@ -41,7 +41,7 @@ class CContentPage : public CWizardPage {
   // author's place.
   std::function<bool(CFilePropertiesDlg&)> runPropertiesDialog;
 
-  GtkTreeView* List() const { return GTK_TREE_VIEW(Object("file_list")); }
+  GtkTreeView* List() const { return list_; }
   // The rows' three cells, in order.
   std::vector<std::vector<std::string>> Rows() const;
   std::vector<size_t> SelectedRows() const;
@@ -60,7 +60,13 @@ class CContentPage : public CWizardPage {
   static void ListAllocatedCb(GtkWidget* widget, GdkRectangle* allocation, CContentPage* self);
   // Sets the columns' widths for the list's width.
   void FitColumns(int listWidth);
-  static void CommandCb(GtkButton* button, CContentPage* self);
+  // A command button's handler: the command, then the settings it changed
+  // are kept for the next run.
+  template <void (CContentPage::*Press)()>
+  void PressAndRemember();
+  // Connects button to PressAndRemember<Press>.
+  template <void (CContentPage::*Press)()>
+  void ConnectCommand(GtkWidget* button);
   static gboolean FitColumnsCb(CContentPage* self);
 
   void CreateColumns();
@@ -74,6 +80,17 @@ class CContentPage : public CWizardPage {
   // down (+1), in the model and in the list at once.
   void MoveSelected(int direction);
   void SetRowCells(GtkTreeIter* iter, size_t index);
+
+  // The page's controls, fetched once from its layout.
+  GtkTreeView* list_ = nullptr;
+  GtkWidget* listWindow_ = nullptr;
+  GtkLabel* folderDisplay_ = nullptr;
+  GtkWidget* browseButton_ = nullptr;
+  GtkWidget* rescanButton_ = nullptr;
+  GtkWidget* propertiesButton_ = nullptr;
+  GtkWidget* upButton_ = nullptr;
+  GtkWidget* downButton_ = nullptr;
+  GtkWidget* orderLinksButton_ = nullptr;
 
   GtkListStore* store_ = nullptr;  // owned by the list
   std::string folderShown_;

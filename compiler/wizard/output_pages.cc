@@ -97,20 +97,21 @@ const char* const kCompressionRadios[] = {"radio_none", "radio_normal", "radio_m
                                           "radio_best"};
 }  // namespace
 
-CPreparePage::CPreparePage(CWizardSheet& sheet)
-    : CWizardPage(sheet, 2017, "/org/quillbind/compiler/prepare_page.ui",
-                  StepCaption("Compression Settings", 7)) {}
-
-void CPreparePage::OnSetActive() {
-  StoreHelpId();
-  SetWizardButtons(kWizBack | kWizNext);
-  int compression = Project().compression;
-  if (compression >= 0 && compression < 4) SetCheck(kCompressionRadios[compression], 1);
+CCompressionPage::CCompressionPage(CWizardSheet& sheet)
+    : CWizardPage(sheet, kCompressionPageIndex) {
+  for (int i = 0; i < 4; ++i) methods_[i] = WidgetNamed(kCompressionRadios[i]);
 }
 
-bool CPreparePage::OnWizardNext() {
+void CCompressionPage::OnSetActive() {
+  StoreHelpPage();
+  SetWizardButtons(kWizBack | kWizNext);
+  int compression = Project().compression;
+  if (compression >= 0 && compression < 4) SetCheck(methods_[compression], 1);
+}
+
+bool CCompressionPage::OnWizardNext() {
   for (int i = 0; i < 4; ++i) {
-    if (Check(kCompressionRadios[i]) != 0) Project().compression = i;
+    if (Check(methods_[i]) != 0) Project().compression = i;
   }
   return true;
 }
@@ -118,15 +119,21 @@ bool CPreparePage::OnWizardNext() {
 // ---- EBook Project Settings ----
 
 namespace {
-const ControlTable kCreateControls = {
+const ControlTable kBuildControls = {
     {{"ebook_path", &EBookProject::ebookPath}, {"project_path", &EBookProject::projectPath}},
     {{"check_save", &EBookProject::saveProject}, {"check_run", &EBookProject::runWhenCreated}},
 };
 }  // namespace
 
-CCreatePage::CCreatePage(CWizardSheet& sheet)
-    : CWizardPage(sheet, 2018, "/org/quillbind/compiler/create_page.ui",
-                  StepCaption("EBook Project Settings", 8)) {
+CBuildPage::CBuildPage(CWizardSheet& sheet)
+    : CWizardPage(sheet, kBuildPageIndex),
+      controls_(Bind(kBuildControls)),
+      progress_(GTK_PROGRESS_BAR(Object("progress"))),
+      statusText_(WidgetNamed("status_text")) {
+  for (const char* id : {"ebook_path", "ebook_browse", "project_path", "project_browse",
+                         "check_save", "check_run"}) {
+    inputs_.push_back(WidgetNamed(id));
+  }
   EBookProject& project = Project();
   project.ebookPath = App().settings.lastEBook;
   project.projectPath = project.lastProjectFile;
@@ -134,47 +141,47 @@ CCreatePage::CCreatePage(CWizardSheet& sheet)
   project.outputEdited = 0;
 }
 
-void CCreatePage::OnInitDialog() {
-  ConnectToMethod<CCreatePage, &CCreatePage::PressEBookBrowse>(Object("ebook_browse"), "clicked",
+void CBuildPage::OnInitDialog() {
+  ConnectToMethod<CBuildPage, &CBuildPage::PressEBookBrowse>(Object("ebook_browse"), "clicked",
+                                                             this);
+  ConnectToMethod<CBuildPage, &CBuildPage::PressProjectBrowse>(Object("project_browse"), "clicked",
                                                                this);
-  ConnectToMethod<CCreatePage, &CCreatePage::PressProjectBrowse>(Object("project_browse"),
-                                                                 "clicked", this);
-  ConnectToMethod<CCreatePage, &CCreatePage::SaveToggled>(Object("check_save"), "toggled", this);
+  ConnectToMethod<CBuildPage, &CBuildPage::SaveToggled>(Object("check_save"), "toggled", this);
   // Typing a name is choosing it, as browsing is: the default names no
   // longer replace what the author wrote.
-  for (const char* id : {"ebook_path", "project_path"}) {
-    ConnectToMethod<CCreatePage, &CCreatePage::NameTyped>(Object(id), "changed", this);
+  for (const auto& [entry, field] : controls_.texts) {
+    ConnectToMethod<CBuildPage, &CBuildPage::NameTyped>(entry, "changed", this);
   }
 }
 
-void CCreatePage::OnSetActive() {
-  StoreHelpId();
+void CBuildPage::OnSetActive() {
+  StoreHelpPage();
   WriteControls();
   Refresh();
 }
 
-void CCreatePage::ReadControls() { CWizardPage::ReadControls(kCreateControls); }
+void CBuildPage::ReadControls() { CWizardPage::ReadControls(controls_); }
 
-void CCreatePage::WriteControls() {
+void CBuildPage::WriteControls() {
   // What the page writes into its boxes is no name the author typed.
   writingControls_ = true;
-  CWizardPage::WriteControls(kCreateControls);
-  SetText("status_text", status_);
+  CWizardPage::WriteControls(controls_);
+  SetText(statusText_, status_);
   writingControls_ = false;
 }
 
-void CCreatePage::SaveToggled() {
+void CBuildPage::SaveToggled() {
   if (!Sheet().Busy()) Refresh();
 }
 
-void CCreatePage::NameTyped() {
+void CBuildPage::NameTyped() {
   if (!writingControls_ && !Sheet().Busy()) Project().outputEdited = 1;
 }
 
-void CCreatePage::Refresh() {
+void CBuildPage::Refresh() {
   ReadControls();
   position_ = lower_;
-  gtk_progress_bar_set_fraction(GTK_PROGRESS_BAR(Object("progress")), 0.0);
+  gtk_progress_bar_set_fraction(progress_, 0.0);
   status_.clear();
   WriteControls();
   SetWizardButtons(kWizBack | kWizNext);
@@ -185,7 +192,7 @@ void CCreatePage::Refresh() {
   }
 }
 
-void CCreatePage::PressEBookBrowse() {
+void CBuildPage::PressEBookBrowse() {
   if (Sheet().Busy()) return;
   EBookProject& project = Project();
   project.outputEdited = 1;
@@ -210,7 +217,7 @@ void CCreatePage::PressEBookBrowse() {
   App().RememberSettings();
 }
 
-void CCreatePage::PressProjectBrowse() {
+void CBuildPage::PressProjectBrowse() {
   if (Sheet().Busy()) return;
   EBookProject& project = Project();
   project.outputEdited = 1;
@@ -232,7 +239,7 @@ void CCreatePage::PressProjectBrowse() {
   App().RememberSettings();
 }
 
-bool CCreatePage::OnWizardNext() {
+bool CBuildPage::OnWizardNext() {
   ReadControls();
   EBookProject& project = Project();
   if (project.saveProject != 0) {
@@ -299,49 +306,46 @@ bool CCreatePage::OnWizardNext() {
   return true;
 }
 
-bool CCreatePage::OnWizardBack() {
+bool CBuildPage::OnWizardBack() {
   Project().outputEdited = 1;
   return true;
 }
 
-void CCreatePage::SetInputsSensitive(bool sensitive) {
+void CBuildPage::SetInputsSensitive(bool sensitive) {
   // While the build runs the window repaints and answers, so the page's own
   // controls would take clicks too: a name changed or the Save box ticked
   // halfway would no longer describe the book being written.
-  for (const char* id : {"ebook_path", "ebook_browse", "project_path", "project_browse",
-                         "check_save", "check_run"}) {
-    gtk_widget_set_sensitive(WidgetNamed(id), sensitive);
-  }
+  for (GtkWidget* input : inputs_) gtk_widget_set_sensitive(input, sensitive);
 }
 
-void CCreatePage::SetRange(int lower, int upper) {
+void CBuildPage::SetRange(int lower, int upper) {
   lower_ = lower;
   upper_ = upper;
   position_ = lower;
-  gtk_progress_bar_set_fraction(GTK_PROGRESS_BAR(Object("progress")), 0.0);
+  gtk_progress_bar_set_fraction(progress_, 0.0);
   PumpEvents(true);
 }
 
-void CCreatePage::Step() {
+void CBuildPage::Step() {
   if (position_ < upper_) ++position_;
-  gtk_progress_bar_set_fraction(GTK_PROGRESS_BAR(Object("progress")), Fraction());
+  gtk_progress_bar_set_fraction(progress_, Fraction());
 }
 
-double CCreatePage::Fraction() const {
+double CBuildPage::Fraction() const {
   if (upper_ <= lower_) return 0.0;
   return static_cast<double>(position_ - lower_) / (upper_ - lower_);
 }
 
-void CCreatePage::SetStatusText(const std::string& text) { status_ = ShownName(text); }
+void CBuildPage::SetStatusText(const std::string& text) { status_ = ShownName(text); }
 
-void CCreatePage::ShowStatus() {
-  SetText("status_text", status_);
+void CBuildPage::ShowStatus() {
+  SetText(statusText_, status_);
   PumpEvents(false);
 }
 
-void CCreatePage::Waiting() { PumpEvents(false); }
+void CBuildPage::Waiting() { PumpEvents(false); }
 
-void CCreatePage::PumpEvents(bool now) {
+void CBuildPage::PumpEvents(bool now) {
   gint64 time = g_get_monotonic_time();
   if (!now && time - lastPump_ < kPumpIntervalUs) return;
   lastPump_ = time;
@@ -353,42 +357,48 @@ void CCreatePage::PumpEvents(bool now) {
 
 // ---- Compilation Complete ----
 
-CComplitePage::CComplitePage(CWizardSheet& sheet)
-    : CWizardPage(sheet, 2019, "/org/quillbind/compiler/complete_page.ui",
-                  "Compilation Complete!") {}
+CCompletePage::CCompletePage(CWizardSheet& sheet)
+    : CWizardPage(sheet, kCompletePageIndex),
+      heading_(WidgetNamed("heading")),
+      subheading_(WidgetNamed("subheading")),
+      ebookPath_(WidgetNamed("ebook_path")),
+      projectPath_(WidgetNamed("project_path")),
+      projectLabel_(WidgetNamed("project_label")),
+      sizeBefore_(WidgetNamed("size_before")),
+      sizeAfter_(WidgetNamed("size_after")),
+      runButton_(WidgetNamed("button_run")) {}
 
-void CComplitePage::OnInitDialog() {
-  ConnectToMethod<CComplitePage, &CComplitePage::PressRunEBook>(Object("button_run"), "clicked",
-                                                                this);
-  ConnectToMethod<CComplitePage, &CComplitePage::PressNewProject>(Object("button_new"), "clicked",
+void CCompletePage::OnInitDialog() {
+  ConnectToMethod<CCompletePage, &CCompletePage::PressRunEBook>(runButton_, "clicked", this);
+  ConnectToMethod<CCompletePage, &CCompletePage::PressNewProject>(Object("button_new"), "clicked",
                                                                   this);
 }
 
-void CComplitePage::OnSetActive() {
-  StoreHelpId();
+void CCompletePage::OnSetActive() {
+  StoreHelpPage();
   SetWizardButtons(kWizBack | kWizFinish);
   const EBookProject& project = Project();
-  Enable("project_path", project.saveProject != 0);
-  Enable("project_label", project.saveProject != 0);
+  gtk_widget_set_sensitive(projectPath_, project.saveProject != 0);
+  gtk_widget_set_sensitive(projectLabel_, project.saveProject != 0);
   bool built = project.sizeAfter != 0;
-  SetText("heading", built ? "Congratulations!" : "Compilation failed.");
-  SetText("subheading", built ? "Your EBook has been successfully compiled." : "");
-  Enable("button_run", built);
-  SetText("ebook_path", project.ebookPath);
-  SetText("project_path", project.projectPath);
-  SetText("size_before", SizeText(project.sizeBefore));
-  SetText("size_after", SizeText(project.sizeAfter));
+  SetText(heading_, built ? "Congratulations!" : "Compilation failed.");
+  SetText(subheading_, built ? "Your EBook has been successfully compiled." : "");
+  gtk_widget_set_sensitive(runButton_, built);
+  SetText(ebookPath_, project.ebookPath);
+  SetText(projectPath_, project.projectPath);
+  SetText(sizeBefore_, SizeText(project.sizeBefore));
+  SetText(sizeAfter_, SizeText(project.sizeAfter));
 }
 
-bool CComplitePage::OnWizardBack() {
+bool CCompletePage::OnWizardBack() {
   Project().outputEdited = 1;
   return true;
 }
 
-void CComplitePage::PressRunEBook() {
+void CCompletePage::PressRunEBook() {
   if (!App().RunEBook()) NotFound(Project().ebookPath);
 }
 
-void CComplitePage::PressNewProject() { Sheet().SetActivePage(kWelcomePageIndex); }
+void CCompletePage::PressNewProject() { Sheet().SetActivePage(kWelcomePageIndex); }
 
 }  // namespace qb

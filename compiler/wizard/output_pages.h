@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "compiler/engine/build_progress.h"
 #include "compiler/wizard/wizard_page.h"
@@ -28,17 +29,21 @@ std::string ProjectPathFor(const std::string& ebookPath);
 // folder, and the project file beside it (also made lastProjectFile).
 void ApplyDefaultNames(EBookProject& project);
 
-class CPreparePage : public CWizardPage {
+class CCompressionPage : public CWizardPage {
  public:
-  explicit CPreparePage(CWizardSheet& sheet);
+  explicit CCompressionPage(CWizardSheet& sheet);
   void OnSetActive() override;
   bool OnWizardNext() override;
   bool OnWizardBack() override { return OnWizardNext(); }
+
+ private:
+  // The radio buttons of the four methods, in the order of their numbers.
+  GtkWidget* methods_[4] = {nullptr, nullptr, nullptr, nullptr};
 };
 
-class CCreatePage : public CWizardPage, public BuildProgress {
+class CBuildPage : public CWizardPage, public BuildProgress {
  public:
-  explicit CCreatePage(CWizardSheet& sheet);
+  explicit CBuildPage(CWizardSheet& sheet);
   void OnInitDialog() override;
   void OnSetActive() override;
   bool OnWizardNext() override;
@@ -69,6 +74,12 @@ class CCreatePage : public CWizardPage, public BuildProgress {
   // Lets the window repaint and answer while the build runs on this thread.
   void PumpEvents(bool now);
 
+  // The page's controls, fetched once from its layout.
+  BoundControls controls_;
+  GtkProgressBar* progress_ = nullptr;
+  GtkWidget* statusText_ = nullptr;
+  std::vector<GtkWidget*> inputs_;  // what the author could change during a build
+
   std::string status_;
   bool writingControls_ = false;
   int lower_ = 0;
@@ -77,15 +88,26 @@ class CCreatePage : public CWizardPage, public BuildProgress {
   gint64 lastPump_ = 0;
 };
 
-class CComplitePage : public CWizardPage {
+class CCompletePage : public CWizardPage {
  public:
-  explicit CComplitePage(CWizardSheet& sheet);
+  explicit CCompletePage(CWizardSheet& sheet);
   void OnInitDialog() override;
   void OnSetActive() override;
   bool OnWizardBack() override;
 
   void PressRunEBook();
   void PressNewProject();
+
+ private:
+  // The page's controls, fetched once from its layout.
+  GtkWidget* heading_ = nullptr;
+  GtkWidget* subheading_ = nullptr;
+  GtkWidget* ebookPath_ = nullptr;
+  GtkWidget* projectPath_ = nullptr;
+  GtkWidget* projectLabel_ = nullptr;
+  GtkWidget* sizeBefore_ = nullptr;
+  GtkWidget* sizeAfter_ = nullptr;
+  GtkWidget* runButton_ = nullptr;
 };
 
 }  // namespace qb

@@ -18,36 +18,38 @@ constexpr char kWrongProjectPath[] = "Wrong path indicated in EBook Project Name
 }  // namespace
 
 CStartPage::CStartPage(CWizardSheet& sheet)
-    : CWizardPage(sheet, 2009, "/org/quillbind/compiler/start_page.ui",
-                  StepCaption("Start Project", 1)) {}
+    : CWizardPage(sheet, kStartPageIndex),
+      openRadio_(GTK_TOGGLE_BUTTON(Object("radio_open"))),
+      pathEntry_(GTK_ENTRY(Object("project_path"))),
+      browseButton_(WidgetNamed("project_browse")) {}
 
 void CStartPage::OnInitDialog() {
-  gtk_widget_set_sensitive(WidgetNamed("project_path"), FALSE);
-  gtk_widget_set_sensitive(WidgetNamed("project_browse"), FALSE);
+  gtk_widget_set_sensitive(GTK_WIDGET(pathEntry_), FALSE);
+  gtk_widget_set_sensitive(browseButton_, FALSE);
   g_signal_connect(Object("radio_create"), "toggled", WizardCallback<&RadioToggledCb>(), this);
-  g_signal_connect(Object("radio_open"), "toggled", WizardCallback<&RadioToggledCb>(), this);
-  g_signal_connect(Object("project_browse"), "clicked", WizardCallback<&BrowseCb>(), this);
+  g_signal_connect(openRadio_, "toggled", WizardCallback<&RadioToggledCb>(), this);
+  g_signal_connect(browseButton_, "clicked", WizardCallback<&BrowseCb>(), this);
 }
 
 void CStartPage::OnSetActive() {
-  StoreHelpId();
+  StoreHelpPage();
   path_ = Project().projectPath;
-  gtk_entry_set_text(GTK_ENTRY(Object("project_path")), path_.c_str());
+  gtk_entry_set_text(pathEntry_, path_.c_str());
   ApplyRadioRule();
 }
 
 void CStartPage::ReadControls() {
-  choice_ = gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(Object("radio_open"))) ? 1 : 0;
-  path_ = gtk_entry_get_text(GTK_ENTRY(Object("project_path")));
+  choice_ = gtk_toggle_button_get_active(openRadio_) ? 1 : 0;
+  path_ = gtk_entry_get_text(pathEntry_);
 }
 
 void CStartPage::ApplyRadioRule() {
   ReadControls();
   bool open = choice_ == 1;
-  gtk_widget_set_sensitive(WidgetNamed("project_path"), open);
-  gtk_widget_set_sensitive(WidgetNamed("project_browse"), open);
+  gtk_widget_set_sensitive(GTK_WIDGET(pathEntry_), open);
+  gtk_widget_set_sensitive(browseButton_, open);
   SetWizardButtons(kWizBack | kWizNext);
-  if (open) gtk_widget_grab_focus(WidgetNamed("project_path"));
+  if (open) gtk_widget_grab_focus(GTK_WIDGET(pathEntry_));
 }
 
 void CStartPage::RadioToggledCb(GtkToggleButton* button, CStartPage* self) {
@@ -60,7 +62,7 @@ void CStartPage::BrowseCb(GtkButton*, CStartPage* self) {
   if (!self->App().BrowseProjectFile()) return;
   self->App().RememberSettings();
   self->path_ = self->Project().projectPath;
-  gtk_entry_set_text(GTK_ENTRY(self->Object("project_path")), self->path_.c_str());
+  gtk_entry_set_text(self->pathEntry_, self->path_.c_str());
   self->ApplyRadioRule();
 }
 

@@ -26,6 +26,11 @@ class CStartPage : public CWizardPage {
   void ApplyRadioRule();
   bool OpenExisting();
 
+  // The page's controls, fetched once from its layout.
+  GtkToggleButton* openRadio_ = nullptr;
+  GtkEntry* pathEntry_ = nullptr;
+  GtkWidget* browseButton_ = nullptr;
+
   int choice_ = 0;
   std::string path_;  // what the path box shows
 };

@@ -2,11 +2,10 @@
 
 namespace qb {
 
-CSplashPage::CSplashPage(CWizardSheet& sheet)
-    : CWizardPage(sheet, 2001, "/org/quillbind/compiler/welcome_page.ui", "Start - Quillbind") {}
+CWelcomePage::CWelcomePage(CWizardSheet& sheet) : CWizardPage(sheet, kWelcomePageIndex) {}
 
-void CSplashPage::OnSetActive() {
-  StoreHelpId();
+void CWelcomePage::OnSetActive() {
+  StoreHelpPage();
   SetWizardButtons(kWizNext);
 }
 

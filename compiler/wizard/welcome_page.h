@@ -1,4 +1,4 @@
-// CSplashPage: the wizard's welcome page. It has no fields; from here the
+// CWelcomePage: the wizard's welcome page. It has no fields; from here the
 // author can only go on.
 #pragma once
 
@@ -6,9 +6,9 @@
 
 namespace qb {
 
-class CSplashPage : public CWizardPage {
+class CWelcomePage : public CWizardPage {
  public:
-  explicit CSplashPage(CWizardSheet& sheet);
+  explicit CWelcomePage(CWizardSheet& sheet);
   void OnSetActive() override;
 };
 

@@ -14,16 +14,10 @@ constexpr int kNumberedPages = 8;
 
 }  // namespace
 
-std::string StepCaption(const std::string& name, int step) {
-  return name + " - Step " + std::to_string(step) + " of " + std::to_string(kNumberedPages) +
-         " - Quillbind";
-}
-
-CWizardPage::CWizardPage(CWizardSheet& sheet, int dialogId, const char* layout, std::string caption)
-    : builder_(WizardBuilder(layout)),
+CWizardPage::CWizardPage(CWizardSheet& sheet, WizardPageIndex index)
+    : builder_(WizardBuilder(kWizardPages[index].layout)),
       sheet_(sheet),
-      dialogId_(dialogId),
-      caption_(std::move(caption)),
+      info_(kWizardPages[index]),
       sidePicture_(std::make_unique<CSidePicture>(sheet.MakerAddress())) {
   frame_ = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 0);
   g_object_ref_sink(frame_);
@@ -40,6 +34,13 @@ CWizardPage::~CWizardPage() {
   g_object_unref(builder_);
 }
 
+std::string CWizardPage::Caption() const {
+  // "<name> - Step <step> of 8 - Quillbind" for the numbered pages.
+  if (info_.step == 0) return info_.name;
+  return std::string(info_.name) + " - Step " + std::to_string(info_.step) + " of " +
+         std::to_string(kNumberedPages) + " - Quillbind";
+}
+
 void CWizardPage::EnsureInitialized() {
   if (initialized_) return;
   initialized_ = true;
@@ -47,7 +48,7 @@ void CWizardPage::EnsureInitialized() {
 }
 
 void CWizardPage::OnSetActive() {
-  StoreHelpId();
+  StoreHelpPage();
   SetWizardButtons(kWizBack | kWizNext);
 }
 
@@ -57,7 +58,7 @@ CCompilerApp& CWizardPage::App() const { return sheet_.App(); }
 
 EBookProject& CWizardPage::Project() const { return sheet_.App().project; }
 
-void CWizardPage::StoreHelpId() { App().currentPageId = HelpId(); }
+void CWizardPage::StoreHelpPage() { App().currentHelpPage = HelpPage(); }
 
 void CWizardPage::SetWizardButtons(unsigned buttons) { sheet_.SetWizardButtons(buttons); }
 
@@ -65,27 +66,26 @@ void CWizardPage::Message(const std::string& text) const {
   CurrentPrompt().Ask(text, kCompilerCaption, PromptButtons::kOk, PromptIcon::kNone);
 }
 
-int CWizardPage::Check(const char* id) const {
-  return gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(Object(id))) ? 1 : 0;
+int CWizardPage::Check(GtkWidget* control) {
+  return gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(control)) ? 1 : 0;
 }
 
-void CWizardPage::SetCheck(const char* id, int value) {
-  gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(Object(id)), value != 0);
+void CWizardPage::SetCheck(GtkWidget* control, int value) {
+  gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(control), value != 0);
 }
 
 namespace {
 
 // The entry that holds a control's text: the control itself, or the entry
 // of a combo box.
-GtkEntry* EntryOf(GObject* control) {
+GtkEntry* EntryOf(GtkWidget* control) {
   if (GTK_IS_COMBO_BOX(control)) return GTK_ENTRY(gtk_bin_get_child(GTK_BIN(control)));
   return GTK_ENTRY(control);
 }
 
 }  // namespace
 
-std::string CWizardPage::Text(const char* id) const {
-  GObject* control = Object(id);
+std::string CWizardPage::Text(GtkWidget* control) {
   if (GTK_IS_TEXT_VIEW(control)) {
     GtkTextBuffer* buffer = gtk_text_view_get_buffer(GTK_TEXT_VIEW(control));
     GtkTextIter start;
@@ -99,8 +99,7 @@ std::string CWizardPage::Text(const char* id) const {
   return gtk_entry_get_text(EntryOf(control));
 }
 
-void CWizardPage::SetText(const char* id, const std::string& text) {
-  GObject* control = Object(id);
+void CWizardPage::SetText(GtkWidget* control, const std::string& text) {
   if (GTK_IS_TEXT_VIEW(control)) {
     gtk_text_buffer_set_text(gtk_text_view_get_buffer(GTK_TEXT_VIEW(control)), text.c_str(), -1);
   } else if (GTK_IS_LABEL(control)) {
@@ -110,20 +109,27 @@ void CWizardPage::SetText(const char* id, const std::string& text) {
   }
 }
 
-void CWizardPage::Enable(const char* id, bool enabled) {
-  gtk_widget_set_sensitive(WidgetNamed(id), enabled);
+BoundControls CWizardPage::Bind(const ControlTable& table) const {
+  BoundControls controls;
+  for (const TextControl& control : table.texts) {
+    controls.texts.emplace_back(WidgetNamed(control.id), control.field);
+  }
+  for (const CheckControl& control : table.checks) {
+    controls.checks.emplace_back(WidgetNamed(control.id), control.field);
+  }
+  return controls;
 }
 
-void CWizardPage::WriteControls(const ControlTable& table) {
+void CWizardPage::WriteControls(const BoundControls& controls) {
   const EBookProject& project = Project();
-  for (const TextControl& control : table.texts) SetText(control.id, project.*control.field);
-  for (const CheckControl& control : table.checks) SetCheck(control.id, project.*control.field);
+  for (const auto& [control, field] : controls.texts) SetText(control, project.*field);
+  for (const auto& [control, field] : controls.checks) SetCheck(control, project.*field);
 }
 
-void CWizardPage::ReadControls(const ControlTable& table) {
+void CWizardPage::ReadControls(const BoundControls& controls) {
   EBookProject& project = Project();
-  for (const TextControl& control : table.texts) project.*control.field = Text(control.id);
-  for (const CheckControl& control : table.checks) project.*control.field = Check(control.id);
+  for (const auto& [control, field] : controls.texts) project.*field = Text(control);
+  for (const auto& [control, field] : controls.checks) project.*field = Check(control);
 }
 
 }  // namespace qb

@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "compiler/wizard/side_picture.h"
@@ -15,6 +16,7 @@
 namespace qb {
 
 class CCompilerApp;
+class CWizardPage;
 class CWizardSheet;
 class EBookProject;
 
@@ -27,11 +29,44 @@ struct CheckControl {
   const char* id;
   int EBookProject::*field;
 };
-// The controls a page exchanges with the project.
+// The controls a page exchanges with the project, by their layout names.
 struct ControlTable {
   std::vector<TextControl> texts;
   std::vector<CheckControl> checks;
 };
+// A ControlTable with its controls fetched from the page's layout.
+struct BoundControls {
+  std::vector<std::pair<GtkWidget*, std::string EBookProject::*>> texts;
+  std::vector<std::pair<GtkWidget*, int EBookProject::*>> checks;
+};
+
+// The pages in the order the author meets them.
+enum WizardPageIndex {
+  kWelcomePageIndex = 0,
+  kStartPageIndex = 1,
+  kContentPageIndex = 2,
+  kInterfacePageIndex = 3,
+  kToolbarPageIndex = 4,
+  kSecurityPageIndex = 5,
+  kDescriptionPageIndex = 6,
+  kCompressionPageIndex = 7,
+  kBuildPageIndex = 8,
+  kCompletePageIndex = 9,
+  kWizardPageCount = 10,
+};
+
+// What the wizard knows of a page before it exists: one row of kWizardPages.
+struct WizardPageInfo {
+  WizardPageIndex index;
+  const char* layout;    // the GtkBuilder file in the wizard's resources
+  const char* helpPage;  // its help file in wizardhelp/, without ".html"
+  const char* name;      // what the window's title calls it
+  int step;              // its step of the eight; 0: the title is the name alone
+  std::unique_ptr<CWizardPage> (*create)(CWizardSheet& sheet);
+};
+
+// The one table of the wizard's pages, in their order (wizard_pages.cc).
+extern const WizardPageInfo kWizardPages[kWizardPageCount];
 
 // Wizard button flags, combined with |.
 enum WizardButtons : unsigned {
@@ -42,8 +77,8 @@ enum WizardButtons : unsigned {
 
 class CWizardPage {
  public:
-  // layout is the page's GtkBuilder file in the wizard's resources.
-  CWizardPage(CWizardSheet& sheet, int dialogId, const char* layout, std::string caption);
+  // The page at index, as kWizardPages describes it.
+  CWizardPage(CWizardSheet& sheet, WizardPageIndex index);
   virtual ~CWizardPage();
   CWizardPage(const CWizardPage&) = delete;
   CWizardPage& operator=(const CWizardPage&) = delete;
@@ -59,16 +94,17 @@ class CWizardPage {
   virtual bool OnWizardBack() { return true; }
   virtual bool OnWizardFinish() { return true; }
 
-  int DialogId() const { return dialogId_; }
-  // The help context of the page: its dialog id unless it says otherwise.
-  virtual int HelpId() const { return dialogId_; }
-  const std::string& Caption() const { return caption_; }
+  // The page's help file in wizardhelp/, without ".html".
+  const char* HelpPage() const { return info_.helpPage; }
+  // The window's title while the page is shown.
+  std::string Caption() const;
   // The page with the side picture, as the sheet packs it.
   GtkWidget* Widget() const { return frame_; }
   bool Initialized() const { return initialized_; }
   void EnsureInitialized();
 
-  // The object named id in the page's layout.
+  // The object named id in the page's layout. A page fetches its controls
+  // with it once, when it is made; tests reach controls by their names.
   GObject* Object(const char* id) const;
   GtkWidget* WidgetNamed(const char* id) const { return GTK_WIDGET(Object(id)); }
 
@@ -76,37 +112,34 @@ class CWizardPage {
   CWizardSheet& Sheet() const { return sheet_; }
   CCompilerApp& App() const;
   EBookProject& Project() const;
-  // Stores the help context in the application (as the page's own id or
-  // the id given).
-  void StoreHelpId();
+  // Makes the page's help file the one Help opens.
+  void StoreHelpPage();
   void SetWizardButtons(unsigned buttons);
   // A message with OK and no icon, titled with the application's name.
   void Message(const std::string& text) const;
 
   // Dialog data exchange with the page's controls: check boxes and radio
-  // buttons as 0 or 1, entries and combo boxes with an entry as text.
-  int Check(const char* id) const;
-  void SetCheck(const char* id, int value);
-  std::string Text(const char* id) const;
-  void SetText(const char* id, const std::string& text);
-  void Enable(const char* id, bool enabled);
+  // buttons as 0 or 1, entries, labels, text views and combo boxes with an
+  // entry as text.
+  static int Check(GtkWidget* control);
+  static void SetCheck(GtkWidget* control, int value);
+  static std::string Text(GtkWidget* control);
+  static void SetText(GtkWidget* control, const std::string& text);
+  // Fetches the controls of table from the layout.
+  BoundControls Bind(const ControlTable& table) const;
   // The same over a table: the project's values into the controls, or the
   // controls' values into the project.
-  void WriteControls(const ControlTable& table);
-  void ReadControls(const ControlTable& table);
+  void WriteControls(const BoundControls& controls);
+  void ReadControls(const BoundControls& controls);
 
   GtkBuilder* builder_ = nullptr;
 
  private:
   CWizardSheet& sheet_;
-  int dialogId_;
-  std::string caption_;
+  const WizardPageInfo& info_;
   GtkWidget* frame_ = nullptr;
   std::unique_ptr<CSidePicture> sidePicture_;
   bool initialized_ = false;
 };
-
-// "<name> - Step <step> of 8 - Quillbind".
-std::string StepCaption(const std::string& name, int step);
 
 }  // namespace qb

@@ -34,6 +34,11 @@ CWizardSheet::CWizardSheet(CCompilerApp& app, std::string makerAddress)
   builder_ = WizardBuilder("/org/quillbind/compiler/wizard_sheet.ui");
   window_ = GTK_WINDOW(BuilderObject(builder_, "wizard_sheet"));
   stack_ = GTK_STACK(BuilderObject(builder_, "page_stack"));
+  backButton_ = Button("button_back");
+  nextButton_ = Button("button_next");
+  finishButton_ = Button("button_finish");
+  buttonRow_ = Button("button_row");
+  menuButton_ = Button("menu_button");
   GObjectPtr<GdkPixbuf> icon(WizardIcon());
   if (icon != nullptr) gtk_window_set_icon(window_, icon.get());
 
@@ -46,10 +51,12 @@ CWizardSheet::CWizardSheet(CCompilerApp& app, std::string makerAddress)
                                   this);
   gtk_widget_insert_action_group(GTK_WIDGET(window_), "win", G_ACTION_GROUP(actions.get()));
 
-  for (const char* id :
-       {"button_back", "button_next", "button_finish", "button_cancel", "button_help"}) {
-    g_signal_connect(Button(id), "clicked", WizardCallback<&ButtonCb>(), this);
-  }
+  ConnectToMethod<CWizardSheet, &CWizardSheet::PressBack>(backButton_, "clicked", this);
+  ConnectToMethod<CWizardSheet, &CWizardSheet::PressNext>(nextButton_, "clicked", this);
+  ConnectToMethod<CWizardSheet, &CWizardSheet::PressFinish>(finishButton_, "clicked", this);
+  ConnectToMethod<CWizardSheet, &CWizardSheet::PressCancel>(Button("button_cancel"), "clicked",
+                                                            this);
+  ConnectToMethod<CWizardSheet, &CWizardSheet::PressHelp>(Button("button_help"), "clicked", this);
   g_signal_connect(window_, "key-press-event", WizardCallback<&KeyPressCb>(), this);
   g_signal_connect(window_, "delete-event", WizardCallback<&DeleteCb>(), this);
   g_signal_connect(window_, "configure-event", WizardCallback<&ConfigureCb>(), this);
@@ -168,15 +175,15 @@ void CWizardSheet::SetActivePage(int index) {
 
 void CWizardSheet::SetWizardButtons(unsigned buttons) {
   buttons_ = buttons;
-  gtk_widget_set_sensitive(Button("button_back"), (buttons & kWizBack) != 0);
-  gtk_widget_set_sensitive(Button("button_next"), (buttons & kWizNext) != 0);
-  gtk_widget_set_sensitive(Button("button_finish"), (buttons & kWizFinish) != 0);
+  gtk_widget_set_sensitive(backButton_, (buttons & kWizBack) != 0);
+  gtk_widget_set_sensitive(nextButton_, (buttons & kWizNext) != 0);
+  gtk_widget_set_sensitive(finishButton_, (buttons & kWizFinish) != 0);
   // The default button is the way forward that the page allows.
   gtk_widget_grab_default(ForwardButton());
 }
 
 GtkWidget* CWizardSheet::ForwardButton() const {
-  return Button((buttons_ & kWizFinish) != 0 ? "button_finish" : "button_next");
+  return (buttons_ & kWizFinish) != 0 ? finishButton_ : nextButton_;
 }
 
 namespace {
@@ -267,7 +274,7 @@ void CWizardSheet::PressCancel() {
 
 void CWizardSheet::PressHelp() {
   if (Busy()) return;
-  std::string page = app_.WizardHelpFolder() + std::to_string(app_.currentPageId) + ".html";
+  std::string page = app_.WizardHelpFolder() + app_.currentHelpPage + ".html";
   // A page that is not there opens nothing, as a help file without the
   // topic would.
   if (!IsRegularFile(page)) return;
@@ -283,8 +290,8 @@ void CWizardSheet::ShowAbout() {
 
 void CWizardSheet::BeginBusy() {
   if (busyDepth_++ > 0) return;
-  gtk_widget_set_sensitive(Button("button_row"), FALSE);
-  gtk_widget_set_sensitive(Button("menu_button"), FALSE);
+  gtk_widget_set_sensitive(buttonRow_, FALSE);
+  gtk_widget_set_sensitive(menuButton_, FALSE);
   GdkWindow* window = gtk_widget_get_window(GTK_WIDGET(window_));
   if (window == nullptr) return;
   GObjectPtr<GdkCursor> wait(gdk_cursor_new_from_name(gdk_window_get_display(window), "wait"));
@@ -294,8 +301,8 @@ void CWizardSheet::BeginBusy() {
 
 void CWizardSheet::EndBusy() {
   if (busyDepth_ == 0 || --busyDepth_ > 0) return;
-  gtk_widget_set_sensitive(Button("button_row"), TRUE);
-  gtk_widget_set_sensitive(Button("menu_button"), TRUE);
+  gtk_widget_set_sensitive(buttonRow_, TRUE);
+  gtk_widget_set_sensitive(menuButton_, TRUE);
   GdkWindow* window = gtk_widget_get_window(GTK_WIDGET(window_));
   if (window != nullptr) gdk_window_set_cursor(window, nullptr);
 }
@@ -324,21 +331,6 @@ gboolean CWizardSheet::KeyPressCb(GtkWidget*, GdkEventKey* event, CWizardSheet* 
 gboolean CWizardSheet::DeleteCb(GtkWidget*, GdkEvent*, CWizardSheet* self) {
   self->PressCancel();  // nothing while busy
   return TRUE;          // the window goes only through EndWizard
-}
-
-void CWizardSheet::ButtonCb(GtkButton* button, CWizardSheet* self) {
-  GtkWidget* widget = GTK_WIDGET(button);
-  if (widget == self->Button("button_next")) {
-    self->PressNext();
-  } else if (widget == self->Button("button_back")) {
-    self->PressBack();
-  } else if (widget == self->Button("button_finish")) {
-    self->PressFinish();
-  } else if (widget == self->Button("button_cancel")) {
-    self->PressCancel();
-  } else if (widget == self->Button("button_help")) {
-    self->PressHelp();
-  }
 }
 
 void CWizardSheet::AboutCb(GSimpleAction*, GVariant*, gpointer self) {

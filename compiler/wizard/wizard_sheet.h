@@ -20,21 +20,7 @@ namespace qb {
 
 class CCompilerApp;
 
-// The pages in the order the author meets them.
-enum WizardPageIndex {
-  kWelcomePageIndex = 0,
-  kStartPageIndex = 1,
-  kContentPageIndex = 2,
-  kInterfacePageIndex = 3,
-  kToolBarPageIndex = 4,
-  kSecurityPageIndex = 5,
-  kDescriptionPageIndex = 6,
-  kPreparePageIndex = 7,
-  kCreatePageIndex = 8,
-  kCompletePageIndex = 9,
-};
-
-// Creates the wizard's pages in their order (wizard_pages.cc).
+// Creates the wizard's pages in the order of kWizardPages (wizard_pages.cc).
 std::vector<std::unique_ptr<CWizardPage>> CreateWizardPages(CWizardSheet& sheet);
 
 // Room left around the wizard's window on a screen it would fill: the
@@ -92,6 +78,8 @@ class CWizardSheet : public BusyIndicator {
   CCompilerApp& App() const { return app_; }
   const std::string& MakerAddress() const { return makerAddress_; }
   GtkWindow* Window() const { return window_; }
+  // The object of the window's layout named id (tests reach the button row
+  // and the page scroller by their names).
   GtkWidget* Button(const char* id) const;
 
   // BusyIndicator: the wait cursor while a scan or a build runs. While
@@ -104,7 +92,6 @@ class CWizardSheet : public BusyIndicator {
  private:
   static gboolean KeyPressCb(GtkWidget* widget, GdkEventKey* event, CWizardSheet* self);
   static gboolean DeleteCb(GtkWidget* widget, GdkEvent* event, CWizardSheet* self);
-  static void ButtonCb(GtkButton* button, CWizardSheet* self);
   static void AboutCb(GSimpleAction* action, GVariant* parameter, gpointer self);
   static void MinimizeCb(GSimpleAction* action, GVariant* parameter, gpointer self);
   static gboolean ConfigureCb(GtkWidget* widget, GdkEventConfigure* event, CWizardSheet* self);
@@ -124,6 +111,12 @@ class CWizardSheet : public BusyIndicator {
   GtkBuilder* builder_ = nullptr;
   GtkWindow* window_ = nullptr;
   GtkStack* stack_ = nullptr;
+  // The button row and the menu, fetched once from the layout.
+  GtkWidget* backButton_ = nullptr;
+  GtkWidget* nextButton_ = nullptr;
+  GtkWidget* finishButton_ = nullptr;
+  GtkWidget* buttonRow_ = nullptr;
+  GtkWidget* menuButton_ = nullptr;
   std::vector<std::unique_ptr<CWizardPage>> pages_;
   int active_ = -1;
   unsigned buttons_ = 0;

@@ -126,7 +126,7 @@ TEST_F(WizardTest, EnterGoesForwardButNotInTheAboutTextNorOnAFocusedButton) {
   SendKey(GDK_KEY_Return);
   ASSERT_EQ(sheet->ActiveIndex(), kStartPageIndex);
   // From a radio button, a list, a check box and an entry alike.
-  for (int expected : {kContentPageIndex, kInterfacePageIndex, kToolBarPageIndex,
+  for (int expected : {kContentPageIndex, kInterfacePageIndex, kToolbarPageIndex,
                        kSecurityPageIndex, kDescriptionPageIndex}) {
     SendKey(GDK_KEY_KP_Enter);
     ASSERT_EQ(sheet->ActiveIndex(), expected) << Focused(sheet->Window());

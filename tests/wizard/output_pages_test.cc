@@ -185,7 +185,7 @@ TEST_F(OutputTest, TheWholeWizardOnTheSampleBook) {
   sheet->PressNext();
 
   // Step 4: toolbar and window.
-  ASSERT_EQ(sheet->ActiveIndex(), kToolBarPageIndex);
+  ASSERT_EQ(sheet->ActiveIndex(), kToolbarPageIndex);
   Tick("check_print", true);
   Tick("check_stop", false);
   Tick("check_maximized", false);
@@ -210,13 +210,13 @@ TEST_F(OutputTest, TheWholeWizardOnTheSampleBook) {
   sheet->PressNext();
 
   // Step 7: best compression.
-  ASSERT_EQ(sheet->ActiveIndex(), kPreparePageIndex);
+  ASSERT_EQ(sheet->ActiveIndex(), kCompressionPageIndex);
   Tick("radio_best", true);
-  Shot("wizard_prepare_page.png");
+  Shot("wizard_compression_page.png");
   sheet->PressNext();
 
   // Step 8: the names proposed from the title, then chosen elsewhere.
-  ASSERT_EQ(sheet->ActiveIndex(), kCreatePageIndex);
+  ASSERT_EQ(sheet->ActiveIndex(), kBuildPageIndex);
   std::string beside = std::filesystem::path(QB_SAMPLE_BOOK).parent_path().string();
   EXPECT_EQ(app.project.ebookPath, beside + "/Harbour Light");
   EXPECT_EQ(app.project.projectPath, beside + "/Harbour Light.ebp");
@@ -229,7 +229,7 @@ TEST_F(OutputTest, TheWholeWizardOnTheSampleBook) {
   EXPECT_EQ(chooser.requests.back().filters.at(0).name, "EBook Project Files (*.ebp)");
   EXPECT_TRUE(chooser.requests[chooser.requests.size() - 2].filters.empty());
   Tick("check_save", true);
-  Shot("wizard_create_page.png");
+  Shot("wizard_build_page.png");
   sheet->PressNext();
 
   ASSERT_EQ(sheet->ActiveIndex(), kCompletePageIndex);
@@ -244,7 +244,7 @@ TEST_F(OutputTest, TheWholeWizardOnTheSampleBook) {
   EXPECT_TRUE(gtk_widget_get_sensitive(Page().WidgetNamed("button_run")));
   EXPECT_TRUE(gtk_widget_get_sensitive(Page().WidgetNamed("project_path")));
   EXPECT_EQ(gtk_progress_bar_get_fraction(
-                GTK_PROGRESS_BAR(sheet->Page(kCreatePageIndex).Object("progress"))),
+                GTK_PROGRESS_BAR(sheet->Page(kBuildPageIndex).Object("progress"))),
             1.0);
   Shot("wizard_complete_page.png");
 
@@ -290,7 +290,7 @@ TEST_F(OutputTest, TheWholeWizardOnTheSampleBook) {
   EXPECT_NE(ReadFileBytes(settingsFile), settingsBefore);
 
   // New Project... starts over with the project kept.
-  static_cast<CComplitePage&>(sheet->ActivePage()).PressNewProject();
+  static_cast<CCompletePage&>(sheet->ActivePage()).PressNewProject();
   EXPECT_EQ(sheet->ActiveIndex(), kWelcomePageIndex);
   EXPECT_EQ(app.project.title, "Harbour Light");
 }
@@ -330,7 +330,7 @@ TEST_F(OutputTest, TheKeyboardAloneTakesTheSampleBookToABuiltEBook) {
   AltNext();
 
   // Step 4: Alt+N is Next here too; the sizes typed into their boxes.
-  ASSERT_EQ(sheet->ActiveIndex(), kToolBarPageIndex);
+  ASSERT_EQ(sheet->ActiveIndex(), kToolbarPageIndex);
   Alt(GDK_KEY_p, [&] { return Check("check_print"); });
   Alt(GDK_KEY_s, [&] { return !Check("check_stop"); });
   // Start Maximized off, which enables the sizes.
@@ -364,12 +364,12 @@ TEST_F(OutputTest, TheKeyboardAloneTakesTheSampleBookToABuiltEBook) {
   AltNext();
 
   // Step 7: best compression.
-  ASSERT_EQ(sheet->ActiveIndex(), kPreparePageIndex);
+  ASSERT_EQ(sheet->ActiveIndex(), kCompressionPageIndex);
   Alt(GDK_KEY_e, [&] { return Check("radio_best"); });
   SendKey(GDK_KEY_Return);
 
   // Step 8: the names typed, the project saved, and Enter builds.
-  ASSERT_EQ(sheet->ActiveIndex(), kCreatePageIndex);
+  ASSERT_EQ(sheet->ActiveIndex(), kBuildPageIndex);
   std::string book = File("out/Harbour Light");
   std::string project = File("out/harbour.ebp");
   SendKey(GDK_KEY_a, GDK_CONTROL_MASK);  // the e-book's name has the focus
@@ -437,7 +437,7 @@ TEST(WindowSizeTest, TextsTable) {
 
 TEST_F(OutputTest, WidthAndHeightChecksOnThePage) {
   std::string folder = MakeFolder("book", {"index.html"});
-  GoTo(kToolBarPageIndex, folder);
+  GoTo(kToolbarPageIndex, folder);
   // New projects start maximized, which disables the size boxes.
   EXPECT_FALSE(gtk_widget_get_sensitive(Page().WidgetNamed("combo_width")));
   Tick("check_maximized", false);
@@ -458,7 +458,7 @@ TEST_F(OutputTest, WidthAndHeightChecksOnThePage) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.width) + "/" + c.height);
-    if (sheet->ActiveIndex() != kToolBarPageIndex) sheet->PressBack();
+    if (sheet->ActiveIndex() != kToolbarPageIndex) sheet->PressBack();
     prompt.messages.clear();
     Type("combo_width", c.width);
     Type("combo_height", c.height);
@@ -467,7 +467,7 @@ TEST_F(OutputTest, WidthAndHeightChecksOnThePage) {
       EXPECT_EQ(sheet->ActiveIndex(), kSecurityPageIndex);
       EXPECT_TRUE(prompt.messages.empty());
     } else {
-      EXPECT_EQ(sheet->ActiveIndex(), kToolBarPageIndex);
+      EXPECT_EQ(sheet->ActiveIndex(), kToolbarPageIndex);
       EXPECT_EQ(Messages(), std::vector<std::string>{c.message});
       GtkWidget* entry = gtk_bin_get_child(GTK_BIN(Page().Object(c.focus)));
       EXPECT_EQ(gtk_window_get_focus(sheet->Window()), entry);
@@ -639,7 +639,7 @@ TEST_F(OutputTest, ANewProjectStartsFromTheFolderAndTheUser) {
     EXPECT_EQ(EntryText(id).find("Brindlewick"), std::string::npos) << id;
   }
 
-  while (sheet->ActiveIndex() < kCreatePageIndex) sheet->PressNext();
+  while (sheet->ActiveIndex() < kBuildPageIndex) sheet->PressNext();
   // "Pyrite & Friends 2.1 documentation" up to its first ".".
   EXPECT_EQ(EntryText("ebook_path"), File("doc/pyrite/Pyrite & Friends 2"));
   EXPECT_EQ(EntryText("project_path"), File("doc/pyrite/Pyrite & Friends 2.ebp"));
@@ -730,7 +730,7 @@ TEST_F(OutputTest, ProjectSettingsChecksInOrder) {
     SCOPED_TRACE(c.messages.front());
     sheet.reset();
     prompt.messages.clear();
-    GoTo(kCreatePageIndex, folder);
+    GoTo(kBuildPageIndex, folder);
     Tick("check_run", false);
     Tick("check_save", c.save);
     Type("project_path", c.project);
@@ -738,7 +738,7 @@ TEST_F(OutputTest, ProjectSettingsChecksInOrder) {
     for (PromptAnswer a : c.answers) prompt.answers.push_back(a);
     sheet->PressNext();
     EXPECT_EQ(Messages(), c.messages);
-    EXPECT_EQ(sheet->ActiveIndex(), c.built ? kCompletePageIndex : kCreatePageIndex);
+    EXPECT_EQ(sheet->ActiveIndex(), c.built ? kCompletePageIndex : kBuildPageIndex);
   }
   // The last case replaced both files: the project is a project now.
   EXPECT_NE(ReadFileBytes(File("out/old.ebp")), StringBytes("old project"));
@@ -752,7 +752,7 @@ TEST_F(OutputTest, ProjectSettingsChecksInOrder) {
 TEST_F(OutputTest, TypedNamesStayThroughTheRefreshAndAreWhereTheBookGoes) {
   std::string folder = MakeFolder("book", {"index.html"});
   std::filesystem::create_directories(File("out"));
-  GoTo(kCreatePageIndex, folder);
+  GoTo(kBuildPageIndex, folder);
   // Beside the folder, named after its home page's title ("index.html").
   ASSERT_EQ(app.project.ebookPath, File("index"));
   Tick("check_run", false);
@@ -792,14 +792,14 @@ TEST_F(OutputTest, AnOutputFolderThatCannotBeWrittenIsSaidOnceBeforeTheBuild) {
     SCOPED_TRACE(c.message);
     sheet.reset();
     prompt.messages.clear();
-    GoTo(kCreatePageIndex, folder);
+    GoTo(kBuildPageIndex, folder);
     Tick("check_run", false);
     Tick("check_save", c.save);
     Type("project_path", c.project);
     Type("ebook_path", c.ebook);
     sheet->PressNext();
     EXPECT_EQ(Messages(), std::vector<std::string>{c.message});
-    EXPECT_EQ(sheet->ActiveIndex(), kCreatePageIndex);
+    EXPECT_EQ(sheet->ActiveIndex(), kBuildPageIndex);
     EXPECT_EQ(Label("status_text"), "");
     EXPECT_EQ(app.project.sizeBefore, 0u);
   }
@@ -818,7 +818,7 @@ TEST_F(OutputTest, AWriteThatFailsIsReportedAsAWrite) {
   WriteFileText(folder + "/noise.bin", noise);
   std::filesystem::create_directories(File("out"));
   WriteFileText(File("out/book"), "the old book");
-  GoTo(kCreatePageIndex, folder);
+  GoTo(kBuildPageIndex, folder);
   Tick("check_run", false);
   Type("ebook_path", File("out/book"));
   prompt.answers.push_back(PromptAnswer::kYes);  // replace the old book
@@ -850,7 +850,7 @@ TEST_F(OutputTest, AWriteThatFailsIsReportedAsAWrite) {
 TEST_F(OutputTest, ExceptionsEndAtTheWizardsEdge) {
   std::string folder = MakeFolder("book", {"index.html", "two.html", "three.html"});
   std::filesystem::create_directories(File("out"));
-  GoTo(kCreatePageIndex, folder);
+  GoTo(kBuildPageIndex, folder);
   Tick("check_run", false);
   Type("ebook_path", File("out/book"));
   app.entryWritten = [](size_t entry) {
@@ -872,7 +872,7 @@ TEST_F(OutputTest, ExceptionsEndAtTheWizardsEdge) {
   } failing;
   prompt.messages.clear();
   gtk_button_clicked(GTK_BUTTON(sheet->Button("button_back")));
-  ASSERT_EQ(sheet->ActiveIndex(), kCreatePageIndex);
+  ASSERT_EQ(sheet->ActiveIndex(), kBuildPageIndex);
   {
     ScopedFileChooser scope(&failing);
     Click("ebook_browse");
@@ -907,7 +907,7 @@ TEST_F(OutputTest, AFailedBuildReachesCompilationFailed) {
     prompt.messages.clear();
     std::string folder = MakeFolder("book", {"index.html", "two.html"});
     std::filesystem::create_directories(File("out"));
-    GoTo(kCreatePageIndex, folder);
+    GoTo(kBuildPageIndex, folder);
     std::filesystem::remove(folder + "/two.html");
     if (c.fifo) ASSERT_EQ(mkfifo((folder + "/two.html").c_str(), 0600), 0);
     Type("ebook_path", File("out/book"));
@@ -938,7 +938,7 @@ TEST_F(OutputTest, TheBuildMovesItsProgressAndKeepsThePageStill) {
   for (int i = 0; i < 40; ++i) pages.push_back("page" + std::to_string(100 + i) + ".html");
   std::string folder = MakeFolder("book", pages);
   std::filesystem::create_directories(File("out"));
-  GoTo(kCreatePageIndex, folder);
+  GoTo(kBuildPageIndex, folder);
   Type("ebook_path", File("out/book"));
 
   // Each time the bar moves, looks at the page at the window's next turn.
@@ -1002,7 +1002,7 @@ TEST_F(OutputTest, TheBuildMovesItsProgressAndKeepsThePageStill) {
 
   // Back on the page after the build, its controls take input again.
   sheet->PressBack();
-  ASSERT_EQ(sheet->ActiveIndex(), kCreatePageIndex);
+  ASSERT_EQ(sheet->ActiveIndex(), kBuildPageIndex);
   EXPECT_TRUE(gtk_widget_get_sensitive(Page().WidgetNamed("check_save")));
   EXPECT_TRUE(gtk_widget_get_sensitive(Page().WidgetNamed("ebook_path")));
 }
@@ -1010,7 +1010,7 @@ TEST_F(OutputTest, TheBuildMovesItsProgressAndKeepsThePageStill) {
 TEST_F(OutputTest, RunFailuresSayTheBookWasNotFound) {
   std::string folder = MakeFolder("book", {"index.html"});
   std::filesystem::create_directories(File("out"));
-  GoTo(kCreatePageIndex, folder);
+  GoTo(kBuildPageIndex, folder);
   runSucceeds = false;
   Type("ebook_path", File("out/book"));
   sheet->PressNext();
@@ -1028,7 +1028,7 @@ TEST_F(OutputTest, RunFailuresSayTheBookWasNotFound) {
 TEST_F(OutputTest, ChosenNamesSurviveGoingBackAndForth) {
   std::string folder = MakeFolder("book", {"index.html"});
   std::filesystem::create_directories(File("out"));
-  GoTo(kCreatePageIndex, folder);
+  GoTo(kBuildPageIndex, folder);
   EXPECT_EQ(app.project.ebookPath, File("index"));
   chooser.answers.push_back(File("out/mine"));
   Click("ebook_browse");

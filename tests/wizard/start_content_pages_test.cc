@@ -335,6 +335,35 @@ TEST_F(ContentListTest, MoveRulesTable) {
   }
 }
 
+TEST_F(ContentListTest, EachCommandButtonDoesItsOwnCommand) {
+  auto click = [&](const char* id) {
+    gtk_button_clicked(GTK_BUTTON(content().Object(id)));
+    PumpPending();
+  };
+  content().SelectRows({2});
+  click("button_up");
+  EXPECT_EQ(Order(), "acbde");
+  click("button_down");
+  EXPECT_EQ(Order(), "abcde");
+  int dialogs = 0;
+  content().runPropertiesDialog = [&](CFilePropertiesDlg&) {
+    ++dialogs;
+    return false;
+  };
+  click("button_properties");
+  EXPECT_EQ(dialogs, 1);
+  EXPECT_EQ(Order(), "abcde");
+  MakeFolder("book", {"f.htm"});
+  click("button_rescan");
+  EXPECT_EQ(content().Rows().size(), 6u);
+  std::string other = MakeFolder("other", {"z.htm"});
+  chooser.answers.push_back(other);
+  click("folder_browse");
+  ASSERT_EQ(content().Rows().size(), 1u);
+  EXPECT_EQ(content().Rows()[0][0], "z.htm");
+  EXPECT_EQ(dialogs, 1);
+}
+
 TEST_F(ContentListTest, ClickRuleSetsUpAndDown) {
   content().ClickRow(0);
   EXPECT_FALSE(Enabled("button_up"));

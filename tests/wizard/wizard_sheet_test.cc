@@ -89,6 +89,30 @@ TEST_F(WizardTest, CancelOnALaterPageAsksFirst) {
   }
 }
 
+TEST_F(WizardTest, EachButtonOfTheRowDoesItsOwnCommand) {
+  Start();
+  auto click = [&](const char* id) {
+    gtk_button_clicked(GTK_BUTTON(sheet->Button(id)));
+    PumpPending();
+  };
+  click("button_next");
+  EXPECT_EQ(sheet->ActiveIndex(), kStartPageIndex);
+  click("button_back");
+  EXPECT_EQ(sheet->ActiveIndex(), kWelcomePageIndex);
+  click("button_help");
+  ASSERT_EQ(opened.size(), 1u);
+  EXPECT_NE(opened[0].find("/wizardhelp/welcome.html"), std::string::npos) << opened[0];
+  click("button_next");
+  prompt.answers.push_back(PromptAnswer::kNo);
+  click("button_cancel");
+  EXPECT_EQ(Messages(), std::vector<std::string>{"Do you want to exit?"});
+  EXPECT_EQ(sheet->ActiveIndex(), kStartPageIndex);
+  EXPECT_EQ(opened.size(), 1u);
+  sheet->SetActivePage(kCompletePageIndex);
+  click("button_finish");
+  EXPECT_TRUE(sheet->Ended());
+}
+
 TEST_F(WizardTest, TheCloseBoxAsksLikeCancel) {
   Start();
   sheet->PressNext();
@@ -136,16 +160,24 @@ TEST_F(WizardTest, HelpOpensThePageOfTheCurrentPage) {
   sheet->PressHelp();
   for (int i = 0; i < 3; ++i) sheet->PressNext();
   ASSERT_EQ(sheet->ActiveIndex(), kSecurityPageIndex);
-  EXPECT_EQ(app.currentPageId, 2015);
+  EXPECT_EQ(app.currentHelpPage, "security");
   sheet->PressHelp();
   sheet->PressNext();
   PressKey(sheet->Window(), GDK_KEY_F1);  // F1 is Help too
   ASSERT_EQ(opened.size(), 3u);
-  const char* expected[] = {"/wizardhelp/2010.html", "/wizardhelp/2015.html",
-                            "/wizardhelp/2016.html"};
+  const char* expected[] = {"/wizardhelp/content.html", "/wizardhelp/security.html",
+                            "/wizardhelp/description.html"};
   for (size_t i = 0; i < 3; ++i) {
     EXPECT_EQ(opened[i].rfind("file:///", 0), 0u) << opened[i];
     EXPECT_NE(opened[i].find(expected[i]), std::string::npos) << opened[i];
+  }
+}
+
+TEST_F(WizardTest, EveryPageHasItsHelpFile) {
+  Start();
+  for (int i = 0; i < sheet->PageCount(); ++i) {
+    std::string page = app.WizardHelpFolder() + sheet->Page(i).HelpPage() + ".html";
+    EXPECT_TRUE(std::filesystem::is_regular_file(page)) << page;
   }
 }
 
