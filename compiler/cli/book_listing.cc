@@ -1,8 +1,7 @@
 #include "compiler/cli/book_listing.h"
 
-#include <glib.h>
-
 #include <cinttypes>
+#include <cstdio>
 #include <optional>
 
 #include "common/payload/packed_block.h"
@@ -15,57 +14,14 @@ namespace qb {
 
 namespace {
 
-// A JSON string literal. Bytes that are not UTF-8 become U+FFFD, so that a
-// damaged name never makes the whole listing unreadable for a parser.
-std::string JsonString(const std::string& text) {
-  gchar* valid = g_utf8_make_valid(text.data(), static_cast<gssize>(text.size()));
-  std::string quoted = "\"";
-  for (const char* p = valid; *p != '\0'; ++p) {
-    unsigned char c = static_cast<unsigned char>(*p);
-    switch (c) {
-      case '"':
-        quoted += "\\\"";
-        break;
-      case '\\':
-        quoted += "\\\\";
-        break;
-      case '\n':
-        quoted += "\\n";
-        break;
-      case '\r':
-        quoted += "\\r";
-        break;
-      case '\t':
-        quoted += "\\t";
-        break;
-      default:
-        if (c < 0x20 || c == 0x7f) {
-          char escape[8];
-          std::snprintf(escape, sizeof escape, "\\u%04x", c);
-          quoted += escape;
-        } else if (c == 0xC2 && (static_cast<unsigned char>(p[1]) & 0xE0) == 0x80) {
-          // A C1 control (U+0080 to U+009F): escaped like the others, so a
-          // listing shown on a terminal cannot drive it.
-          char escape[8];
-          std::snprintf(escape, sizeof escape, "\\u%04x", static_cast<unsigned char>(p[1]));
-          quoted += escape;
-          ++p;
-        } else {
-          quoted += static_cast<char>(c);
-        }
-    }
-  }
-  g_free(valid);
-  return quoted + "\"";
-}
-
 // The listing for tools: sizes are numbers, an entry whose data is missing
 // has null sizes and "missing": true.
 void PrintJson(const CUpdateStore& store, const std::vector<PageListRecord>& records, bool complete,
                std::FILE* out) {
   std::fprintf(out, "{\n  \"title\": %s,\n  \"built\": %s,\n  \"complete\": %s,\n  \"entries\": [",
-               JsonString(store.InfoText(kInfoTitle)).c_str(),
-               JsonString(store.InfoText(kInfoBuildDate)).c_str(), complete ? "true" : "false");
+               JsonStringLiteral(store.InfoText(kInfoTitle)).c_str(),
+               JsonStringLiteral(store.InfoText(kInfoBuildDate)).c_str(),
+               complete ? "true" : "false");
   const char* separator = "\n";
   for (const PageListRecord& record : records) {
     const CUpdateElem* item = store.Find(kContentGroup, static_cast<uint16_t>(record.entryId));
@@ -77,7 +33,7 @@ void PrintJson(const CUpdateStore& store, const std::vector<PageListRecord>& rec
               ", \"packed\": " + std::to_string(item->size);
     }
     std::fprintf(out, "%s    {\"name\": %s, %s, \"page\": %s, \"search\": %s}", separator,
-                 JsonString(record.name).c_str(), sizes.c_str(),
+                 JsonStringLiteral(record.name).c_str(), sizes.c_str(),
                  record.inSequence != 0 ? "true" : "false",
                  record.searchable != 0 ? "true" : "false");
     separator = ",\n";
