@@ -43,6 +43,19 @@ enum InfoItem : uint16_t {
   kInfoSearchIndex = 19,  // the trigram index of the searchable pages
 };
 
+// The directory stream around its items' data (docs/payload-format.md): the
+// root's id and count, two groups with their tags, types and counts, and
+// the longer tag of the first item, with room to spare; and each item's
+// tag, id and size.
+constexpr uint64_t kDirectoryFixedBytes = 64;
+constexpr uint64_t kItemHeaderBytes = 2 + 2 + 4;
+
+// The most bytes a payload takes whose itemCount items hold itemBytes of
+// data, trailer included.
+constexpr uint64_t PayloadSizeBound(uint64_t itemBytes, uint64_t itemCount) {
+  return kDirectoryFixedBytes + kTrailerSize + itemBytes + itemCount * kItemHeaderBytes;
+}
+
 // Packed block: unpackedSize DWORD | method BYTE | stream.
 constexpr size_t kPackedHeaderSize = 5;
 enum PackMethod : uint8_t { kMethodZlib = 0, kMethodBzip2 = 1 };

@@ -37,13 +37,6 @@ namespace {
 
 constexpr size_t kMaxEntries = 65535;  // content ids are 16-bit
 
-// The directory stream around its items' data (docs/payload-format.md): the
-// root's id and count, two groups with their tags, types and counts, and
-// the longer tag of the first item, with room to spare.
-constexpr uint64_t kDirectoryFixedBytes = 64;
-// Each item's tag, id and size.
-constexpr uint64_t kItemBytes = 2 + 2 + 4;
-
 // One entry of the combined list: the project's files, then the help files.
 struct CompileEntry {
   const CPieceElem* piece;
@@ -307,7 +300,7 @@ uint64_t ExpectedSize(const std::string& path) {
 }  // namespace
 
 uint64_t EBookSizeBound(uint64_t stubSize, uint64_t itemBytes, uint64_t itemCount) {
-  return stubSize + kDirectoryFixedBytes + kTrailerSize + itemBytes + itemCount * kItemBytes;
+  return stubSize + PayloadSizeBound(itemBytes, itemCount);
 }
 
 std::string PageListName(const std::string& payloadName) {

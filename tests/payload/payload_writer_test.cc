@@ -33,7 +33,11 @@ void ExpectSameAsStore(const std::vector<Group>& groups) {
   test::WriteFileBytes(dir.File("stored"), stub);
   test::WriteFileBytes(dir.File("streamed"), stub);
   size_t itemCount = 0;
-  for (const Group& group : groups) itemCount += group.items.size();
+  uint64_t itemBytes = 0;
+  for (const Group& group : groups) {
+    itemCount += group.items.size();
+    for (const Item& item : group.items) itemBytes += item.bytes.size();
+  }
   if (itemCount < 1000) {
     CUpdateStore store;
     ASSERT_TRUE(store.Open(dir.File("stored"), false).ok());
@@ -82,6 +86,8 @@ void ExpectSameAsStore(const std::vector<Group>& groups) {
   Bytes stored = test::ReadFileBytes(dir.File("stored"));
   EXPECT_TRUE(stored == test::ReadFileBytes(dir.File("streamed")))
       << "the streamed payload differs from the stored one (" << stored.size() << " bytes)";
+  // The compile checks a book against its limit with this bound.
+  EXPECT_LE(stored.size() - stub.size(), PayloadSizeBound(itemBytes, itemCount));
 }
 
 TEST(PayloadWriterTest, WritesTheBytesTheStoreCommits) {
