@@ -36,21 +36,21 @@ std::string VersionLine(const std::string& version) {
 
 CAboutDlg::CAboutDlg(GtkWindow* parent, const std::string& makerAddress)
     : builder_(WizardBuilder("/org/quillbind/compiler/about_dialog.ui")) {
-  dialog_ = GTK_DIALOG(BuilderObject(builder_, "about_dialog"));
+  dialog_ = GTK_DIALOG(BuilderObject(builder_.get(), "about_dialog"));
   gtk_window_set_transient_for(GTK_WINDOW(dialog_), parent);
   if (parent != nullptr) gtk_window_set_icon(GTK_WINDOW(dialog_), gtk_window_get_icon(parent));
-  gtk_label_set_text(GTK_LABEL(BuilderObject(builder_, "label_version")),
+  gtk_label_set_text(GTK_LABEL(BuilderObject(builder_.get(), "label_version")),
                      VersionLine(QB_VERSION).c_str());
   if (!makerAddress.empty()) {
     makerLink_ = std::make_unique<CLinkLabel>(makerAddress, makerAddress);
-    gtk_container_add(GTK_CONTAINER(BuilderObject(builder_, "link_box")), makerLink_->Widget());
+    gtk_container_add(GTK_CONTAINER(BuilderObject(builder_.get(), "link_box")),
+                      makerLink_->Widget());
   }
 }
 
 CAboutDlg::~CAboutDlg() {
   // The link's widget goes with the dialog; the link itself after it.
   gtk_widget_destroy(GTK_WIDGET(dialog_));
-  g_object_unref(builder_);
 }
 
 void CAboutDlg::Run() {
@@ -59,7 +59,7 @@ void CAboutDlg::Run() {
 }
 
 std::string CAboutDlg::Text(const char* labelId) const {
-  return gtk_label_get_text(GTK_LABEL(BuilderObject(builder_, labelId)));
+  return gtk_label_get_text(GTK_LABEL(BuilderObject(builder_.get(), labelId)));
 }
 
 }  // namespace qb

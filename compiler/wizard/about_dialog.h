@@ -8,6 +8,7 @@
 #include <string>
 
 #include "common/gtk/link_label.h"
+#include "common/platform/glib_ptr.h"
 
 namespace qb {
 
@@ -32,7 +33,7 @@ class CAboutDlg {
   const CLinkLabel* MakerLink() const { return makerLink_.get(); }
 
  private:
-  GtkBuilder* builder_ = nullptr;
+  GObjectPtr<GtkBuilder> builder_;
   GtkDialog* dialog_ = nullptr;
   std::unique_ptr<CLinkLabel> makerLink_;
 };

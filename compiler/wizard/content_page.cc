@@ -41,9 +41,9 @@ CContentPage::CContentPage(CWizardSheet& sheet)
 }
 
 void CContentPage::OnInitDialog() {
-  store_ = gtk_list_store_new(kColumnCount, G_TYPE_STRING, G_TYPE_STRING, G_TYPE_STRING);
-  gtk_tree_view_set_model(List(), GTK_TREE_MODEL(store_));
-  g_object_unref(store_);  // the list holds it
+  store_ =
+      TakeObject(gtk_list_store_new(kColumnCount, G_TYPE_STRING, G_TYPE_STRING, G_TYPE_STRING));
+  gtk_tree_view_set_model(List(), GTK_TREE_MODEL(store_.get()));
   GtkTreeSelection* selection = gtk_tree_view_get_selection(List());
   gtk_tree_selection_set_mode(selection, GTK_SELECTION_MULTIPLE);
   g_signal_connect(selection, "changed", WizardCallback<&SelectionChangedCb>(), this);
@@ -174,25 +174,24 @@ void CContentPage::FitColumns(int listWidth) {
 
 void CContentPage::SetRowCells(GtkTreeIter* iter, size_t index) {
   const CPieceElem& entry = *Project().files[index];
-  gtk_list_store_set(store_, iter, kNameColumn, ShownName(entry.name).c_str(), kIncludedColumn,
-                     FlagCell(entry.included), kSearchableColumn, FlagCell(entry.searchable), -1);
+  gtk_list_store_set(store_.get(), iter, kNameColumn, ShownName(entry.name).c_str(),
+                     kIncludedColumn, FlagCell(entry.included), kSearchableColumn,
+                     FlagCell(entry.searchable), -1);
 }
 
 void CContentPage::FillRows() {
   // Detached from the list while it fills, the model does not make the list
   // redraw once per row.
-  g_object_ref(store_);
   gtk_tree_view_set_model(List(), nullptr);
-  gtk_list_store_clear(store_);
+  gtk_list_store_clear(store_.get());
   const PieceList& files = Project().files;
   for (size_t i = 0; i < files.size(); ++i) {
     GtkTreeIter iter;
     gtk_list_store_insert_with_values(
-        store_, &iter, -1, kNameColumn, ShownName(files[i]->name).c_str(), kIncludedColumn,
+        store_.get(), &iter, -1, kNameColumn, ShownName(files[i]->name).c_str(), kIncludedColumn,
         FlagCell(files[i]->included), kSearchableColumn, FlagCell(files[i]->searchable), -1);
   }
-  gtk_tree_view_set_model(List(), GTK_TREE_MODEL(store_));
-  g_object_unref(store_);
+  gtk_tree_view_set_model(List(), GTK_TREE_MODEL(store_.get()));
 }
 
 void CContentPage::ShowFolder() {
@@ -213,7 +212,7 @@ void CContentPage::UpdateButtons() {
 }
 
 void CContentPage::ApplyClickRule() {
-  int rows = gtk_tree_model_iter_n_children(GTK_TREE_MODEL(store_), nullptr);
+  int rows = gtk_tree_model_iter_n_children(GTK_TREE_MODEL(store_.get()), nullptr);
   GtkTreePath* path = nullptr;
   gtk_tree_view_get_cursor(List(), &path, nullptr);
   if (path == nullptr || rows == 0) {
@@ -287,7 +286,7 @@ void CContentPage::ToggleIncluded() {
   for (size_t row : rows) {
     files[row]->included = include ? 1 : 0;
     GtkTreeIter iter;
-    if (gtk_tree_model_iter_nth_child(GTK_TREE_MODEL(store_), &iter, nullptr,
+    if (gtk_tree_model_iter_nth_child(GTK_TREE_MODEL(store_.get()), &iter, nullptr,
                                       static_cast<int>(row))) {
       SetRowCells(&iter, row);
     }
@@ -337,7 +336,7 @@ void CContentPage::PressMoveDown() { MoveSelected(+1); }
 void CContentPage::MoveSelected(int direction) {
   PieceList& files = Project().files;
   size_t rows =
-      static_cast<size_t>(gtk_tree_model_iter_n_children(GTK_TREE_MODEL(store_), nullptr));
+      static_cast<size_t>(gtk_tree_model_iter_n_children(GTK_TREE_MODEL(store_.get()), nullptr));
   if (rows == 0 || files.empty() || rows != files.size()) return;
 
   std::vector<char> selected(rows, 0);
@@ -366,7 +365,7 @@ void CContentPage::MoveSelected(int direction) {
   }
   GtkTreeSelection* selection = gtk_tree_view_get_selection(List());
   g_signal_handlers_block_by_func(selection, reinterpret_cast<gpointer>(SelectionChangedCb), this);
-  gtk_list_store_reorder(store_, order.data());
+  gtk_list_store_reorder(store_.get(), order.data());
   gtk_tree_selection_unselect_all(selection);
   for (size_t i = 0; i < rows; ++i) {
     if (!selected[i]) continue;
@@ -396,7 +395,7 @@ void CContentPage::PressProperties() {
   size_t home = dialog.Apply(project);
   for (size_t row : rows) {
     GtkTreeIter iter;
-    if (gtk_tree_model_iter_nth_child(GTK_TREE_MODEL(store_), &iter, nullptr,
+    if (gtk_tree_model_iter_nth_child(GTK_TREE_MODEL(store_.get()), &iter, nullptr,
                                       static_cast<int>(row))) {
       SetRowCells(&iter, row);
     }
@@ -404,11 +403,11 @@ void CContentPage::PressProperties() {
   if (home == std::string::npos) return;
   project.MakeHomePage(home);
   GtkTreeIter iter;
-  if (gtk_tree_model_iter_nth_child(GTK_TREE_MODEL(store_), &iter, nullptr,
+  if (gtk_tree_model_iter_nth_child(GTK_TREE_MODEL(store_.get()), &iter, nullptr,
                                     static_cast<int>(home))) {
-    gtk_list_store_remove(store_, &iter);
+    gtk_list_store_remove(store_.get(), &iter);
   }
-  gtk_list_store_insert(store_, &iter, 0);
+  gtk_list_store_insert(store_.get(), &iter, 0);
   SetRowCells(&iter, 0);
   GtkTreeSelection* selection = gtk_tree_view_get_selection(List());
   GtkTreePath* top = gtk_tree_path_new_first();
@@ -420,7 +419,7 @@ void CContentPage::PressProperties() {
 
 std::vector<std::vector<std::string>> CContentPage::Rows() const {
   std::vector<std::vector<std::string>> rows;
-  GtkTreeModel* model = GTK_TREE_MODEL(store_);
+  GtkTreeModel* model = GTK_TREE_MODEL(store_.get());
   GtkTreeIter iter;
   for (bool ok = gtk_tree_model_get_iter_first(model, &iter); ok;
        ok = gtk_tree_model_iter_next(model, &iter)) {
@@ -428,8 +427,8 @@ std::vector<std::vector<std::string>> CContentPage::Rows() const {
     for (int column = 0; column < kColumnCount; ++column) {
       gchar* text = nullptr;
       gtk_tree_model_get(model, &iter, column, &text, -1);
-      cells.push_back(text != nullptr ? text : "");
-      g_free(text);
+      GCharPtr owned(text);
+      cells.push_back(owned != nullptr ? owned.get() : "");
     }
     rows.push_back(std::move(cells));
   }

@@ -92,7 +92,7 @@ class CContentPage : public CWizardPage {
   GtkWidget* downButton_ = nullptr;
   GtkWidget* orderLinksButton_ = nullptr;
 
-  GtkListStore* store_ = nullptr;  // owned by the list
+  GObjectPtr<GtkListStore> store_;  // the list holds it too
   std::string folderShown_;
   bool columnsCreated_ = false;
   // The list's width whose column widths wait for the next idle moment: a

@@ -22,12 +22,12 @@ CFilePropertiesDlg::CFilePropertiesDlg(GtkWindow* parent, const EBookProject& pr
                                        std::vector<size_t> rows)
     : builder_(WizardBuilder("/org/quillbind/compiler/file_properties.ui")),
       rows_(std::move(rows)) {
-  dialog_ = GTK_DIALOG(BuilderObject(builder_, "file_properties"));
+  dialog_ = GTK_DIALOG(BuilderObject(builder_.get(), "file_properties"));
   gtk_window_set_transient_for(GTK_WINDOW(dialog_), parent);
-  home_ = GTK_TOGGLE_BUTTON(BuilderObject(builder_, "check_home"));
-  included_ = GTK_TOGGLE_BUTTON(BuilderObject(builder_, "check_included"));
-  inSequence_ = GTK_TOGGLE_BUTTON(BuilderObject(builder_, "check_sequence"));
-  searchable_ = GTK_TOGGLE_BUTTON(BuilderObject(builder_, "check_searchable"));
+  home_ = GTK_TOGGLE_BUTTON(BuilderObject(builder_.get(), "check_home"));
+  included_ = GTK_TOGGLE_BUTTON(BuilderObject(builder_.get(), "check_included"));
+  inSequence_ = GTK_TOGGLE_BUTTON(BuilderObject(builder_.get(), "check_sequence"));
+  searchable_ = GTK_TOGGLE_BUTTON(BuilderObject(builder_.get(), "check_searchable"));
 
   const CPieceElem& first = *project.files.at(rows_.front());
   CheckState included = static_cast<CheckState>(first.included != 0);
@@ -56,10 +56,7 @@ CFilePropertiesDlg::CFilePropertiesDlg(GtkWindow* parent, const EBookProject& pr
   ApplyDependencies();
 }
 
-CFilePropertiesDlg::~CFilePropertiesDlg() {
-  gtk_widget_destroy(GTK_WIDGET(dialog_));
-  g_object_unref(builder_);
-}
+CFilePropertiesDlg::~CFilePropertiesDlg() { gtk_widget_destroy(GTK_WIDGET(dialog_)); }
 
 bool CFilePropertiesDlg::DoModal() {
   int response = gtk_dialog_run(dialog_);
@@ -68,7 +65,7 @@ bool CFilePropertiesDlg::DoModal() {
 }
 
 GtkWidget* CFilePropertiesDlg::Box(const char* id) const {
-  return GTK_WIDGET(BuilderObject(builder_, id));
+  return GTK_WIDGET(BuilderObject(builder_.get(), id));
 }
 
 CheckState CFilePropertiesDlg::State(GtkToggleButton* box) {

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "common/platform/glib_ptr.h"
+
 namespace qb {
 
 class EBookProject;
@@ -50,7 +52,7 @@ class CFilePropertiesDlg {
   void SetState(GtkToggleButton* box, CheckState state);
   void ApplyDependencies();
 
-  GtkBuilder* builder_ = nullptr;
+  GObjectPtr<GtkBuilder> builder_;
   GtkDialog* dialog_ = nullptr;
   GtkToggleButton* home_ = nullptr;
   GtkToggleButton* included_ = nullptr;

@@ -19,20 +19,15 @@ CWizardPage::CWizardPage(CWizardSheet& sheet, WizardPageIndex index)
       sheet_(sheet),
       info_(kWizardPages[index]),
       sidePicture_(std::make_unique<CSidePicture>(sheet.MakerAddress())) {
-  frame_ = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 0);
-  g_object_ref_sink(frame_);
-  gtk_box_pack_start(GTK_BOX(frame_), sidePicture_->Widget(), FALSE, FALSE, 0);
+  frame_ = RefObject(gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 0));
+  gtk_box_pack_start(GTK_BOX(frame_.get()), sidePicture_->Widget(), FALSE, FALSE, 0);
   GtkWidget* page = WidgetNamed("page");
   gtk_widget_set_hexpand(page, TRUE);
-  gtk_box_pack_start(GTK_BOX(frame_), page, TRUE, TRUE, 0);
-  gtk_widget_show(frame_);
+  gtk_box_pack_start(GTK_BOX(frame_.get()), page, TRUE, TRUE, 0);
+  gtk_widget_show(frame_.get());
 }
 
-CWizardPage::~CWizardPage() {
-  gtk_widget_destroy(frame_);
-  g_object_unref(frame_);
-  g_object_unref(builder_);
-}
+CWizardPage::~CWizardPage() { gtk_widget_destroy(frame_.get()); }
 
 std::string CWizardPage::Caption() const {
   // "<name> - Step <step> of 8 - Quillbind" for the numbered pages.
@@ -52,7 +47,7 @@ void CWizardPage::OnSetActive() {
   SetWizardButtons(kWizBack | kWizNext);
 }
 
-GObject* CWizardPage::Object(const char* id) const { return BuilderObject(builder_, id); }
+GObject* CWizardPage::Object(const char* id) const { return BuilderObject(builder_.get(), id); }
 
 CCompilerApp& CWizardPage::App() const { return sheet_.App(); }
 
@@ -91,10 +86,8 @@ std::string CWizardPage::Text(GtkWidget* control) {
     GtkTextIter start;
     GtkTextIter end;
     gtk_text_buffer_get_bounds(buffer, &start, &end);
-    gchar* text = gtk_text_buffer_get_text(buffer, &start, &end, FALSE);
-    std::string result = text;
-    g_free(text);
-    return result;
+    GCharPtr text(gtk_text_buffer_get_text(buffer, &start, &end, FALSE));
+    return text.get();
   }
   return gtk_entry_get_text(EntryOf(control));
 }

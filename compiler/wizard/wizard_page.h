@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/platform/glib_ptr.h"
 #include "compiler/wizard/side_picture.h"
 
 namespace qb {
@@ -99,7 +100,7 @@ class CWizardPage {
   // The window's title while the page is shown.
   std::string Caption() const;
   // The page with the side picture, as the sheet packs it.
-  GtkWidget* Widget() const { return frame_; }
+  GtkWidget* Widget() const { return frame_.get(); }
   bool Initialized() const { return initialized_; }
   void EnsureInitialized();
 
@@ -132,12 +133,12 @@ class CWizardPage {
   void WriteControls(const BoundControls& controls);
   void ReadControls(const BoundControls& controls);
 
-  GtkBuilder* builder_ = nullptr;
+  GObjectPtr<GtkBuilder> builder_;
 
  private:
   CWizardSheet& sheet_;
   const WizardPageInfo& info_;
-  GtkWidget* frame_ = nullptr;
+  GObjectPtr<GtkWidget> frame_;
   std::unique_ptr<CSidePicture> sidePicture_;
   bool initialized_ = false;
 };

@@ -15,9 +15,9 @@ void EnsureWizardResources() {
   AddScreenStyleSheet("/org/quillbind/compiler/wizard.css");
 }
 
-GtkBuilder* WizardBuilder(const char* path) {
+GObjectPtr<GtkBuilder> WizardBuilder(const char* path) {
   EnsureWizardResources();
-  return BuilderFromResource(path);
+  return TakeObject(BuilderFromResource(path));
 }
 
 GdkPixbuf* WizardIcon() {

@@ -5,6 +5,7 @@
 #include <gtk/gtk.h>
 
 #include "common/gtk/builder_object.h"
+#include "common/platform/glib_ptr.h"
 
 namespace qb {
 
@@ -14,7 +15,7 @@ void EnsureWizardResources();
 
 // Builds the GtkBuilder file at path inside the wizard's resources. A file
 // that cannot be built is a fault of the program itself: it aborts.
-GtkBuilder* WizardBuilder(const char* path);
+GObjectPtr<GtkBuilder> WizardBuilder(const char* path);
 
 // The application icon (the same picture as an e-book's window icon), or
 // null when the picture cannot be decoded here.

@@ -32,8 +32,8 @@ bool IsRegularFile(const std::string& path) {
 CWizardSheet::CWizardSheet(CCompilerApp& app, std::string makerAddress)
     : app_(app), makerAddress_(std::move(makerAddress)) {
   builder_ = WizardBuilder("/org/quillbind/compiler/wizard_sheet.ui");
-  window_ = GTK_WINDOW(BuilderObject(builder_, "wizard_sheet"));
-  stack_ = GTK_STACK(BuilderObject(builder_, "page_stack"));
+  window_ = GTK_WINDOW(BuilderObject(builder_.get(), "wizard_sheet"));
+  stack_ = GTK_STACK(BuilderObject(builder_.get(), "page_stack"));
   backButton_ = Button("button_back");
   nextButton_ = Button("button_next");
   finishButton_ = Button("button_finish");
@@ -73,12 +73,11 @@ CWizardSheet::~CWizardSheet() {
   // The pages take their widgets out of the stack as they go.
   pages_.clear();
   gtk_widget_destroy(GTK_WIDGET(window_));
-  g_object_unref(builder_);
   if (loop_ != nullptr) g_main_loop_unref(loop_);
 }
 
 GtkWidget* CWizardSheet::Button(const char* id) const {
-  return GTK_WIDGET(BuilderObject(builder_, id));
+  return GTK_WIDGET(BuilderObject(builder_.get(), id));
 }
 
 std::optional<std::pair<int, int>> WizardOpeningSize(int naturalWidth, int naturalHeight,

@@ -108,7 +108,7 @@ class CWizardSheet : public BusyIndicator {
 
   CCompilerApp& app_;
   std::string makerAddress_;
-  GtkBuilder* builder_ = nullptr;
+  GObjectPtr<GtkBuilder> builder_;
   GtkWindow* window_ = nullptr;
   GtkStack* stack_ = nullptr;
   // The button row and the menu, fetched once from the layout.
