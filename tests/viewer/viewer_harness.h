@@ -18,6 +18,7 @@
 #include "tests/support/main_loop.h"
 #include "tests/viewer/recording_log.h"
 #include "viewer/app/viewer_program.h"
+#include "viewer/ui/script_answer.h"
 
 namespace qb::test {
 
@@ -42,9 +43,7 @@ inline bool PageRoundTrip(WebKitWebView* view) {
       nullptr, nullptr,
       [](GObject* source, GAsyncResult* result, gpointer data) {
         std::unique_ptr<std::shared_ptr<bool>> flag(static_cast<std::shared_ptr<bool>*>(data));
-        JSCValue* value = webkit_web_view_call_async_javascript_function_finish(
-            WEBKIT_WEB_VIEW(source), result, nullptr);
-        if (value != nullptr) g_object_unref(value);
+        FinishCall(source, result);
         **flag = true;
       },
       new std::shared_ptr<bool>(answered));
@@ -225,29 +224,18 @@ class RunningViewer {
     bool done = false;
     std::string value;
   };
-  static void Finish(ScriptResult* out, JSCValue* value, GError* error) {
-    if (value != nullptr) {
-      gchar* text = jsc_value_to_string(value);
-      out->value = text;
-      g_free(text);
-      g_object_unref(value);
-    } else {
-      out->value = std::string("error: ") + (error != nullptr ? error->message : "?");
-    }
-    if (error != nullptr) g_error_free(error);
+  static void Finish(ScriptResult* out, const ScriptAnswer& answer) {
+    out->value =
+        answer.value != nullptr
+            ? answer.Text()
+            : std::string("error: ") + (answer.error != nullptr ? answer.error->message : "?");
     out->done = true;
   }
   static void EvaluateDoneCb(GObject* view, GAsyncResult* async, gpointer data) {
-    GError* error = nullptr;
-    JSCValue* value =
-        webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), async, &error);
-    Finish(static_cast<ScriptResult*>(data), value, error);
+    Finish(static_cast<ScriptResult*>(data), FinishEvaluate(view, async));
   }
   static void CallDoneCb(GObject* view, GAsyncResult* async, gpointer data) {
-    GError* error = nullptr;
-    JSCValue* value =
-        webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(view), async, &error);
-    Finish(static_cast<ScriptResult*>(data), value, error);
+    Finish(static_cast<ScriptResult*>(data), FinishCall(view, async));
   }
   static void LoadChangedCb(WebKitWebView*, WebKitLoadEvent event, RunningViewer* self) {
     if (event == WEBKIT_LOAD_FINISHED) ++self->finished;
