@@ -78,7 +78,7 @@ class SerialTest : public ::testing::Test {
   // Waits until the page and the banner have loaded their pictures and
   // WebKit has had time to paint them.
   void WaitUntilDrawn(RunningViewer& viewer) {
-    EXPECT_TRUE(test::PumpUntil([&] {
+    EXPECT_TRUE(test::WaitUntil([&] {
       return viewer.Evaluate(
                  "document.readyState + Array.from(document.images).every(i => "
                  "i.complete)") == "completetrue" &&
@@ -122,7 +122,7 @@ TEST_F(SerialTest, ScreenshotsOfTheSampleBook) {
   viewer->Frame().Execute(kIdFullScreen);
   ASSERT_TRUE(viewer->Frame().IsFullScreen());
   WindowRect screen = viewer->program.ScreenRect();
-  ASSERT_TRUE(test::PumpUntil([&] {
+  ASSERT_TRUE(test::WaitUntil([&] {
     return gdk_window_get_width(gtk_widget_get_window(GTK_WIDGET(window))) == screen.width;
   }));
   // Taken while the hint on how to leave is still up (it goes after a few
@@ -167,7 +167,7 @@ TEST_F(SerialTest, ScreenshotsOfTheSampleBook) {
 
   // The book's PDF document, shown by WebKit from the temporary folder.
   viewer->Evaluate("document.querySelector('a[href$=\".pdf\"]').click(); 'ok'");
-  ASSERT_TRUE(test::PumpUntil([&] {
+  ASSERT_TRUE(test::WaitUntil([&] {
     return viewer->Uri().rfind("file://", 0) == 0 && viewer->Frame().PageView().Flags().pdfShown;
   })) << viewer->Uri();
   test::PumpFor(2500);
@@ -215,7 +215,7 @@ TEST_F(SerialTest, ScreenshotOfTheAuthorsSplash) {
   CSplashWnd* splash = viewer->program.Splash();
   ASSERT_NE(splash, nullptr);
   GtkWindow* window = splash->Window();
-  ASSERT_TRUE(test::PumpUntil([&] { return gtk_widget_get_mapped(GTK_WIDGET(window)); }));
+  ASSERT_TRUE(test::WaitUntil([&] { return gtk_widget_get_mapped(GTK_WIDGET(window)); }));
   // Xvfb has no window manager to keep the splash above the main window,
   // which maps after it: raised by hand, as a desktop keeps it.
   gdk_window_raise(gtk_widget_get_window(GTK_WIDGET(window)));
@@ -246,7 +246,7 @@ TEST_F(SerialTest, CopyPutsTheSelectedTextOnTheClipboard) {
     g_free(now);
     return result;
   };
-  EXPECT_TRUE(test::PumpUntil([&] { return text().find(heading) != std::string::npos; }, 10))
+  EXPECT_TRUE(test::WaitUntil([&] { return text().find(heading) != std::string::npos; }, 10))
       << text();
 }
 
@@ -308,7 +308,7 @@ TEST_F(SerialTest, PrintSetupIsKeptAndPrintWritesThePage) {
   viewer->Frame().Execute(kIdPrint);
   if (!print.answered) g_source_remove(source);
   ASSERT_TRUE(print.answered);
-  ASSERT_TRUE(test::PumpUntil([&] { return test::ReadFileBytes(output).size() > 1000; }, 60));
+  ASSERT_TRUE(test::WaitUntil([&] { return test::ReadFileBytes(output).size() > 1000; }, 60));
   test::Bytes printed = test::ReadFileBytes(output);
   EXPECT_EQ(std::string(printed.begin(), printed.begin() + 5), "%PDF-");
   // The printer chosen is kept for the next print.

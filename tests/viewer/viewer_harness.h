@@ -47,7 +47,7 @@ inline bool PageRoundTrip(WebKitWebView* view) {
         **flag = true;
       },
       new std::shared_ptr<bool>(answered));
-  return PumpUntil([&] { return *answered; });
+  return WaitUntil([&] { return *answered; });
 }
 
 // For checks that something did not happen: waits until view has had the
@@ -57,7 +57,7 @@ inline bool PageRoundTrip(WebKitWebView* view) {
 // load that began has finished.
 inline bool Settle(WebKitWebView* view) {
   return PageRoundTrip(view) && PageRoundTrip(view) &&
-         PumpUntil([&] { return !webkit_web_view_is_loading(view); });
+         WaitUntil([&] { return !webkit_web_view_is_loading(view); });
 }
 
 // Takes the desktop's place for the life of a scope: every URI the viewer
@@ -113,14 +113,14 @@ class RunningViewer {
   // title may arrive after the load has finished); else whatever it is
   // after a few seconds.
   std::string TitleOnceItIs(const std::string& expected) {
-    PumpUntil([&] { return Title() == expected; }, 5);
+    WaitUntil([&] { return Title() == expected; }, 5);
     return Title();
   }
 
   // The window's caption once it equals expected (it follows the page's
   // title); else whatever it is after a few seconds.
   std::string WindowTitleOnceItIs(const std::string& expected) {
-    PumpUntil([&] { return WindowTitle() == expected; }, 5);
+    WaitUntil([&] { return WindowTitle() == expected; }, 5);
     return WindowTitle();
   }
 
@@ -180,7 +180,7 @@ class RunningViewer {
 
   // Waits until `count` loads have finished since start-up.
   bool WaitForLoads(int count) {
-    return PumpUntil([&] { return finished >= count; });
+    return WaitUntil([&] { return finished >= count; });
   }
 
   // Runs a script in the page (or in another view of the viewer) and
@@ -189,7 +189,7 @@ class RunningViewer {
     ScriptResult result;
     webkit_web_view_evaluate_javascript(in != nullptr ? in : View(), script.c_str(), -1, nullptr,
                                         nullptr, nullptr, EvaluateDoneCb, &result);
-    if (!PumpUntil([&] { return result.done; })) return "error: no answer";
+    if (!WaitUntil([&] { return result.done; })) return "error: no answer";
     return result.value;
   }
 
@@ -199,7 +199,7 @@ class RunningViewer {
     ScriptResult result;
     webkit_web_view_call_async_javascript_function(View(), body.c_str(), -1, nullptr, nullptr,
                                                    nullptr, nullptr, CallDoneCb, &result);
-    if (!PumpUntil([&] { return result.done; })) return "error: no answer";
+    if (!WaitUntil([&] { return result.done; })) return "error: no answer";
     return result.value;
   }
 
