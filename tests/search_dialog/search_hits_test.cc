@@ -144,7 +144,9 @@ TEST_F(SearchHitsTest, DialogShowsHitsInContextStepsThroughThemAndTheFindBarCoun
   // search reads only the pages the index lets through.
   SearchDialogContext& context = viewer.program.SearchContext();
   EXPECT_TRUE(context.HasIndex());
-  test::PumpFor(300);
+  // A fill would start once the folder is full, from the main loop.
+  ASSERT_TRUE(test::WaitUntil([&] { return !viewer.app.pages.Extracting(); }));
+  test::PumpPending();
   EXPECT_FALSE(context.Filling());
   EXPECT_EQ(context.TextCache().Pages(), 0u);
   size_t pagesRead = 0;
@@ -196,7 +198,7 @@ TEST_F(SearchHitsTest, DialogShowsHitsInContextStepsThroughThemAndTheFindBarCoun
        [&](GtkWidget* dialog) {
          record(dialog);
          pagesRead = context.TextCache().Pages();
-         test::PumpFor(500);
+         EXPECT_TRUE(test::WaitUntilRedrawn(dialog));
          SaveScreenshot(GTK_WINDOW(dialog), "search-dialog-snippets.png");
          search("storm or lamp", false)(dialog);
        }},
@@ -315,7 +317,10 @@ TEST_F(SearchHitsTest, DialogShowsHitsInContextStepsThroughThemAndTheFindBarCoun
   EXPECT_TRUE(test::WaitUntil([&] { return bar.CountText() == kFindNotFound; }));
   gtk_entry_set_text(bar.Entry(), "lantern");
   EXPECT_TRUE(test::WaitUntil([&] { return bar.CountText() == "1 of 3"; }));
-  test::PumpFor(500);
+  // The bar has slid in, and the page shows its hits marked.
+  EXPECT_TRUE(
+      test::WaitUntil([&] { return gtk_revealer_get_child_revealed(GTK_REVEALER(bar.Widget())); }));
+  EXPECT_TRUE(test::WaitUntilPainted(viewer.View()));
   SaveScreenshot(frameWindow, "find-bar.png");
   test::PressKey(frameWindow, GDK_KEY_Escape);
   EXPECT_FALSE(bar.IsOpen());

@@ -35,6 +35,24 @@ inline bool PumpUntil(const std::function<bool()>& done, int seconds = 30) {
   return WaitUntil(done, seconds);
 }
 
+// Has GTK draw widget again and waits until it has, and until the display
+// has what it drew (it has answered a round trip); false when no drawing
+// came (a widget that is not on the screen).
+inline bool WaitUntilRedrawn(GtkWidget* widget) {
+  int draws = 0;
+  gulong handler = g_signal_connect_after(
+      widget, "draw", G_CALLBACK(+[](GtkWidget*, cairo_t*, int* count) -> gboolean {
+        ++*count;
+        return FALSE;
+      }),
+      &draws);
+  gtk_widget_queue_draw(widget);
+  bool drawn = WaitUntil([&] { return draws > 0; }, 10);
+  g_signal_handler_disconnect(widget, handler);
+  gdk_display_sync(gtk_widget_get_display(widget));
+  return drawn;
+}
+
 // Handles what is pending without waiting.
 inline void PumpPending() {
   while (g_main_context_iteration(nullptr, FALSE)) {

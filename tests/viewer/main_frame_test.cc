@@ -747,7 +747,9 @@ TEST_F(FrameTest, BannerOfTheCompilersHelpFolderTakesNoRoom) {
     return uri != nullptr && std::string(uri) == "e-book:///ebookhelp/ad1.html" &&
            !webkit_web_view_is_loading(banner.WebView());
   }));
-  test::PumpFor(300);  // the check of the page's contents answers after the load
+  // The check of the page's contents, sent as the load finished, has
+  // answered by then.
+  ASSERT_TRUE(test::PageRoundTrip(banner.WebView()));
   EXPECT_FALSE(gtk_widget_get_visible(GTK_WIDGET(banner.WebView())));
   EXPECT_EQ(gtk_widget_get_allocated_height(GTK_WIDGET(viewer->View())),
             gtk_widget_get_allocated_height(splitter));

@@ -75,16 +75,32 @@ class SerialTest : public ::testing::Test {
     return viewer;
   }
 
-  // Waits until the page and the banner have loaded their pictures and
-  // WebKit has had time to paint them.
+  // Whether the screen shows more than one colour in the top of the page
+  // view, as a page drawn there does.
+  static bool PageOnScreen(RunningViewer& viewer) {
+    GtkWidget* view = GTK_WIDGET(viewer.View());
+    int x = 0;
+    int y = 0;
+    gtk_widget_translate_coordinates(view, gtk_widget_get_toplevel(view), 0, 0, &x, &y);
+    GObjectPtr<GdkPixbuf> picture(CaptureScreenOver(viewer.Frame().Window()));
+    return picture != nullptr &&
+           ColoursIn(picture.get(), x, y, gtk_widget_get_allocated_width(view),
+                     std::min(gtk_widget_get_allocated_height(view), 200)) > 10;
+  }
+
+  // Waits until the page and the banner have loaded their pictures and the
+  // screen shows them.
   void WaitUntilDrawn(RunningViewer& viewer) {
+    WebKitWebView* banner = viewer.Frame().Banner().WebView();
     EXPECT_TRUE(test::WaitUntil([&] {
       return viewer.Evaluate(
                  "document.readyState + Array.from(document.images).every(i => "
                  "i.complete)") == "completetrue" &&
-             !webkit_web_view_is_loading(viewer.Frame().Banner().WebView());
+             !webkit_web_view_is_loading(banner);
     }));
-    test::PumpFor(1500);
+    EXPECT_TRUE(test::WaitUntilPainted(viewer.View()));
+    if (gtk_widget_is_drawable(GTK_WIDGET(banner))) EXPECT_TRUE(test::WaitUntilPainted(banner));
+    EXPECT_TRUE(test::WaitUntil([&] { return PageOnScreen(viewer); }));
   }
 
  public:
@@ -128,7 +144,13 @@ TEST_F(SerialTest, ScreenshotsOfTheSampleBook) {
   // Taken while the hint on how to leave is still up (it goes after a few
   // seconds): the page was drawn before, and only needs its new size.
   EXPECT_TRUE(viewer->Frame().HintShown());
-  test::PumpFor(800);
+  GtkRevealer* hint = GTK_REVEALER(gtk_widget_get_parent(viewer->Frame().FullScreenHint()));
+  EXPECT_TRUE(test::WaitUntil([&] {
+    return gtk_revealer_get_child_revealed(hint) &&
+           gtk_widget_get_allocated_width(GTK_WIDGET(viewer->View())) == screen.width &&
+           viewer->Evaluate("String(innerWidth)") == std::to_string(screen.width);
+  })) << viewer->Evaluate("String(innerWidth)");
+  EXPECT_TRUE(test::WaitUntilPainted(viewer->View()));
   GdkPixbuf* full = CaptureScreenOver(window);
   EXPECT_TRUE(viewer->Frame().HintShown());
   EXPECT_FALSE(gtk_widget_is_visible(GTK_WIDGET(viewer->Frame().MenuBar())));
@@ -170,7 +192,11 @@ TEST_F(SerialTest, ScreenshotsOfTheSampleBook) {
   ASSERT_TRUE(test::WaitUntil([&] {
     return viewer->Uri().rfind("file://", 0) == 0 && viewer->Frame().PageView().Flags().pdfShown;
   })) << viewer->Uri();
-  test::PumpFor(2500);
+  // The PDF viewer lays the text of a page over its picture once it has
+  // drawn the picture.
+  EXPECT_TRUE(
+      test::WaitUntil([&] { return test::ShowsText(viewer->View(), "Supply boat delayed"); }));
+  EXPECT_TRUE(test::WaitUntilPainted(viewer->View()));
   Save(CaptureScreenOver(window), "pdf-document.png", *viewer);
 }
 
@@ -219,7 +245,7 @@ TEST_F(SerialTest, ScreenshotOfTheAuthorsSplash) {
   // Xvfb has no window manager to keep the splash above the main window,
   // which maps after it: raised by hand, as a desktop keeps it.
   gdk_window_raise(gtk_widget_get_window(GTK_WIDGET(window)));
-  test::PumpFor(500);
+  EXPECT_TRUE(test::WaitUntilRedrawn(GTK_WIDGET(window)));
   ASSERT_NE(viewer->program.Splash(), nullptr);
   GdkPixbuf* shot = CaptureScreenOver(window);
   ASSERT_NE(shot, nullptr);

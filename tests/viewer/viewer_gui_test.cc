@@ -206,7 +206,9 @@ TEST_F(ViewerGuiTest, ClosingTheWindowDuringTheExtractionLeavesNoFolder) {
   ASSERT_TRUE(viewer.app.pages.Extracting());
   EXPECT_EQ(viewer.Exit(), 0);
   EXPECT_FALSE(viewer.app.pages.Extracting());
-  test::PumpFor(200);
+  // What the stopped extraction left for the main loop runs, and opens
+  // nothing.
+  test::PumpPending();
   EXPECT_EQ(viewer.finished, 0);
   EXPECT_TRUE(sandbox_.TmpEntries().empty());
 }

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,12 +23,19 @@
 
 namespace qb::test {
 
-// Runs the default main context for about `milliseconds`.
-inline void PumpFor(int milliseconds) {
-  gint64 end = g_get_monotonic_time() + static_cast<gint64>(milliseconds) * 1000;
-  while (g_get_monotonic_time() < end) {
-    if (!g_main_context_iteration(nullptr, FALSE)) g_usleep(1000);
-  }
+// Runs body as the body of an async function in view's page and waits for
+// its answer, whatever it is; false when none came.
+inline bool AwaitAnswer(WebKitWebView* view, const char* body) {
+  auto answered = std::make_shared<bool>(false);
+  webkit_web_view_call_async_javascript_function(
+      view, body, -1, nullptr, nullptr, nullptr, nullptr,
+      [](GObject* source, GAsyncResult* result, gpointer data) {
+        std::unique_ptr<std::shared_ptr<bool>> flag(static_cast<std::shared_ptr<bool>*>(data));
+        FinishCall(source, result);
+        **flag = true;
+      },
+      new std::shared_ptr<bool>(answered));
+  return WaitUntil([&] { return *answered; });
 }
 
 // One round trip to view's page: a script that answers after a turn of the
@@ -37,17 +45,19 @@ inline void PumpFor(int milliseconds) {
 // asked of the program meanwhile (a navigation's policy decision) arrived
 // ahead of the answer.
 inline bool PageRoundTrip(WebKitWebView* view) {
-  auto answered = std::make_shared<bool>(false);
-  webkit_web_view_call_async_javascript_function(
-      view, "return new Promise(done => setTimeout(() => done(true), 0));", -1, nullptr, nullptr,
-      nullptr, nullptr,
-      [](GObject* source, GAsyncResult* result, gpointer data) {
-        std::unique_ptr<std::shared_ptr<bool>> flag(static_cast<std::shared_ptr<bool>*>(data));
-        FinishCall(source, result);
-        **flag = true;
-      },
-      new std::shared_ptr<bool>(answered));
-  return WaitUntil([&] { return *answered; });
+  return AwaitAnswer(view, "return new Promise(done => setTimeout(() => done(true), 0));");
+}
+
+// Waits until view's page has drawn a frame of what it holds now (once the
+// next animation frame begins, the one before has been drawn) and GTK has
+// drawn the view again. WebKit hands its frames to the program on a path
+// of their own, not always ahead of the script's answer: a test that needs
+// the page on the screen checks the screen as well.
+inline bool WaitUntilPainted(WebKitWebView* view) {
+  return AwaitAnswer(view,
+                     "return new Promise(done => requestAnimationFrame("
+                     "() => requestAnimationFrame(() => done(true))));") &&
+         WaitUntilRedrawn(GTK_WIDGET(view));
 }
 
 // For checks that something did not happen: waits until view has had the
@@ -58,6 +68,21 @@ inline bool PageRoundTrip(WebKitWebView* view) {
 inline bool Settle(WebKitWebView* view) {
   return PageRoundTrip(view) && PageRoundTrip(view) &&
          WaitUntil([&] { return !webkit_web_view_is_loading(view); });
+}
+
+// Whether WebKit finds text in what view shows, in any of its frames (the
+// PDF viewer's among them).
+inline bool ShowsText(WebKitWebView* view, const char* text) {
+  WebKitFindController* finder = webkit_web_view_get_find_controller(view);
+  std::optional<guint> counted;
+  gulong handler = g_signal_connect(finder, "counted-matches",
+                                    G_CALLBACK(+[](WebKitFindController*, guint count,
+                                                   std::optional<guint>* out) { *out = count; }),
+                                    &counted);
+  webkit_find_controller_count_matches(finder, text, WEBKIT_FIND_OPTIONS_CASE_INSENSITIVE, 1);
+  WaitUntil([&] { return counted.has_value(); }, 5);
+  g_signal_handler_disconnect(finder, handler);
+  return counted.value_or(0) > 0;
 }
 
 // Takes the desktop's place for the life of a scope: every URI the viewer
