@@ -176,8 +176,8 @@ TEST_F(SerialTest, ScreenshotsOfTheSampleBook) {
         if (box == nullptr || !gtk_widget_get_mapped(GTK_WIDGET(box->Dialog()))) {
           return G_SOURCE_CONTINUE;
         }
-        if (shot->shownAt == 0) shot->shownAt = g_get_monotonic_time();
-        if (g_get_monotonic_time() - shot->shownAt < 700 * 1000) return G_SOURCE_CONTINUE;
+        shot->shownAt = g_get_monotonic_time();
+        EXPECT_TRUE(test::WaitUntilRedrawn(GTK_WIDGET(box->Dialog())));
         shot->test->Save(CaptureScreenOver(shot->viewer->Frame().Window()), "about-box.png",
                          *shot->viewer);
         gtk_dialog_response(box->Dialog(), GTK_RESPONSE_OK);
