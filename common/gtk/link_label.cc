@@ -53,11 +53,10 @@ void CLinkLabel::RealizeCb(GtkWidget* widget, CLinkLabel* self) {
   // window; the hand cursor goes there.
   GdkDisplay* display = gtk_widget_get_display(widget);
   GObjectPtr<GdkCursor> hand(gdk_cursor_new_from_name(display, "pointer"));
-  GList* children = gdk_window_get_children_with_user_data(gtk_widget_get_window(widget), widget);
-  for (GList* item = children; item != nullptr; item = item->next) {
+  GListPtr children(gdk_window_get_children_with_user_data(gtk_widget_get_window(widget), widget));
+  for (GList* item = children.get(); item != nullptr; item = item->next) {
     gdk_window_set_cursor(GDK_WINDOW(item->data), hand.get());
   }
-  g_list_free(children);
 }
 
 gboolean CLinkLabel::ButtonPressCb(GtkWidget* widget, GdkEventButton* event, CLinkLabel* self) {

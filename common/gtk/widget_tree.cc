@@ -1,15 +1,16 @@
 #include "common/gtk/widget_tree.h"
 
+#include "common/platform/glib_ptr.h"
+
 namespace qb {
 
 std::vector<GtkWidget*> ChildWidgets(GtkWidget* widget) {
   std::vector<GtkWidget*> children;
   if (!GTK_IS_CONTAINER(widget)) return children;
-  GList* list = gtk_container_get_children(GTK_CONTAINER(widget));
-  for (GList* item = list; item != nullptr; item = item->next) {
+  GListPtr list(gtk_container_get_children(GTK_CONTAINER(widget)));
+  for (GList* item = list.get(); item != nullptr; item = item->next) {
     children.push_back(GTK_WIDGET(item->data));
   }
-  g_list_free(list);
   return children;
 }
 

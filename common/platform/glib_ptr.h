@@ -72,4 +72,12 @@ struct GDateTimeUnref {
 
 using GDateTimePtr = std::unique_ptr<GDateTime, GDateTimeUnref>;
 
+struct GListFree {
+  void operator()(GList* list) const { g_list_free(list); }
+};
+
+// The cells of a list that GLib or GTK handed over ("transfer container"):
+// the holder frees the cells, never the items they point to.
+using GListPtr = std::unique_ptr<GList, GListFree>;
+
 }  // namespace qb

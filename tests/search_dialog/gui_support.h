@@ -11,13 +11,14 @@
 #include <vector>
 
 #include "common/gtk/widget_tree.h"
+#include "common/platform/glib_ptr.h"
 #include "tests/support/main_loop.h"
 
 namespace qb::test {
 
 // Waits until the widget is on screen with a size of its own.
 inline bool WaitUntilShown(GtkWidget* widget) {
-  return PumpUntil([widget] {
+  return WaitUntil([widget] {
     return gtk_widget_get_mapped(widget) && gtk_widget_get_allocated_height(widget) > 1;
   });
 }
@@ -25,14 +26,13 @@ inline bool WaitUntilShown(GtkWidget* widget) {
 // Every top-level window of the given type that is showing.
 inline std::vector<GtkWindow*> ShownToplevels(GType type) {
   std::vector<GtkWindow*> found;
-  GList* toplevels = gtk_window_list_toplevels();
-  for (GList* item = toplevels; item != nullptr; item = item->next) {
+  GListPtr toplevels(gtk_window_list_toplevels());
+  for (GList* item = toplevels.get(); item != nullptr; item = item->next) {
     GtkWidget* widget = GTK_WIDGET(item->data);
     if (G_TYPE_CHECK_INSTANCE_TYPE(widget, type) && gtk_widget_get_visible(widget)) {
       found.push_back(GTK_WINDOW(widget));
     }
   }
-  g_list_free(toplevels);
   return found;
 }
 

@@ -59,7 +59,7 @@ class SearchCommandTest : public ::testing::Test {
 // The marked words of the page shown, as the highlight left them.
 std::string MarkedWords(test::RunningViewer& viewer) {
   std::string marked;
-  test::PumpUntil(
+  test::WaitUntil(
       [&] {
         marked = viewer.Evaluate(
             "Array.from(document.getElementsByTagName('font')).filter(function (f) {"
@@ -195,7 +195,7 @@ TEST_F(SearchCommandTest, BackgroundFillWarmsTheFirstSearch) {
     EXPECT_FALSE(context.Filling());
     EXPECT_EQ(context.TextCache().Pages(), 0u);
     ASSERT_TRUE(viewer.WaitForLoads(1)) << viewer.lastFailure;
-    ASSERT_TRUE(test::PumpUntil([&] { return !context.Filling(); }));
+    ASSERT_TRUE(test::WaitUntil([&] { return !context.Filling(); }));
     EXPECT_EQ(context.TextCache().Pages(), 2u);
 
     std::vector<SearchablePage> pages = context.SearchablePages();

@@ -253,7 +253,7 @@ TEST_F(SearchDialogTest, EnterInTheSearchFieldSearchesAndEnterOnAResultOpensIt) 
   gtk_widget_grab_focus(GTK_WIDGET(dialog->SearchEntry()));
   test::PressKey(GTK_WINDOW(dialog->Dialog()), GDK_KEY_Return);
   // The default button gives way under the key, then clicks.
-  ASSERT_TRUE(test::PumpUntil([&] { return !dialog->ResultTitles().empty(); }));
+  ASSERT_TRUE(test::WaitUntil([&] { return !dialog->ResultTitles().empty(); }));
   ASSERT_EQ(dialog->ResultTitles(), (Rows{"Cats", "Loud Page", "untitled.html"}));
   ASSERT_FALSE(dialog->Finished());
 
@@ -262,7 +262,7 @@ TEST_F(SearchDialogTest, EnterInTheSearchFieldSearchesAndEnterOnAResultOpensIt) 
   gtk_tree_path_free(path);
   gtk_widget_grab_focus(GTK_WIDGET(dialog->ResultsView()));
   test::PressKey(GTK_WINDOW(dialog->Dialog()), GDK_KEY_Return);
-  ASSERT_TRUE(test::PumpUntil([&] { return dialog->Choice().has_value(); }));
+  ASSERT_TRUE(test::WaitUntil([&] { return dialog->Choice().has_value(); }));
   EXPECT_FALSE(dialog->Finished());
   EXPECT_EQ(dialog->Choice()->key, "untitled.html");
   EXPECT_EQ(dialog->Choice()->url, "e-book:///untitled.html");
@@ -337,7 +337,7 @@ TEST_F(SearchDialogTest, APastedLineBreakNeverReachesTheSettings) {
   gtk_clipboard_set_text(gtk_clipboard_get(GDK_SELECTION_CLIPBOARD), "dog\ncat", -1);
   gtk_entry_set_text(dialog->SearchEntry(), "");
   g_signal_emit_by_name(dialog->SearchEntry(), "paste-clipboard");
-  ASSERT_TRUE(test::PumpUntil([&] { return *gtk_entry_get_text(dialog->SearchEntry()) != 0; }));
+  ASSERT_TRUE(test::WaitUntil([&] { return *gtk_entry_get_text(dialog->SearchEntry()) != 0; }));
   EXPECT_EQ(gtk_entry_get_text(dialog->SearchEntry()), std::string("dog"));
   gtk_button_clicked(dialog->SearchButton());
   Search(*dialog, "cat");

@@ -144,7 +144,9 @@ TEST_F(SearchHitsTest, DialogShowsHitsInContextStepsThroughThemAndTheFindBarCoun
   // search reads only the pages the index lets through.
   SearchDialogContext& context = viewer.program.SearchContext();
   EXPECT_TRUE(context.HasIndex());
-  test::PumpFor(300);
+  // A fill would start once the folder is full, from the main loop.
+  ASSERT_TRUE(test::WaitUntil([&] { return !viewer.app.pages.Extracting(); }));
+  test::PumpPending();
   EXPECT_FALSE(context.Filling());
   EXPECT_EQ(context.TextCache().Pages(), 0u);
   size_t pagesRead = 0;
@@ -196,7 +198,7 @@ TEST_F(SearchHitsTest, DialogShowsHitsInContextStepsThroughThemAndTheFindBarCoun
        [&](GtkWidget* dialog) {
          record(dialog);
          pagesRead = context.TextCache().Pages();
-         test::PumpFor(500);
+         EXPECT_TRUE(test::WaitUntilRedrawn(dialog));
          SaveScreenshot(GTK_WINDOW(dialog), "search-dialog-snippets.png");
          search("storm or lamp", false)(dialog);
        }},
@@ -284,10 +286,10 @@ TEST_F(SearchHitsTest, DialogShowsHitsInContextStepsThroughThemAndTheFindBarCoun
 
   // With the dialog closed, F3 in the book's window goes on from there.
   test::PressKey(frameWindow, GDK_KEY_F3);
-  EXPECT_TRUE(test::PumpUntil([&] {
+  EXPECT_TRUE(test::WaitUntil([&] {
     return viewer.Uri() == "e-book:///tides.html" && !webkit_web_view_is_loading(viewer.View());
   }));
-  EXPECT_TRUE(test::PumpUntil([&] { return CurrentHit(viewer) == "0:Lantern:3:apart"; }))
+  EXPECT_TRUE(test::WaitUntil([&] { return CurrentHit(viewer) == "0:Lantern:3:apart"; }))
       << CurrentHit(viewer);
 
   // Ctrl+F: the find bar over the page counts the matches and steps
@@ -298,7 +300,7 @@ TEST_F(SearchHitsTest, DialogShowsHitsInContextStepsThroughThemAndTheFindBarCoun
   EXPECT_TRUE(gtk_widget_has_focus(GTK_WIDGET(bar.Entry())));
   gtk_entry_set_text(bar.Entry(), "lantern");
   // Found as typed, after the pause.
-  EXPECT_TRUE(test::PumpUntil([&] { return bar.CountText() == "1 of 3"; })) << bar.CountText();
+  EXPECT_TRUE(test::WaitUntil([&] { return bar.CountText() == "1 of 3"; })) << bar.CountText();
   std::vector<std::string> counted;
   for (auto [key, modifiers] : std::vector<std::pair<guint, GdkModifierType>>{
            {GDK_KEY_Return, static_cast<GdkModifierType>(0)},
@@ -307,15 +309,18 @@ TEST_F(SearchHitsTest, DialogShowsHitsInContextStepsThroughThemAndTheFindBarCoun
            {GDK_KEY_Return, static_cast<GdkModifierType>(0)}}) {
     std::string before = bar.CountText();
     test::PressKey(frameWindow, key, modifiers);
-    test::PumpUntil([&] { return bar.CountText() != before; }, 5);
+    test::WaitUntil([&] { return bar.CountText() != before; }, 5);
     counted.push_back(bar.CountText());
   }
   EXPECT_EQ(counted, (std::vector<std::string>{"2 of 3", "1 of 3", "3 of 3", "1 of 3"}));
   gtk_entry_set_text(bar.Entry(), "semaphore");
-  EXPECT_TRUE(test::PumpUntil([&] { return bar.CountText() == kFindNotFound; }));
+  EXPECT_TRUE(test::WaitUntil([&] { return bar.CountText() == kFindNotFound; }));
   gtk_entry_set_text(bar.Entry(), "lantern");
-  EXPECT_TRUE(test::PumpUntil([&] { return bar.CountText() == "1 of 3"; }));
-  test::PumpFor(500);
+  EXPECT_TRUE(test::WaitUntil([&] { return bar.CountText() == "1 of 3"; }));
+  // The bar has slid in, and the page shows its hits marked.
+  EXPECT_TRUE(
+      test::WaitUntil([&] { return gtk_revealer_get_child_revealed(GTK_REVEALER(bar.Widget())); }));
+  EXPECT_TRUE(test::WaitUntilPainted(viewer.View()));
   SaveScreenshot(frameWindow, "find-bar.png");
   test::PressKey(frameWindow, GDK_KEY_Escape);
   EXPECT_FALSE(bar.IsOpen());
@@ -338,12 +343,12 @@ TEST_F(SearchHitsTest, FindBarCountsOnAPageFromTheTemporaryFolder) {
   test::PressKey(frameWindow, GDK_KEY_f, GDK_CONTROL_MASK);
   ASSERT_TRUE(bar.IsOpen());
   gtk_entry_set_text(bar.Entry(), "LANTERN");
-  EXPECT_TRUE(test::PumpUntil([&] { return bar.CountText() == "1 of 3"; })) << bar.CountText();
+  EXPECT_TRUE(test::WaitUntil([&] { return bar.CountText() == "1 of 3"; })) << bar.CountText();
   test::PressKey(frameWindow, GDK_KEY_Return, GDK_SHIFT_MASK);
-  EXPECT_TRUE(test::PumpUntil([&] { return bar.CountText() == "3 of 3"; }, 5)) << bar.CountText();
+  EXPECT_TRUE(test::WaitUntil([&] { return bar.CountText() == "3 of 3"; }, 5)) << bar.CountText();
   // The next page is searched again as it loads, the bar still open.
   viewer.Frame().Execute(kIdNext);  // keeper.html
-  EXPECT_TRUE(test::PumpUntil([&] { return bar.CountText() == "1 of 1"; })) << bar.CountText();
+  EXPECT_TRUE(test::WaitUntil([&] { return bar.CountText() == "1 of 1"; })) << bar.CountText();
   test::PressKey(frameWindow, GDK_KEY_Escape);
   EXPECT_FALSE(bar.IsOpen());
   viewer.Exit();

@@ -14,18 +14,14 @@
 #include <vector>
 
 #include "tests/support/test_files.h"
+#include "tests/support/wait_until.h"
 
 namespace qb::test {
 
-// Polls done every millisecond for up to `seconds`; whether it came true.
+// The kill test still calls WaitUntil by this name.
 template <typename Done>
 bool WaitFor(Done done, int seconds) {
-  gint64 deadline = g_get_monotonic_time() + gint64{seconds} * G_USEC_PER_SEC;
-  while (!done()) {
-    if (g_get_monotonic_time() >= deadline) return false;
-    g_usleep(1000);
-  }
-  return true;
+  return WaitUntil(done, seconds);
 }
 
 class ChildProcess {
@@ -72,7 +68,7 @@ class ChildProcess {
 
   // Waits up to `seconds` for the process to end; false when it has not.
   bool Wait(int seconds) {
-    return WaitFor([&] { return Ended(); }, seconds);
+    return WaitUntil([&] { return Ended(); }, seconds);
   }
   // The wait status once ended.
   int Status() const { return status_; }

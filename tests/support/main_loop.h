@@ -1,11 +1,13 @@
-// Running the GTK main loop from a test: a display check, and pumping the
-// default main context until something has happened.
+// Running the GTK main loop from a test: a display check, and running what
+// the default main context has pending.
 #pragma once
 
 #include <gtk/gtk.h>
 
 #include <cstdlib>
 #include <functional>
+
+#include "tests/support/wait_until.h"
 
 namespace qb::test {
 
@@ -27,14 +29,28 @@ inline bool HaveDisplay() {
   return ok;
 }
 
-// Runs the default main context until done() holds; false after `seconds`.
+// The older name of WaitUntil, for the tests that still call it (the
+// wizard's, the page-serving test).
 inline bool PumpUntil(const std::function<bool()>& done, int seconds = 30) {
-  gint64 deadline = g_get_monotonic_time() + static_cast<gint64>(seconds) * G_USEC_PER_SEC;
-  while (!done()) {
-    if (g_get_monotonic_time() > deadline) return false;
-    if (!g_main_context_iteration(nullptr, FALSE)) g_usleep(1000);
-  }
-  return true;
+  return WaitUntil(done, seconds);
+}
+
+// Has GTK draw widget again and waits until it has, and until the display
+// has what it drew (it has answered a round trip); false when no drawing
+// came (a widget that is not on the screen).
+inline bool WaitUntilRedrawn(GtkWidget* widget) {
+  int draws = 0;
+  gulong handler = g_signal_connect_after(
+      widget, "draw", G_CALLBACK(+[](GtkWidget*, cairo_t*, int* count) -> gboolean {
+        ++*count;
+        return FALSE;
+      }),
+      &draws);
+  gtk_widget_queue_draw(widget);
+  bool drawn = WaitUntil([&] { return draws > 0; }, 10);
+  g_signal_handler_disconnect(widget, handler);
+  gdk_display_sync(gtk_widget_get_display(widget));
+  return drawn;
 }
 
 // Handles what is pending without waiting.

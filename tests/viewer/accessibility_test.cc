@@ -43,7 +43,7 @@ class AccessibilityTest : public ::testing::Test {
 };
 
 bool Shown(GtkWidget* widget) {
-  return test::PumpUntil([&] { return gtk_widget_get_mapped(widget); }, 10);
+  return test::WaitUntil([&] { return gtk_widget_get_mapped(widget); }, 10);
 }
 
 TEST_F(AccessibilityTest, EveryControlOfTheBooksWindowsHasANameAndItsOwnKey) {

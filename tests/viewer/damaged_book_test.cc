@@ -95,7 +95,7 @@ class DamagedBookTest : public ::testing::Test {
       viewer->lastFailure.clear();
       webkit_web_view_load_uri(viewer->View(), url.c_str());
       auto failed = [&] { return viewer->lastFailure.rfind(url + ": ", 0) == 0; };
-      EXPECT_TRUE(test::PumpUntil([&] {
+      EXPECT_TRUE(test::WaitUntil([&] {
         return failed() || (viewer->finished > before && viewer->Uri() == url &&
                             !webkit_web_view_is_loading(viewer->View()));
       })) << url
@@ -104,14 +104,14 @@ class DamagedBookTest : public ::testing::Test {
         // WebKit shows its error page in the failed page's place; that load
         // ends before the next request, which would otherwise cancel it or
         // be cancelled by it.
-        test::PumpUntil(
+        test::WaitUntil(
             [&] {
               return viewer->finished >= before + 2 && !webkit_web_view_is_loading(viewer->View());
             },
             5);
         continue;
       }
-      test::PumpUntil([&] { return kTitles.count(viewer->Title()) != 0; }, 3);
+      test::WaitUntil([&] { return kTitles.count(viewer->Title()) != 0; }, 3);
       shown.insert(kTitles.count(viewer->Title()) ? viewer->Title() : "untitled " + url);
     }
     return shown;

@@ -117,7 +117,7 @@ TEST_P(EndingSignalTest, TemporaryFolderIsRemovedAndTheBookEndsByTheSignal) {
   // The book is on disk once its pages are in the folder.
   const std::string page = "/chapter1/page.html";
   std::string folder;
-  ASSERT_TRUE(test::PumpUntil([&] {
+  ASSERT_TRUE(test::WaitUntil([&] {
     for (const std::string& name : test::Everything(sandbox_.Tmp())) {
       if (name.size() > page.size() &&
           name.compare(name.size() - page.size(), page.size(), page) == 0) {

@@ -99,7 +99,7 @@ std::string HeroPixel(test::RunningViewer& viewer) {
         out->done = true;
       },
       &shot);
-  if (!test::PumpUntil([&] { return shot.done; }) || shot.surface == nullptr) return "no picture";
+  if (!test::WaitUntil([&] { return shot.done; }) || shot.surface == nullptr) return "no picture";
   cairo_surface_flush(shot.surface);
   std::string colour = "outside";
   if (x < cairo_image_surface_get_width(shot.surface) &&

@@ -394,7 +394,7 @@ TEST_F(FrameTest, StartingFullScreenAndF11RestoreThePlacedWindow) {
     return rect;
   };
   auto is = [&](const WindowRect& want) {
-    return test::PumpUntil(
+    return test::WaitUntil(
         [&] {
           WindowRect now = geometry();
           return now.x == want.x && now.y == want.y && now.width == want.width &&
@@ -435,7 +435,7 @@ TEST_F(FrameTest, FullScreenTakesAwayMenuBarsAndBannerAndSaysHowToLeave) {
   CMainFrame& frame = viewer->Frame();
   GtkWidget* menu = GTK_WIDGET(frame.MenuBar());
   GtkWidget* toolbar = GTK_WIDGET(frame.Toolbar());
-  ASSERT_TRUE(test::PumpUntil([&] { return gtk_widget_get_mapped(frame.BannerPane()); }));
+  ASSERT_TRUE(test::WaitUntil([&] { return gtk_widget_get_mapped(frame.BannerPane()); }));
   auto shown = [&] {
     return std::vector<bool>{gtk_widget_is_visible(menu) != FALSE,
                              gtk_widget_is_visible(toolbar) != FALSE,
@@ -449,12 +449,12 @@ TEST_F(FrameTest, FullScreenTakesAwayMenuBarsAndBannerAndSaysHowToLeave) {
   EXPECT_STREQ(gtk_label_get_text(GTK_LABEL(frame.FullScreenHint())),
                "Press F11 or Escape to leave full screen");
   // The page has the whole window.
-  EXPECT_TRUE(test::PumpUntil([&] {
+  EXPECT_TRUE(test::WaitUntil([&] {
     return gtk_widget_get_allocated_height(GTK_WIDGET(viewer->View())) ==
            gtk_widget_get_allocated_height(GTK_WIDGET(frame.Window()));
   }));
   // The hint goes by itself; the bars stay away.
-  EXPECT_TRUE(test::PumpUntil([&] { return !frame.HintShown(); }, 10));
+  EXPECT_TRUE(test::WaitUntil([&] { return !frame.HintShown(); }, 10));
   EXPECT_EQ(shown(), (std::vector<bool>{false, false, false, false}));
 
   PressKey(*viewer, GDK_KEY_F11, static_cast<GdkModifierType>(0));
@@ -471,7 +471,7 @@ TEST_F(FrameTest, ReopenedBookHasTheTextSizeWindowAndPlaceTheReaderLeft) {
   book_.Add("long.html", HtmlPage("Long", tall));
   std::string path = book_.Build();
   auto sizeIs = [](GtkWindow* window, int width, int height) {
-    return test::PumpUntil(
+    return test::WaitUntil(
         [&] {
           int w = 0;
           int h = 0;
@@ -490,7 +490,7 @@ TEST_F(FrameTest, ReopenedBookHasTheTextSizeWindowAndPlaceTheReaderLeft) {
     gtk_window_resize(window, 700, 560);
     ASSERT_TRUE(sizeIs(window, 700, 560));
     viewer->Evaluate("scrollTo(0, 1500); 'ok'");
-    ASSERT_TRUE(test::PumpUntil([&] { return viewer->Frame().ReaderState().placeOnPage == 1500; }));
+    ASSERT_TRUE(test::WaitUntil([&] { return viewer->Frame().ReaderState().placeOnPage == 1500; }));
     // Closed in full screen: the window's own size is what is kept.
     viewer->Frame().ToggleFullScreen();
     WindowRect screen = viewer->program.ScreenRect();
@@ -506,7 +506,7 @@ TEST_F(FrameTest, ReopenedBookHasTheTextSizeWindowAndPlaceTheReaderLeft) {
   GtkWidget* sizes = Submenu(Submenu(GTK_WIDGET(viewer->Frame().MenuBar()), "_View"), "F_ont Size");
   EXPECT_TRUE(gtk_check_menu_item_get_active(GTK_CHECK_MENU_ITEM(MenuItem(sizes, "_Large"))));
   EXPECT_TRUE(sizeIs(viewer->Frame().Window(), 700, 560));
-  EXPECT_TRUE(test::PumpUntil([&] { return viewer->Evaluate("String(scrollY)") == "1500"; }, 5))
+  EXPECT_TRUE(test::WaitUntil([&] { return viewer->Evaluate("String(scrollY)") == "1500"; }, 5))
       << viewer->Evaluate("String(scrollY)");
   // Another page of the book starts at its top.
   ASSERT_TRUE(viewer->RunAndWait(kIdHome));
@@ -563,7 +563,7 @@ TEST_F(FrameTest, TextSizesMarkTheirLevelAndStopAtTheEnds) {
   EXPECT_DOUBLE_EQ(webkit_web_view_get_zoom_level(viewer->View()), ZoomFactor(4));
   EXPECT_FALSE(gtk_widget_get_sensitive(increase));
   EXPECT_TRUE(gtk_widget_get_sensitive(decrease));
-  EXPECT_TRUE(test::PumpUntil([&] { return std::stod(viewer->Evaluate(height)) > medium; }, 5));
+  EXPECT_TRUE(test::WaitUntil([&] { return std::stod(viewer->Evaluate(height)) > medium; }, 5));
   // Increase at the top stays there.
   viewer->Frame().PageView().IncreaseZoom();
   EXPECT_EQ(viewer->Frame().PageView().ZoomLevel(), 4);
@@ -575,7 +575,7 @@ TEST_F(FrameTest, TextSizesMarkTheirLevelAndStopAtTheEnds) {
   EXPECT_FALSE(Enabled(*viewer, kIdDecrease));
   viewer->Frame().Execute(kIdDecrease);  // disabled: nothing happens
   EXPECT_EQ(viewer->Frame().PageView().ZoomLevel(), 0);
-  EXPECT_TRUE(test::PumpUntil([&] { return std::stod(viewer->Evaluate(height)) < medium; }, 5));
+  EXPECT_TRUE(test::WaitUntil([&] { return std::stod(viewer->Evaluate(height)) < medium; }, 5));
 
   viewer->Frame().Execute(kIdIncrease);
   EXPECT_EQ(marked(), std::vector<std::string>{"_Small"});
@@ -627,14 +627,14 @@ TEST_F(LinkTest, PdfInCapitalsIsShownFromTheTemporaryFolderWithoutAHistoryEntry)
 
   viewer->Click("pdf");
   std::string file = viewer->app.tempFolder.FolderPath() + "docs/manual.pdf";
-  ASSERT_TRUE(test::PumpUntil([&] { return viewer->Uri() == "file://" + file; })) << viewer->Uri();
+  ASSERT_TRUE(test::WaitUntil([&] { return viewer->Uri() == "file://" + file; })) << viewer->Uri();
   EXPECT_TRUE(fs::exists(file));
   // In the place of the page that linked to it.
   EXPECT_EQ(viewer->HistoryLength(), history);
   EXPECT_TRUE(desktop_.opened.empty());
-  ASSERT_TRUE(test::PumpUntil([&] { return viewer->Frame().PageView().Flags().pdfShown; }));
+  ASSERT_TRUE(test::WaitUntil([&] { return viewer->Frame().PageView().Flags().pdfShown; }));
   viewer->Frame().Execute(kIdBack);
-  EXPECT_TRUE(test::PumpUntil([&] { return viewer->Uri() == "e-book:///my%20page.html"; }))
+  EXPECT_TRUE(test::WaitUntil([&] { return viewer->Uri() == "e-book:///my%20page.html"; }))
       << viewer->Uri();
 }
 
@@ -643,7 +643,7 @@ TEST_F(LinkTest, WebLinkGoesToTheDesktopAndTheBookStaysWhereItIs) {
   ASSERT_TRUE(viewer->WaitForLoads(1)) << viewer->lastFailure;
   int failures = viewer->program.Scheme()->Failures();
   ASSERT_TRUE(viewer->PointerClick("web"));
-  ASSERT_TRUE(test::PumpUntil([&] { return !desktop_.opened.empty(); }));
+  ASSERT_TRUE(test::WaitUntil([&] { return !desktop_.opened.empty(); }));
   EXPECT_EQ(desktop_.opened, std::vector<std::string>{"https://example.com/tides"});
   ASSERT_TRUE(test::Settle(viewer->View()));
   EXPECT_EQ(viewer->Uri(), "e-book:///index.html");
@@ -671,7 +671,7 @@ TEST_F(FrameTest, HighlightRequestMarksEveryOccurrenceOnEveryPageLoaded) {
       "Array.from(document.querySelectorAll('font')).map(f => f.getAttribute('color') + ' ' + "
       "f.getAttribute('style') + ' ' + f.textContent).join('|')";
   ASSERT_TRUE(viewer->RunAndWait(kIdNext));
-  ASSERT_TRUE(test::PumpUntil([&] { return viewer->Evaluate(count) == "3"; }, 10))
+  ASSERT_TRUE(test::WaitUntil([&] { return viewer->Evaluate(count) == "3"; }, 10))
       << viewer->Evaluate(count);
   EXPECT_EQ(viewer->Evaluate(marks),
             "white background-color:darkblue keeper|white background-color:darkblue KEEPER|"
@@ -680,7 +680,7 @@ TEST_F(FrameTest, HighlightRequestMarksEveryOccurrenceOnEveryPageLoaded) {
 
   // The request stays for the next page...
   ASSERT_TRUE(viewer->RunAndWait(kIdNext));
-  EXPECT_TRUE(test::PumpUntil([&] { return viewer->Evaluate(count) == "3"; }, 10));
+  EXPECT_TRUE(test::WaitUntil([&] { return viewer->Evaluate(count) == "3"; }, 10));
   // ...until a search starts. The search dialog is modal: it is closed
   // from inside its own loop, once it is there.
   struct Search {
@@ -742,12 +742,14 @@ TEST_F(FrameTest, BannerOfTheCompilersHelpFolderTakesNoRoom) {
   ASSERT_TRUE(viewer->WaitForLoads(1)) << viewer->lastFailure;
   CHtmlViewBanner& banner = viewer->Frame().Banner();
   GtkWidget* splitter = gtk_widget_get_ancestor(GTK_WIDGET(viewer->View()), GTK_TYPE_PANED);
-  ASSERT_TRUE(test::PumpUntil([&] {
+  ASSERT_TRUE(test::WaitUntil([&] {
     const char* uri = webkit_web_view_get_uri(banner.WebView());
     return uri != nullptr && std::string(uri) == "e-book:///ebookhelp/ad1.html" &&
            !webkit_web_view_is_loading(banner.WebView());
   }));
-  test::PumpFor(300);  // the check of the page's contents answers after the load
+  // The check of the page's contents, sent as the load finished, has
+  // answered by then.
+  ASSERT_TRUE(test::PageRoundTrip(banner.WebView()));
   EXPECT_FALSE(gtk_widget_get_visible(GTK_WIDGET(banner.WebView())));
   EXPECT_EQ(gtk_widget_get_allocated_height(GTK_WIDGET(viewer->View())),
             gtk_widget_get_allocated_height(splitter));
@@ -764,9 +766,9 @@ TEST_F(FrameTest, BannerShowsAPageWithSomethingAndSendsTheMarkerToThePageView) {
     const char* uri = webkit_web_view_get_uri(banner.WebView());
     return std::string(uri != nullptr ? uri : "");
   };
-  EXPECT_TRUE(test::PumpUntil([&] { return bannerUri() == "e-book:///ebookhelp/ad1.html"; }));
+  EXPECT_TRUE(test::WaitUntil([&] { return bannerUri() == "e-book:///ebookhelp/ad1.html"; }));
   // The banner's row keeps its height; the page view takes the rest.
-  EXPECT_TRUE(test::PumpUntil(
+  EXPECT_TRUE(test::WaitUntil(
       [&] {
         return gtk_widget_get_allocated_height(GTK_WIDGET(banner.WebView())) == kBannerHeight &&
                gtk_widget_get_allocated_height(GTK_WIDGET(viewer->View())) > kBannerHeight;
@@ -781,7 +783,7 @@ TEST_F(FrameTest, BannerShowsAPageWithSomethingAndSendsTheMarkerToThePageView) {
 
   unsigned history = viewer->HistoryLength();
   webkit_web_view_load_uri(banner.WebView(), "e-book:///ebookhelp/DIV-ORUVO-VORIVUV");
-  ASSERT_TRUE(test::PumpUntil([&] { return viewer->Uri() == "e-book:///ebookhelp/ad2.html"; }))
+  ASSERT_TRUE(test::WaitUntil([&] { return viewer->Uri() == "e-book:///ebookhelp/ad2.html"; }))
       << viewer->Uri();
   EXPECT_EQ(viewer->HistoryLength(), history);
   // The banner's own URI is not checked here: after a refused navigation
@@ -819,21 +821,21 @@ TEST_F(FrameTest, BannerServiceIsAskedAndAnAnswerThatIsNoBannerIsReplaced) {
         }),
         &loaded);
     banner.OnInitialUpdate();
-    ASSERT_TRUE(test::PumpUntil(
+    ASSERT_TRUE(test::WaitUntil(
         [&] { return loaded.size() == 1 && !webkit_web_view_is_loading(banner.WebView()); }));
     banner.Refresh();
     EXPECT_EQ(banner.Fetches(), 1);
-    ASSERT_TRUE(test::PumpUntil([&] { return loaded.size() >= 2; }));
+    ASSERT_TRUE(test::WaitUntil([&] { return loaded.size() >= 2; }));
     EXPECT_EQ(loaded[1].rfind(
                   "file://" + sandbox_.File("service/") + service + "?cid=7&enum=9&sc=1&rnd=", 0),
               0u)
         << loaded[1];
     if (std::string(service) == "banner.html") {
-      ASSERT_TRUE(test::PumpUntil([&] { return loaded.size() == 3; }));
+      ASSERT_TRUE(test::WaitUntil([&] { return loaded.size() == 3; }));
       EXPECT_EQ(loaded[2], "e-book:///ebookhelp/ad1.html");
       EXPECT_FALSE(banner.FetchPending());
     } else {
-      ASSERT_TRUE(test::PumpUntil([&] { return !webkit_web_view_is_loading(banner.WebView()); }));
+      ASSERT_TRUE(test::WaitUntil([&] { return !webkit_web_view_is_loading(banner.WebView()); }));
       ASSERT_TRUE(test::Settle(banner.WebView()));
       EXPECT_EQ(loaded.size(), 2u);
       EXPECT_TRUE(banner.FetchPending());
@@ -982,7 +984,7 @@ TEST_F(FrameTest, SplashShowsTheAuthorsPictureAndClosesAtAClickOrAfterItsTime) {
     EXPECT_STREQ(gtk_window_get_title(window), "Gull Point Light");
     EXPECT_FALSE(gtk_window_get_decorated(window));
     EXPECT_EQ(gtk_window_get_type_hint(window), GDK_WINDOW_TYPE_HINT_SPLASHSCREEN);
-    ASSERT_TRUE(test::PumpUntil([&] { return gtk_widget_get_mapped(GTK_WIDGET(window)); }));
+    ASSERT_TRUE(test::WaitUntil([&] { return gtk_widget_get_mapped(GTK_WIDGET(window)); }));
     int width = 0;
     int height = 0;
     gtk_window_get_size(window, &width, &height);
@@ -1005,7 +1007,7 @@ TEST_F(FrameTest, SplashShowsTheAuthorsPictureAndClosesAtAClickOrAfterItsTime) {
   gtk_window_get_size(viewer->program.Splash()->Window(), &width, &height);
   EXPECT_EQ(width, 240);
   EXPECT_EQ(height, 120);
-  EXPECT_TRUE(test::PumpUntil([&] { return viewer->program.Splash() == nullptr; }, 10));
+  EXPECT_TRUE(test::WaitUntil([&] { return viewer->program.Splash() == nullptr; }, 10));
   EXPECT_NE(viewer->program.Frame(), nullptr);  // the book stays open
 }
 

@@ -4,9 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <functional>
 
 #include "common/platform/prompt.h"
+#include "tests/support/wait_until.h"
 #include "tests/viewer/book_builder.h"
 #include "viewer/book/page_buffer.h"
 #include "viewer/tempfolder/temp_folder.h"
@@ -213,14 +213,6 @@ TEST_F(PageModelTest, TemporaryFolderModeReportsEachDamagedEntryOnce) {
   EXPECT_FALSE(std::filesystem::exists(folder_.FolderPath() + "bad.html"));
 }
 
-// Runs GLib's default main context until done holds, for a few seconds at
-// most.
-bool IterateUntil(const std::function<bool()>& done) {
-  gint64 end = g_get_monotonic_time() + 20 * G_USEC_PER_SEC;
-  while (!done() && g_get_monotonic_time() < end) g_main_context_iteration(nullptr, FALSE);
-  return done();
-}
-
 // A book of many files over nested folders, some sharing a folder, with a
 // help entry that stays in memory.
 void AddManyFiles(BookBuilder* builder) {
@@ -251,7 +243,7 @@ TEST_F(PageModelTest, WorkersWriteEveryEntryInTheBackgroundOrBeforeReturning) {
     if (background) {
       EXPECT_TRUE(pages.Extracting());
       EXPECT_FALSE(told);
-      ASSERT_TRUE(IterateUntil([&] { return told; }));
+      ASSERT_TRUE(test::WaitUntil([&] { return told; }, 20));
     }
     EXPECT_TRUE(told);
     EXPECT_FALSE(pages.Extracting());
@@ -293,7 +285,8 @@ TEST_F(PageModelTest, APageIsReadyToShowOnceItAndEveryFileThatIsNoPageAreWritten
   EXPECT_TRUE(pages_.ReadyToShow("e-book:///ebookhelp/faq.html"));
   for (const std::string page : {"big/page0.html", "part5/sub1/page299.html"}) {
     SCOPED_TRACE(page);
-    ASSERT_TRUE(IterateUntil([&] { return pages_.ReadyToShow(folder_.FileUrl(page) + "#top"); }));
+    ASSERT_TRUE(
+        test::WaitUntil([&] { return pages_.ReadyToShow(folder_.FileUrl(page) + "#top"); }, 20));
     EXPECT_NE(pages_.FindPage(folder_.FileUrl(page)), nullptr);
     for (const auto& resource : resources) {
       test::Bytes written = test::ReadFileBytes(folder_.FolderPath() + resource.first);
@@ -354,7 +347,7 @@ TEST_F(PageModelTest, ANameListedTwiceIsWrittenByItsFirstGoodRecord) {
       PageModel pages{store, find_, replace_};
       prompt_.messages.clear();
       ASSERT_TRUE(pages.BuildPageMap(true, &folder, background));
-      ASSERT_TRUE(IterateUntil([&] { return !pages.Extracting(); }));
+      ASSERT_TRUE(test::WaitUntil([&] { return !pages.Extracting(); }, 20));
       EXPECT_EQ(test::ReadFileBytes(folder.FolderPath() + "dup.html"),
                 test::StringBytes(c.written));
       EXPECT_EQ(pages.FindPage(folder.FileUrl("dup.html")), pages.Records()[c.mappedIndex].get());
@@ -374,7 +367,7 @@ TEST_F(PageModelTest, BackgroundExtractionReportsEachDamagedEntryOnce) {
   store_.SetItem(kContentGroup, 2, junk, sizeof junk);
   ASSERT_TRUE(pages_.BuildPageMap(true, &folder_, /*inBackground=*/true));
   EXPECT_TRUE(prompt_.messages.empty());
-  ASSERT_TRUE(IterateUntil([&] { return !pages_.Extracting(); }));
+  ASSERT_TRUE(test::WaitUntil([&] { return !pages_.Extracting(); }, 20));
   ASSERT_EQ(prompt_.messages.size(), 1u);
   EXPECT_EQ(prompt_.messages[0].text, "Error occured during uncompressing file");
   EXPECT_EQ(pages_.MapSize(), 1u);

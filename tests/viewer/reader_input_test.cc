@@ -108,7 +108,7 @@ TEST_F(ReaderInputTest, OnlyALinkTheReaderClicksHandsAProgramOverAndOnlyAfterAYe
       } else {
         ASSERT_TRUE(input.Click("text", Runner(viewer)));
       }
-      ASSERT_TRUE(test::PumpUntil([&] { return viewer.Title() == "fired"; }, 10));
+      ASSERT_TRUE(test::WaitUntil([&] { return viewer.Title() == "fired"; }, 10));
       ASSERT_TRUE(test::Settle(viewer.View()));
       ASSERT_TRUE(test::Settle(viewer.View()));
       EXPECT_TRUE(desktop_.opened.empty()) << desktop_.opened.front();
@@ -123,19 +123,19 @@ TEST_F(ReaderInputTest, OnlyALinkTheReaderClicksHandsAProgramOverAndOnlyAfterAYe
     ASSERT_TRUE(viewer.RunAndWait(kIdHome));
     prompt_.answers = {PromptAnswer::kNo, PromptAnswer::kYes};
     ASSERT_TRUE(input.Click("program", Runner(viewer)));
-    ASSERT_TRUE(test::PumpUntil([&] { return prompt_.messages.size() == 1; }));
+    ASSERT_TRUE(test::WaitUntil([&] { return prompt_.messages.size() == 1; }));
     EXPECT_EQ(prompt_.messages[0].text, StartProgramQuestion("run.exe"));
     EXPECT_EQ(prompt_.messages[0].buttons, PromptButtons::kYesNo);
     ASSERT_TRUE(test::Settle(viewer.View()));
     EXPECT_TRUE(desktop_.opened.empty()) << desktop_.opened.front();
     ASSERT_TRUE(input.Click("program", Runner(viewer)));
-    ASSERT_TRUE(test::PumpUntil([&] { return !desktop_.opened.empty(); }));
+    ASSERT_TRUE(test::WaitUntil([&] { return !desktop_.opened.empty(); }));
     EXPECT_EQ(desktop_.opened, std::vector<std::string>{"file://" + program});
     EXPECT_EQ(prompt_.messages.size(), 2u);
 
     desktop_.opened.clear();
     ASSERT_TRUE(input.Click("sheet", Runner(viewer)));
-    ASSERT_TRUE(test::PumpUntil([&] { return !desktop_.opened.empty(); }));
+    ASSERT_TRUE(test::WaitUntil([&] { return !desktop_.opened.empty(); }));
     EXPECT_EQ(desktop_.opened,
               std::vector<std::string>{"file://" + viewer.app.tempFolder.FolderPath() +
                                        "sheet.xls"});
@@ -177,7 +177,7 @@ TEST_F(ReaderInputTest, PagePrintsByScriptAtMostOncePerReadersClick) {
   for (int click = 1; click <= 2; ++click) {
     SCOPED_TRACE(click);
     ASSERT_TRUE(input.Click("print", Runner(viewer)));
-    ASSERT_TRUE(test::PumpUntil([&] { return prints >= click; }));
+    ASSERT_TRUE(test::WaitUntil([&] { return prints >= click; }));
     ASSERT_TRUE(test::Settle(viewer.View()));
     ASSERT_TRUE(test::Settle(viewer.View()));
     EXPECT_EQ(prints, click);
@@ -187,7 +187,7 @@ TEST_F(ReaderInputTest, PagePrintsByScriptAtMostOncePerReadersClick) {
   gpointer window = viewer.Frame().Window();
   g_object_add_weak_pointer(G_OBJECT(window), &window);
   viewer.Frame().Execute(kIdExit);
-  EXPECT_TRUE(test::PumpUntil([&] { return window == nullptr; }));
+  EXPECT_TRUE(test::WaitUntil([&] { return window == nullptr; }));
   if (window != nullptr) g_object_remove_weak_pointer(G_OBJECT(window), &window);
 }
 

@@ -206,7 +206,7 @@ TEST_F(ReaderKeysTest, EachKeyDoesWhatItsCommandDoesAndNothingWhenTheBookLeavesI
       const std::string before = c.look(viewer);
       input.Key(c.key, c.modifiers);
       if (!commandsOff) {
-        EXPECT_TRUE(test::PumpUntil([&] { return c.look(viewer) == c.expected; }, 10))
+        EXPECT_TRUE(test::WaitUntil([&] { return c.look(viewer) == c.expected; }, 10))
             << c.look(viewer);
         // And it stays so: the key did its work once.
         ASSERT_TRUE(test::Settle(viewer.View()));
@@ -218,7 +218,7 @@ TEST_F(ReaderKeysTest, EachKeyDoesWhatItsCommandDoesAndNothingWhenTheBookLeavesI
           EXPECT_NE(before, c.expected);  // the key would have changed it
           EXPECT_EQ(c.look(viewer), before);
         } else {
-          EXPECT_TRUE(test::PumpUntil([&] { return c.look(viewer) == c.offExpected; }, 10))
+          EXPECT_TRUE(test::WaitUntil([&] { return c.look(viewer) == c.offExpected; }, 10))
               << c.look(viewer);
         }
       }

@@ -38,12 +38,12 @@ class RealInput {
   void Focus() {
     GtkWidget* toplevel = gtk_widget_get_toplevel(GTK_WIDGET(view_));
     gtk_window_present(GTK_WINDOW(toplevel));
-    PumpUntil([&] { return gtk_widget_get_mapped(toplevel); }, 5);
+    WaitUntil([&] { return gtk_widget_get_mapped(toplevel); }, 5);
     XSetInputFocus(Xdisplay(), GDK_WINDOW_XID(gtk_widget_get_window(toplevel)), RevertToParent,
                    CurrentTime);
     gtk_widget_grab_focus(GTK_WIDGET(view_));
     XSync(Xdisplay(), False);
-    PumpUntil([&] { return gtk_window_has_toplevel_focus(GTK_WINDOW(toplevel)); }, 5);
+    WaitUntil([&] { return gtk_window_has_toplevel_focus(GTK_WINDOW(toplevel)); }, 5);
   }
 
   // Presses and releases the key, with the modifier keys (XK_Control_L,

@@ -75,16 +75,32 @@ class SerialTest : public ::testing::Test {
     return viewer;
   }
 
-  // Waits until the page and the banner have loaded their pictures and
-  // WebKit has had time to paint them.
+  // Whether the screen shows more than one colour in the top of the page
+  // view, as a page drawn there does.
+  static bool PageOnScreen(RunningViewer& viewer) {
+    GtkWidget* view = GTK_WIDGET(viewer.View());
+    int x = 0;
+    int y = 0;
+    gtk_widget_translate_coordinates(view, gtk_widget_get_toplevel(view), 0, 0, &x, &y);
+    GObjectPtr<GdkPixbuf> picture(CaptureScreenOver(viewer.Frame().Window()));
+    return picture != nullptr &&
+           ColoursIn(picture.get(), x, y, gtk_widget_get_allocated_width(view),
+                     std::min(gtk_widget_get_allocated_height(view), 200)) > 10;
+  }
+
+  // Waits until the page and the banner have loaded their pictures and the
+  // screen shows them.
   void WaitUntilDrawn(RunningViewer& viewer) {
-    EXPECT_TRUE(test::PumpUntil([&] {
+    WebKitWebView* banner = viewer.Frame().Banner().WebView();
+    EXPECT_TRUE(test::WaitUntil([&] {
       return viewer.Evaluate(
                  "document.readyState + Array.from(document.images).every(i => "
                  "i.complete)") == "completetrue" &&
-             !webkit_web_view_is_loading(viewer.Frame().Banner().WebView());
+             !webkit_web_view_is_loading(banner);
     }));
-    test::PumpFor(1500);
+    EXPECT_TRUE(test::WaitUntilPainted(viewer.View()));
+    if (gtk_widget_is_drawable(GTK_WIDGET(banner))) EXPECT_TRUE(test::WaitUntilPainted(banner));
+    EXPECT_TRUE(test::WaitUntil([&] { return PageOnScreen(viewer); }));
   }
 
  public:
@@ -122,13 +138,19 @@ TEST_F(SerialTest, ScreenshotsOfTheSampleBook) {
   viewer->Frame().Execute(kIdFullScreen);
   ASSERT_TRUE(viewer->Frame().IsFullScreen());
   WindowRect screen = viewer->program.ScreenRect();
-  ASSERT_TRUE(test::PumpUntil([&] {
+  ASSERT_TRUE(test::WaitUntil([&] {
     return gdk_window_get_width(gtk_widget_get_window(GTK_WIDGET(window))) == screen.width;
   }));
   // Taken while the hint on how to leave is still up (it goes after a few
   // seconds): the page was drawn before, and only needs its new size.
   EXPECT_TRUE(viewer->Frame().HintShown());
-  test::PumpFor(800);
+  GtkRevealer* hint = GTK_REVEALER(gtk_widget_get_parent(viewer->Frame().FullScreenHint()));
+  EXPECT_TRUE(test::WaitUntil([&] {
+    return gtk_revealer_get_child_revealed(hint) &&
+           gtk_widget_get_allocated_width(GTK_WIDGET(viewer->View())) == screen.width &&
+           viewer->Evaluate("String(innerWidth)") == std::to_string(screen.width);
+  })) << viewer->Evaluate("String(innerWidth)");
+  EXPECT_TRUE(test::WaitUntilPainted(viewer->View()));
   GdkPixbuf* full = CaptureScreenOver(window);
   EXPECT_TRUE(viewer->Frame().HintShown());
   EXPECT_FALSE(gtk_widget_is_visible(GTK_WIDGET(viewer->Frame().MenuBar())));
@@ -154,8 +176,8 @@ TEST_F(SerialTest, ScreenshotsOfTheSampleBook) {
         if (box == nullptr || !gtk_widget_get_mapped(GTK_WIDGET(box->Dialog()))) {
           return G_SOURCE_CONTINUE;
         }
-        if (shot->shownAt == 0) shot->shownAt = g_get_monotonic_time();
-        if (g_get_monotonic_time() - shot->shownAt < 700 * 1000) return G_SOURCE_CONTINUE;
+        shot->shownAt = g_get_monotonic_time();
+        EXPECT_TRUE(test::WaitUntilRedrawn(GTK_WIDGET(box->Dialog())));
         shot->test->Save(CaptureScreenOver(shot->viewer->Frame().Window()), "about-box.png",
                          *shot->viewer);
         gtk_dialog_response(box->Dialog(), GTK_RESPONSE_OK);
@@ -167,10 +189,14 @@ TEST_F(SerialTest, ScreenshotsOfTheSampleBook) {
 
   // The book's PDF document, shown by WebKit from the temporary folder.
   viewer->Evaluate("document.querySelector('a[href$=\".pdf\"]').click(); 'ok'");
-  ASSERT_TRUE(test::PumpUntil([&] {
+  ASSERT_TRUE(test::WaitUntil([&] {
     return viewer->Uri().rfind("file://", 0) == 0 && viewer->Frame().PageView().Flags().pdfShown;
   })) << viewer->Uri();
-  test::PumpFor(2500);
+  // The PDF viewer lays the text of a page over its picture once it has
+  // drawn the picture.
+  EXPECT_TRUE(
+      test::WaitUntil([&] { return test::ShowsText(viewer->View(), "Supply boat delayed"); }));
+  EXPECT_TRUE(test::WaitUntilPainted(viewer->View()));
   Save(CaptureScreenOver(window), "pdf-document.png", *viewer);
 }
 
@@ -215,11 +241,11 @@ TEST_F(SerialTest, ScreenshotOfTheAuthorsSplash) {
   CSplashWnd* splash = viewer->program.Splash();
   ASSERT_NE(splash, nullptr);
   GtkWindow* window = splash->Window();
-  ASSERT_TRUE(test::PumpUntil([&] { return gtk_widget_get_mapped(GTK_WIDGET(window)); }));
+  ASSERT_TRUE(test::WaitUntil([&] { return gtk_widget_get_mapped(GTK_WIDGET(window)); }));
   // Xvfb has no window manager to keep the splash above the main window,
   // which maps after it: raised by hand, as a desktop keeps it.
   gdk_window_raise(gtk_widget_get_window(GTK_WIDGET(window)));
-  test::PumpFor(500);
+  EXPECT_TRUE(test::WaitUntilRedrawn(GTK_WIDGET(window)));
   ASSERT_NE(viewer->program.Splash(), nullptr);
   GdkPixbuf* shot = CaptureScreenOver(window);
   ASSERT_NE(shot, nullptr);
@@ -246,7 +272,7 @@ TEST_F(SerialTest, CopyPutsTheSelectedTextOnTheClipboard) {
     g_free(now);
     return result;
   };
-  EXPECT_TRUE(test::PumpUntil([&] { return text().find(heading) != std::string::npos; }, 10))
+  EXPECT_TRUE(test::WaitUntil([&] { return text().find(heading) != std::string::npos; }, 10))
       << text();
 }
 
@@ -308,7 +334,7 @@ TEST_F(SerialTest, PrintSetupIsKeptAndPrintWritesThePage) {
   viewer->Frame().Execute(kIdPrint);
   if (!print.answered) g_source_remove(source);
   ASSERT_TRUE(print.answered);
-  ASSERT_TRUE(test::PumpUntil([&] { return test::ReadFileBytes(output).size() > 1000; }, 60));
+  ASSERT_TRUE(test::WaitUntil([&] { return test::ReadFileBytes(output).size() > 1000; }, 60));
   test::Bytes printed = test::ReadFileBytes(output);
   EXPECT_EQ(std::string(printed.begin(), printed.begin() + 5), "%PDF-");
   // The printer chosen is kept for the next print.

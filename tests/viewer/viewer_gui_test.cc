@@ -113,7 +113,7 @@ TEST_F(ViewerGuiTest, PdfLinkOpensTheFileFromTheTemporaryFolder) {
 
   viewer.Evaluate("document.getElementById('pdf').click(); 'clicked'");
   std::string file = viewer.app.tempFolder.FolderPath() + "docs/manual.pdf";
-  ASSERT_TRUE(test::PumpUntil([&] { return viewer.Uri().rfind("file://", 0) == 0; }))
+  ASSERT_TRUE(test::WaitUntil([&] { return viewer.Uri().rfind("file://", 0) == 0; }))
       << viewer.Uri();
   EXPECT_EQ(viewer.Uri(), "file://" + file);
   EXPECT_EQ(test::ReadFileBytes(file), test::StringBytes(kPdf));
@@ -156,7 +156,7 @@ TEST_F(ViewerGuiTest, TemporaryFolderFilledInTheBackgroundOpensTheStartPageOnceW
   EXPECT_TRUE(gtk_widget_get_visible(GTK_WIDGET(viewer.program.Frame()->Window())));
 
   ASSERT_TRUE(viewer.WaitForLoads(1)) << viewer.lastFailure;
-  ASSERT_TRUE(test::PumpUntil([&] { return !viewer.app.pages.Extracting(); }));
+  ASSERT_TRUE(test::WaitUntil([&] { return !viewer.app.pages.Extracting(); }));
   std::string folder = viewer.app.tempFolder.FolderPath();
   EXPECT_EQ(viewer.Uri(), "file://" + folder + "index.html");
   EXPECT_EQ(viewer.TitleOnceItIs("Start Page"), "Start Page");
@@ -206,7 +206,9 @@ TEST_F(ViewerGuiTest, ClosingTheWindowDuringTheExtractionLeavesNoFolder) {
   ASSERT_TRUE(viewer.app.pages.Extracting());
   EXPECT_EQ(viewer.Exit(), 0);
   EXPECT_FALSE(viewer.app.pages.Extracting());
-  test::PumpFor(200);
+  // What the stopped extraction left for the main loop runs, and opens
+  // nothing.
+  test::PumpPending();
   EXPECT_EQ(viewer.finished, 0);
   EXPECT_TRUE(sandbox_.TmpEntries().empty());
 }
@@ -238,7 +240,7 @@ TEST_F(ViewerGuiTest, MissingPageFailsInsteadOfShowingSomethingElse) {
   EXPECT_EQ(viewer.program.Scheme()->Failures(), 1);
 
   webkit_web_view_load_uri(viewer.View(), "e-book:///nothere.html");
-  ASSERT_TRUE(test::PumpUntil([&] { return !viewer.lastFailure.empty(); }));
+  ASSERT_TRUE(test::WaitUntil([&] { return !viewer.lastFailure.empty(); }));
   EXPECT_EQ(viewer.lastFailure.rfind("e-book:///nothere.html: ", 0), 0u) << viewer.lastFailure;
 }
 

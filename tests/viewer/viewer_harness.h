@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,15 +19,23 @@
 #include "tests/support/main_loop.h"
 #include "tests/viewer/recording_log.h"
 #include "viewer/app/viewer_program.h"
+#include "viewer/ui/script_answer.h"
 
 namespace qb::test {
 
-// Runs the default main context for about `milliseconds`.
-inline void PumpFor(int milliseconds) {
-  gint64 end = g_get_monotonic_time() + static_cast<gint64>(milliseconds) * 1000;
-  while (g_get_monotonic_time() < end) {
-    if (!g_main_context_iteration(nullptr, FALSE)) g_usleep(1000);
-  }
+// Runs body as the body of an async function in view's page and waits for
+// its answer, whatever it is; false when none came.
+inline bool AwaitAnswer(WebKitWebView* view, const char* body) {
+  auto answered = std::make_shared<bool>(false);
+  webkit_web_view_call_async_javascript_function(
+      view, body, -1, nullptr, nullptr, nullptr, nullptr,
+      [](GObject* source, GAsyncResult* result, gpointer data) {
+        std::unique_ptr<std::shared_ptr<bool>> flag(static_cast<std::shared_ptr<bool>*>(data));
+        FinishCall(source, result);
+        **flag = true;
+      },
+      new std::shared_ptr<bool>(answered));
+  return WaitUntil([&] { return *answered; });
 }
 
 // One round trip to view's page: a script that answers after a turn of the
@@ -36,19 +45,19 @@ inline void PumpFor(int milliseconds) {
 // asked of the program meanwhile (a navigation's policy decision) arrived
 // ahead of the answer.
 inline bool PageRoundTrip(WebKitWebView* view) {
-  auto answered = std::make_shared<bool>(false);
-  webkit_web_view_call_async_javascript_function(
-      view, "return new Promise(done => setTimeout(() => done(true), 0));", -1, nullptr, nullptr,
-      nullptr, nullptr,
-      [](GObject* source, GAsyncResult* result, gpointer data) {
-        std::unique_ptr<std::shared_ptr<bool>> flag(static_cast<std::shared_ptr<bool>*>(data));
-        JSCValue* value = webkit_web_view_call_async_javascript_function_finish(
-            WEBKIT_WEB_VIEW(source), result, nullptr);
-        if (value != nullptr) g_object_unref(value);
-        **flag = true;
-      },
-      new std::shared_ptr<bool>(answered));
-  return PumpUntil([&] { return *answered; });
+  return AwaitAnswer(view, "return new Promise(done => setTimeout(() => done(true), 0));");
+}
+
+// Waits until view's page has drawn a frame of what it holds now (once the
+// next animation frame begins, the one before has been drawn) and GTK has
+// drawn the view again. WebKit hands its frames to the program on a path
+// of their own, not always ahead of the script's answer: a test that needs
+// the page on the screen checks the screen as well.
+inline bool WaitUntilPainted(WebKitWebView* view) {
+  return AwaitAnswer(view,
+                     "return new Promise(done => requestAnimationFrame("
+                     "() => requestAnimationFrame(() => done(true))));") &&
+         WaitUntilRedrawn(GTK_WIDGET(view));
 }
 
 // For checks that something did not happen: waits until view has had the
@@ -58,7 +67,22 @@ inline bool PageRoundTrip(WebKitWebView* view) {
 // load that began has finished.
 inline bool Settle(WebKitWebView* view) {
   return PageRoundTrip(view) && PageRoundTrip(view) &&
-         PumpUntil([&] { return !webkit_web_view_is_loading(view); });
+         WaitUntil([&] { return !webkit_web_view_is_loading(view); });
+}
+
+// Whether WebKit finds text in what view shows, in any of its frames (the
+// PDF viewer's among them).
+inline bool ShowsText(WebKitWebView* view, const char* text) {
+  WebKitFindController* finder = webkit_web_view_get_find_controller(view);
+  std::optional<guint> counted;
+  gulong handler = g_signal_connect(finder, "counted-matches",
+                                    G_CALLBACK(+[](WebKitFindController*, guint count,
+                                                   std::optional<guint>* out) { *out = count; }),
+                                    &counted);
+  webkit_find_controller_count_matches(finder, text, WEBKIT_FIND_OPTIONS_CASE_INSENSITIVE, 1);
+  WaitUntil([&] { return counted.has_value(); }, 5);
+  g_signal_handler_disconnect(finder, handler);
+  return counted.value_or(0) > 0;
 }
 
 // Takes the desktop's place for the life of a scope: every URI the viewer
@@ -114,14 +138,14 @@ class RunningViewer {
   // title may arrive after the load has finished); else whatever it is
   // after a few seconds.
   std::string TitleOnceItIs(const std::string& expected) {
-    PumpUntil([&] { return Title() == expected; }, 5);
+    WaitUntil([&] { return Title() == expected; }, 5);
     return Title();
   }
 
   // The window's caption once it equals expected (it follows the page's
   // title); else whatever it is after a few seconds.
   std::string WindowTitleOnceItIs(const std::string& expected) {
-    PumpUntil([&] { return WindowTitle() == expected; }, 5);
+    WaitUntil([&] { return WindowTitle() == expected; }, 5);
     return WindowTitle();
   }
 
@@ -181,7 +205,7 @@ class RunningViewer {
 
   // Waits until `count` loads have finished since start-up.
   bool WaitForLoads(int count) {
-    return PumpUntil([&] { return finished >= count; });
+    return WaitUntil([&] { return finished >= count; });
   }
 
   // Runs a script in the page (or in another view of the viewer) and
@@ -190,7 +214,7 @@ class RunningViewer {
     ScriptResult result;
     webkit_web_view_evaluate_javascript(in != nullptr ? in : View(), script.c_str(), -1, nullptr,
                                         nullptr, nullptr, EvaluateDoneCb, &result);
-    if (!PumpUntil([&] { return result.done; })) return "error: no answer";
+    if (!WaitUntil([&] { return result.done; })) return "error: no answer";
     return result.value;
   }
 
@@ -200,7 +224,7 @@ class RunningViewer {
     ScriptResult result;
     webkit_web_view_call_async_javascript_function(View(), body.c_str(), -1, nullptr, nullptr,
                                                    nullptr, nullptr, CallDoneCb, &result);
-    if (!PumpUntil([&] { return result.done; })) return "error: no answer";
+    if (!WaitUntil([&] { return result.done; })) return "error: no answer";
     return result.value;
   }
 
@@ -225,29 +249,18 @@ class RunningViewer {
     bool done = false;
     std::string value;
   };
-  static void Finish(ScriptResult* out, JSCValue* value, GError* error) {
-    if (value != nullptr) {
-      gchar* text = jsc_value_to_string(value);
-      out->value = text;
-      g_free(text);
-      g_object_unref(value);
-    } else {
-      out->value = std::string("error: ") + (error != nullptr ? error->message : "?");
-    }
-    if (error != nullptr) g_error_free(error);
+  static void Finish(ScriptResult* out, const ScriptAnswer& answer) {
+    out->value =
+        answer.value != nullptr
+            ? answer.Text()
+            : std::string("error: ") + (answer.error != nullptr ? answer.error->message : "?");
     out->done = true;
   }
   static void EvaluateDoneCb(GObject* view, GAsyncResult* async, gpointer data) {
-    GError* error = nullptr;
-    JSCValue* value =
-        webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), async, &error);
-    Finish(static_cast<ScriptResult*>(data), value, error);
+    Finish(static_cast<ScriptResult*>(data), FinishEvaluate(view, async));
   }
   static void CallDoneCb(GObject* view, GAsyncResult* async, gpointer data) {
-    GError* error = nullptr;
-    JSCValue* value =
-        webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(view), async, &error);
-    Finish(static_cast<ScriptResult*>(data), value, error);
+    Finish(static_cast<ScriptResult*>(data), FinishCall(view, async));
   }
   static void LoadChangedCb(WebKitWebView*, WebKitLoadEvent event, RunningViewer* self) {
     if (event == WEBKIT_LOAD_FINISHED) ++self->finished;

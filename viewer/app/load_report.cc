@@ -7,6 +7,7 @@
 #include <zlib.h>
 
 #include "viewer/app/viewer_program.h"
+#include "viewer/ui/script_answer.h"
 
 namespace qb {
 
@@ -98,12 +99,7 @@ void LoadReport::Report(const char* failure) {
 
 void LoadReport::TitleCb(GObject* view, GAsyncResult* result, gpointer self) {
   auto* report = static_cast<LoadReport*>(self);
-  JSCValue* value =
-      webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), result, nullptr);
-  gchar* title = value != nullptr ? jsc_value_to_string(value) : nullptr;
-  report->Print(title != nullptr ? title : "");
-  g_free(title);
-  if (value != nullptr) g_object_unref(value);
+  report->Print(FinishEvaluate(view, result).Text().c_str());
 }
 
 void LoadReport::Print(const char* title) {

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "common/gtk/link_label.h"
+#include "common/platform/glib_ptr.h"
 #include "viewer/book/ebook_app.h"
 #include "viewer/ui/display_texts.h"
 
@@ -34,7 +35,7 @@ class CAboutBox {
   const CLinkLabel* MakerLink() const { return makerLink.get(); }
 
  private:
-  GtkBuilder* builder = nullptr;
+  GObjectPtr<GtkBuilder> builder;
   GtkDialog* dialog = nullptr;
   std::unique_ptr<CLinkLabel> urlLink;
   std::unique_ptr<CLinkLabel> emailLink;

@@ -6,6 +6,7 @@
 #include "viewer/book/viewer_log.h"
 #include "viewer/protocol/ebook_protocol.h"
 #include "viewer/ui/page_order.h"
+#include "viewer/ui/script_answer.h"
 
 namespace qb {
 
@@ -13,11 +14,10 @@ namespace {
 
 bool AnyWindowActive() {
   bool active = false;
-  GList* windows = gtk_window_list_toplevels();
-  for (GList* item = windows; item != nullptr; item = item->next) {
+  GListPtr windows(gtk_window_list_toplevels());
+  for (GList* item = windows.get(); item != nullptr; item = item->next) {
     if (gtk_window_is_active(GTK_WINDOW(item->data))) active = true;
   }
-  g_list_free(windows);
   return active;
 }
 
@@ -121,39 +121,20 @@ gboolean CHtmlViewBanner::LoadFailedCb(WebKitWebView* /*view*/, WebKitLoadEvent 
   return TRUE;
 }
 
-namespace {
-
-// The value of a script run in the banner (null when it failed); gone is
-// set when the banner went away before the script could answer.
-JSCValue* FinishScript(GObject* object, GAsyncResult* result, bool* gone) {
-  GError* error = nullptr;
-  JSCValue* value =
-      webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(object), result, &error);
-  *gone = error != nullptr && g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED);
-  if (error != nullptr) g_error_free(error);
-  return value;
-}
-
-}  // namespace
-
+// A cancelled script means the banner went away before it could answer.
 void CHtmlViewBanner::ContentCb(GObject* object, GAsyncResult* result, gpointer data) {
-  bool gone = false;
-  JSCValue* value = FinishScript(object, result, &gone);
-  if (gone) return;
+  ScriptAnswer answer = FinishEvaluate(object, result);
+  if (answer.Cancelled()) return;
+  JSCValue* value = answer.value.get();
   bool shown = value != nullptr && jsc_value_is_boolean(value) && jsc_value_to_boolean(value);
-  if (value != nullptr) g_object_unref(value);
   auto* self = static_cast<CHtmlViewBanner*>(data);
   if (self->view != nullptr) gtk_widget_set_visible(GTK_WIDGET(self->view), shown);
 }
 
 void CHtmlViewBanner::TitleCb(GObject* object, GAsyncResult* result, gpointer data) {
-  bool gone = false;
-  JSCValue* value = FinishScript(object, result, &gone);
-  if (gone) return;
-  gchar* title = value != nullptr ? jsc_value_to_string(value) : nullptr;
-  bool banner = title != nullptr && g_strcmp0(title, kBannerMarker) == 0;
-  g_free(title);
-  if (value != nullptr) g_object_unref(value);
+  ScriptAnswer answer = FinishEvaluate(object, result);
+  if (answer.Cancelled()) return;
+  bool banner = answer.Text() == kBannerMarker;
   auto* self = static_cast<CHtmlViewBanner*>(data);
   if (banner || !self->fetchPending || self->view == nullptr) return;
   self->fetchPending = false;

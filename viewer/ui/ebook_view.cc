@@ -11,6 +11,7 @@
 #include "viewer/book/viewer_log.h"
 #include "viewer/documents/documents.h"
 #include "viewer/ui/page_order.h"
+#include "viewer/ui/script_answer.h"
 
 namespace qb {
 
@@ -171,22 +172,24 @@ void CEBookView::BlockLocalFiles() {
   struct Saved {
     bool done = false;
     WebKitUserContentFilter* filter = nullptr;
-    GError* error = nullptr;
+    GErrorPtr error;
   } saved;
   {
     GObjectPtr<WebKitUserContentFilterStore> store(
         webkit_user_content_filter_store_new(storeDir.get()));
-    GBytes* source = g_bytes_new(rules.data(), rules.size());
+    GBytesPtr source(g_bytes_new(rules.data(), rules.size()));
     webkit_user_content_filter_store_save(
-        store.get(), "local-files", source, nullptr,
+        store.get(), "local-files", source.get(), nullptr,
         [](GObject* object, GAsyncResult* result, gpointer data) {
           auto* out = static_cast<Saved*>(data);
+          GError* error = nullptr;
           out->filter = webkit_user_content_filter_store_save_finish(
-              WEBKIT_USER_CONTENT_FILTER_STORE(object), result, &out->error);
+              WEBKIT_USER_CONTENT_FILTER_STORE(object), result, &error);
+          out->error.reset(error);
           out->done = true;
         },
         &saved);
-    g_bytes_unref(source);
+    source.reset();
     // Before the first page: the window waits the moment the rules take.
     while (!saved.done) g_main_context_iteration(nullptr, TRUE);
   }
@@ -198,7 +201,6 @@ void CEBookView::BlockLocalFiles() {
     LogWarning(std::string("the page view cannot keep pages from the reader's files: ") +
                (saved.error != nullptr ? saved.error->message : "no rules"));
   }
-  if (saved.error != nullptr) g_error_free(saved.error);
   if (GDir* dir = g_dir_open(storeDir.get(), 0, nullptr)) {
     while (const char* name = g_dir_read_name(dir)) {
       GCharPtr path(g_build_filename(storeDir.get(), name, nullptr));
@@ -397,34 +399,27 @@ void CEBookView::AllowFileFolder(const std::string& fileUrl) {
   // scheme may therefore open the documents of the temporary folder once
   // the program has opened the folder in the page's process: a view made
   // beside the page view (sharing its process) opens it, and goes.
-  gchar* path = g_filename_from_uri(fileUrl.c_str(), nullptr, nullptr);
+  GCharPtr path(g_filename_from_uri(fileUrl.c_str(), nullptr, nullptr));
   if (path == nullptr) return;
-  gchar* folder = g_path_get_dirname(path);
-  gchar* folderUri = g_filename_to_uri(folder, nullptr, nullptr);
+  GCharPtr folder(g_path_get_dirname(path.get()));
+  GCharPtr folderUri(g_filename_to_uri(folder.get(), nullptr, nullptr));
   if (folderUri != nullptr) {
-    GtkWidget* opener = webkit_web_view_new_with_related_view(view);
-    g_object_ref_sink(opener);
-    webkit_web_view_load_html(WEBKIT_WEB_VIEW(opener), "", (std::string(folderUri) + "/").c_str());
-    gtk_widget_destroy(opener);
-    g_object_unref(opener);
+    // A new view is floating: sinking it makes the reference ours.
+    GObjectPtr<GtkWidget> opener(
+        GTK_WIDGET(g_object_ref_sink(webkit_web_view_new_with_related_view(view))));
+    webkit_web_view_load_html(WEBKIT_WEB_VIEW(opener.get()), "",
+                              (std::string(folderUri.get()) + "/").c_str());
+    gtk_widget_destroy(opener.get());
   }
-  g_free(folderUri);
-  g_free(folder);
-  g_free(path);
 }
 
 void CEBookView::ReplaceDoneCb(GObject* object, GAsyncResult* result, gpointer data) {
   std::unique_ptr<ReplaceRequest> request(static_cast<ReplaceRequest*>(data));
-  GError* error = nullptr;
-  JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(object),
-                                                                          result, &error);
-  if (value != nullptr) g_object_unref(value);
-  if (error == nullptr) return;
-  bool cancelled = g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED);
-  g_error_free(error);
+  ScriptAnswer answer = FinishCall(object, result);
+  if (answer.error == nullptr) return;
   // A page that runs no script (or is gone) cannot replace itself; the URL
   // is then opened the ordinary way.
-  if (!cancelled) {
+  if (!answer.Cancelled()) {
     CatchAtEdge("page view: opening a page", [&] { request->view->OpenForReader(request->url); });
   }
 }
@@ -438,17 +433,11 @@ void CEBookView::HighlightText(const std::string& text) {
 
 void CEBookView::HighlightDoneCb(GObject* object, GAsyncResult* result, gpointer data) {
   // Highlighting that cannot be done is left undone, without a message.
-  GError* error = nullptr;
-  JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(object),
-                                                                          result, &error);
-  if (error != nullptr) {
-    // Cancelled: the view may be gone.
-    g_error_free(error);
-    if (value != nullptr) g_object_unref(value);
-    return;
-  }
+  ScriptAnswer answer = FinishCall(object, result);
+  // Cancelled: the view may be gone.
+  if (answer.error != nullptr) return;
+  JSCValue* value = answer.value.get();
   int marks = value != nullptr && jsc_value_is_number(value) ? jsc_value_to_int32(value) : 0;
-  if (value != nullptr) g_object_unref(value);
   auto* self = static_cast<CEBookView*>(data);
   if (self != nullptr && self->highlighted) {
     CatchAtEdge("page view: hits marked", [&] { self->highlighted(marks); });

@@ -21,7 +21,7 @@ GtkWidget* IconButton(const char* icon, const char* tip) {
 }  // namespace
 
 FindBar::FindBar(WebKitWebView* view)
-    : view(view), finder(webkit_web_view_get_find_controller(view)) {
+    : view(view), finder(RefObject(webkit_web_view_get_find_controller(view))) {
   GtkWidget* box = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 4);
   gtk_container_set_border_width(GTK_CONTAINER(box), 4);
   entry = GTK_ENTRY(gtk_search_entry_new());
@@ -61,17 +61,15 @@ FindBar::FindBar(WebKitWebView* view)
   g_signal_connect(next, "clicked", G_CALLBACK(NextClickedCb), this);
   g_signal_connect(close, "clicked", G_CALLBACK(CloseClickedCb), this);
   g_signal_connect(revealer, "destroy", G_CALLBACK(DestroyCb), this);
-  g_signal_connect(finder, "found-text", G_CALLBACK(FoundCb), this);
-  g_signal_connect(finder, "failed-to-find-text", G_CALLBACK(FailedCb), this);
-  g_signal_connect(finder, "counted-matches", G_CALLBACK(CountedCb), this);
+  g_signal_connect(finder.get(), "found-text", G_CALLBACK(FoundCb), this);
+  g_signal_connect(finder.get(), "failed-to-find-text", G_CALLBACK(FailedCb), this);
+  g_signal_connect(finder.get(), "counted-matches", G_CALLBACK(CountedCb), this);
   g_signal_connect(view, "load-changed", G_CALLBACK(LoadChangedCb), this);
-  g_object_ref(finder);
 }
 
 FindBar::~FindBar() {
   if (delay != 0) g_source_remove(delay);
-  g_signal_handlers_disconnect_by_data(finder, this);
-  g_object_unref(finder);
+  g_signal_handlers_disconnect_by_data(finder.get(), this);
   if (view != nullptr) g_signal_handlers_disconnect_by_data(view, this);
   if (revealer != nullptr) {
     g_signal_handlers_disconnect_by_data(revealer, this);
@@ -103,7 +101,7 @@ void FindBar::Close() {
   if (delay != 0) g_source_remove(delay);
   delay = 0;
   open = false;
-  webkit_find_controller_search_finish(finder);
+  webkit_find_controller_search_finish(finder.get());
   matches = current = 0;
   notFound = false;
   if (revealer == nullptr) return;
@@ -121,26 +119,26 @@ void FindBar::SearchNow() {
   matches = current = 0;
   notFound = false;
   if (text[0] == '\0') {
-    webkit_find_controller_search_finish(finder);
+    webkit_find_controller_search_finish(finder.get());
     ShowCount();
     return;
   }
   pendingStep = 0;
   // The answers to steps carry no count of their own: it is counted once.
-  webkit_find_controller_count_matches(finder, text, kFindOptions, G_MAXUINT);
-  webkit_find_controller_search(finder, text, kFindOptions, G_MAXUINT);
+  webkit_find_controller_count_matches(finder.get(), text, kFindOptions, G_MAXUINT);
+  webkit_find_controller_search(finder.get(), text, kFindOptions, G_MAXUINT);
 }
 
 void FindBar::Next() {
   if (matches == 0) return;
   pendingStep = 1;
-  webkit_find_controller_search_next(finder);
+  webkit_find_controller_search_next(finder.get());
 }
 
 void FindBar::Previous() {
   if (matches == 0) return;
   pendingStep = -1;
-  webkit_find_controller_search_previous(finder);
+  webkit_find_controller_search_previous(finder.get());
 }
 
 void FindBar::FoundCb(WebKitFindController* /*controller*/, guint found, FindBar* self) {

@@ -12,6 +12,8 @@
 
 #include <string>
 
+#include "common/platform/glib_ptr.h"
+
 namespace qb {
 
 // The pause after the last key before the page is searched.
@@ -63,7 +65,8 @@ class FindBar {
   static void DestroyCb(GtkWidget* widget, FindBar* self);
 
   WebKitWebView* view;
-  WebKitFindController* finder;
+  // Ours as long as the bar lives, whatever becomes of the view.
+  GObjectPtr<WebKitFindController> finder;
   GtkWidget* revealer = nullptr;
   GtkEntry* entry = nullptr;
   GtkLabel* count = nullptr;

@@ -131,30 +131,29 @@ void TidyMenu(GtkWidget* menu) {
 CMainFrame::CMainFrame(WebKitWebContext* context, CEBookApp& app, HighlightRequest& highlight,
                        FrameOptions options)
     : app(app), options(std::move(options)) {
-  GtkBuilder* builder = ViewerBuilder("/org/quillbind/viewer/main_frame.ui");
-  window = GTK_WINDOW(BuilderObject(builder, "frame"));
-  menuBar = GTK_MENU_SHELL(BuilderObject(builder, "menu_bar"));
-  toolbar = GTK_TOOLBAR(BuilderObject(builder, "tool_bar"));
-  logoBar = GTK_TOOLBAR(BuilderObject(builder, "logo_bar"));
-  bars = GTK_WIDGET(BuilderObject(builder, "bars"));
+  GObjectPtr<GtkBuilder> builder = ViewerBuilder("/org/quillbind/viewer/main_frame.ui");
+  window = GTK_WINDOW(BuilderObject(builder.get(), "frame"));
+  menuBar = GTK_MENU_SHELL(BuilderObject(builder.get(), "menu_bar"));
+  toolbar = GTK_TOOLBAR(BuilderObject(builder.get(), "tool_bar"));
+  logoBar = GTK_TOOLBAR(BuilderObject(builder.get(), "logo_bar"));
+  bars = GTK_WIDGET(BuilderObject(builder.get(), "bars"));
   for (CommandId id : kTextSizes) {
-    auto* item = GTK_CHECK_MENU_ITEM(BuilderObject(builder, MenuId(*FindCommand(id)).c_str()));
+    auto* item =
+        GTK_CHECK_MENU_ITEM(BuilderObject(builder.get(), MenuId(*FindCommand(id)).c_str()));
     g_object_set_data(G_OBJECT(item), kCommandKey, GINT_TO_POINTER(id));
     g_signal_connect(item, "activate", G_CALLBACK(TextSizeCb), this);
     textSizeItems.push_back(item);
   }
   for (const KeyBinding& key : kShownKeys) {
-    GtkWidget* item = GTK_WIDGET(BuilderObject(builder, MenuId(*FindCommand(key.command)).c_str()));
+    GtkWidget* item =
+        GTK_WIDGET(BuilderObject(builder.get(), MenuId(*FindCommand(key.command)).c_str()));
     gtk_accel_label_set_accel(GTK_ACCEL_LABEL(gtk_bin_get_child(GTK_BIN(item))), key.keyval,
                               key.modifiers);
   }
 
   // The window icon is the one in the program's own resource section, so
   // that an author's icon patched into the book is what readers see.
-  if (GdkPixbuf* icon = LoadProgramIcon()) {
-    gtk_window_set_icon(window, icon);
-    g_object_unref(icon);
-  }
+  if (GObjectPtr<GdkPixbuf> icon{LoadProgramIcon()}) gtk_window_set_icon(window, icon.get());
   gtk_window_set_title(window, app.title.c_str());
   CreateActions();
   BindKeys();
@@ -162,7 +161,7 @@ CMainFrame::CMainFrame(WebKitWebContext* context, CEBookApp& app, HighlightReque
   pageView = std::make_unique<CEBookView>(context, app, highlight);
   banner = std::make_unique<CHtmlViewBanner>(context, app.settings, this->options.bannerService,
                                              this->options.bannerReachable);
-  GtkPaned* splitter = GTK_PANED(BuilderObject(builder, "splitter"));
+  GtkPaned* splitter = GTK_PANED(BuilderObject(builder.get(), "splitter"));
   // Its handle takes the focus (F8) to size the banner.
   atk_object_set_name(gtk_widget_get_accessible(GTK_WIDGET(splitter)), "Banner size");
   // The banner shows itself once its page has something to show; its pane
@@ -204,9 +203,9 @@ CMainFrame::CMainFrame(WebKitWebContext* context, CEBookApp& app, HighlightReque
     pageView->NavigateWithoutHistory(url);
   };
 
-  TrimCommands(builder);
+  TrimCommands(builder.get());
   // The builder keeps a reference to every widget it made, taken out or not.
-  g_object_unref(builder);
+  builder.reset();
   NameToolButtons();
   UpdateCommandState();
 
@@ -221,7 +220,6 @@ CMainFrame::~CMainFrame() {
   onClosed = nullptr;
   Close();
   if (hintTimer != 0) g_source_remove(hintTimer);
-  g_object_unref(actions);
 }
 
 void CMainFrame::Close() {
@@ -257,15 +255,14 @@ void CMainFrame::OnInitialUpdate() {
 }
 
 void CMainFrame::CreateActions() {
-  actions = g_simple_action_group_new();
+  actions.reset(g_simple_action_group_new());
   for (const Command& command : Commands()) {
-    GSimpleAction* action =
+    GObjectPtr<GSimpleAction> action(
         command.id == kIdFullScreen
             ? g_simple_action_new_stateful(command.name, nullptr, g_variant_new_boolean(FALSE))
-            : g_simple_action_new(command.name, nullptr);
-    g_signal_connect(action, "activate", G_CALLBACK(ActivateCb), this);
-    g_action_map_add_action(G_ACTION_MAP(actions), G_ACTION(action));
-    g_object_unref(action);
+            : g_simple_action_new(command.name, nullptr));
+    g_signal_connect(action.get(), "activate", G_CALLBACK(ActivateCb), this);
+    g_action_map_add_action(G_ACTION_MAP(actions.get()), G_ACTION(action.get()));
   }
   // Without the maker's address there is nothing to open, and the logo bar,
   // whose one button opens it, is not shown at all.
@@ -275,21 +272,20 @@ void CMainFrame::CreateActions() {
     gtk_widget_hide(GTK_WIDGET(logoBar));
     gtk_widget_set_no_show_all(GTK_WIDGET(logoBar), TRUE);
   }
-  gtk_widget_insert_action_group(GTK_WIDGET(window), "win", G_ACTION_GROUP(actions));
+  gtk_widget_insert_action_group(GTK_WIDGET(window), "win", G_ACTION_GROUP(actions.get()));
 }
 
 void CMainFrame::BindKeys() {
-  GtkAccelGroup* keys = gtk_accel_group_new();
+  GObjectPtr<GtkAccelGroup> keys(gtk_accel_group_new());
   for (const KeyBinding& key : kKeys) {
-    gtk_accel_group_connect(keys, key.keyval, key.modifiers, GTK_ACCEL_VISIBLE,
+    gtk_accel_group_connect(keys.get(), key.keyval, key.modifiers, GTK_ACCEL_VISIBLE,
                             g_cclosure_new(G_CALLBACK(AccelCb), this, nullptr));
   }
   for (const FindBinding& key : kFindKeys) {
-    gtk_accel_group_connect(keys, key.keyval, key.modifiers, GTK_ACCEL_VISIBLE,
+    gtk_accel_group_connect(keys.get(), key.keyval, key.modifiers, GTK_ACCEL_VISIBLE,
                             g_cclosure_new(G_CALLBACK(FindAccelCb), this, nullptr));
   }
-  gtk_window_add_accel_group(window, keys);
-  g_object_unref(keys);
+  gtk_window_add_accel_group(window, keys.get());
 }
 
 gboolean CMainFrame::FindAccelCb(GtkAccelGroup* /*group*/, GObject* /*acceleratable*/, guint keyval,
@@ -384,9 +380,9 @@ void CMainFrame::TrimCommands(GtkBuilder* builder) {
   // Ctrl+P either.
   leftOut.insert(trimmed.fromMenu.begin(), trimmed.fromMenu.end());
   for (CommandId id : leftOut) {
-    g_simple_action_set_enabled(
-        G_SIMPLE_ACTION(g_action_map_lookup_action(G_ACTION_MAP(actions), FindCommand(id)->name)),
-        FALSE);
+    g_simple_action_set_enabled(G_SIMPLE_ACTION(g_action_map_lookup_action(
+                                    G_ACTION_MAP(actions.get()), FindCommand(id)->name)),
+                                FALSE);
   }
 
   TidySeparators(GTK_WIDGET(toolbar), IsToolSeparator);
@@ -409,7 +405,7 @@ void CMainFrame::TrimCommands(GtkBuilder* builder) {
 }
 
 void CMainFrame::SetEnabled(CommandId id, bool enabled) {
-  GAction* action = g_action_map_lookup_action(G_ACTION_MAP(actions), FindCommand(id)->name);
+  GAction* action = g_action_map_lookup_action(G_ACTION_MAP(actions.get()), FindCommand(id)->name);
   g_simple_action_set_enabled(G_SIMPLE_ACTION(action), enabled && leftOut.count(id) == 0);
 }
 
@@ -667,7 +663,7 @@ void CMainFrame::SetFullScreenState(bool on) {
   bool changed = fullScreen != on;
   fullScreen = on;
   GAction* action =
-      g_action_map_lookup_action(G_ACTION_MAP(actions), FindCommand(kIdFullScreen)->name);
+      g_action_map_lookup_action(G_ACTION_MAP(actions.get()), FindCommand(kIdFullScreen)->name);
   g_simple_action_set_state(G_SIMPLE_ACTION(action), g_variant_new_boolean(on));
   // A book without the command still lets the reader out of the full
   // screen it started in.

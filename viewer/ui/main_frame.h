@@ -25,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "common/platform/glib_ptr.h"
 #include "viewer/book/ebook_app.h"
 #include "viewer/book/reader_memory.h"
 #include "viewer/ui/banner_view.h"
@@ -70,7 +71,7 @@ class CMainFrame {
   GtkMenuShell* MenuBar() const { return menuBar; }
   GtkToolbar* Toolbar() const { return toolbar; }
   GtkToolbar* LogoBar() const { return logoBar; }
-  GActionGroup* Actions() const { return G_ACTION_GROUP(actions); }
+  GActionGroup* Actions() const { return G_ACTION_GROUP(actions.get()); }
 
   // Runs a command as the menu, a key or a button does; nothing while the
   // command is disabled.
@@ -158,7 +159,7 @@ class CMainFrame {
   GtkRevealer* hint = nullptr;
   GtkWidget* hintLabel = nullptr;
   guint hintTimer = 0;
-  GSimpleActionGroup* actions = nullptr;
+  GObjectPtr<GSimpleActionGroup> actions;
   // The text sizes of the menu, which carry the radio mark.
   std::vector<GtkCheckMenuItem*> textSizeItems;
   bool syncingMarks = false;

@@ -58,11 +58,11 @@ GObjectPtr<GdkPixbuf> LoadSplashPictureForScreen(const CUpdateStore& store) {
 }
 
 CSplashWnd::CSplashWnd(const std::string& title, GdkPixbuf* picture) {
-  GtkBuilder* builder = ViewerBuilder("/org/quillbind/viewer/splash_window.ui");
-  window = GTK_WINDOW(BuilderObject(builder, "splash"));
-  GtkWidget* events = GTK_WIDGET(BuilderObject(builder, "splash_events"));
-  gtk_image_set_from_pixbuf(GTK_IMAGE(BuilderObject(builder, "splash_picture")), picture);
-  g_object_unref(builder);
+  GObjectPtr<GtkBuilder> builder = ViewerBuilder("/org/quillbind/viewer/splash_window.ui");
+  window = GTK_WINDOW(BuilderObject(builder.get(), "splash"));
+  GtkWidget* events = GTK_WIDGET(BuilderObject(builder.get(), "splash_events"));
+  gtk_image_set_from_pixbuf(GTK_IMAGE(BuilderObject(builder.get(), "splash_picture")), picture);
+  builder.reset();
   gtk_window_set_title(window, title.c_str());
   gtk_window_set_keep_above(window, TRUE);
   gtk_widget_add_events(events, GDK_BUTTON_PRESS_MASK);

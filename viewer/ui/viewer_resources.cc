@@ -18,9 +18,9 @@ void EnsureViewerResources() {
   gtk_icon_theme_add_resource_path(gtk_icon_theme_get_default(), "/org/quillbind/viewer/icons");
 }
 
-GtkBuilder* ViewerBuilder(const char* path) {
+GObjectPtr<GtkBuilder> ViewerBuilder(const char* path) {
   EnsureViewerResources();
-  return BuilderFromResource(path);
+  return TakeObject(BuilderFromResource(path));
 }
 
 }  // namespace qb

@@ -4,6 +4,7 @@
 #include <gtk/gtk.h>
 
 #include "common/gtk/builder_object.h"
+#include "common/platform/glib_ptr.h"
 
 namespace qb {
 
@@ -13,6 +14,6 @@ void EnsureViewerResources();
 
 // Builds the GtkBuilder file at path inside the viewer's resources. A file
 // that cannot be built is a fault of the program itself: it aborts.
-GtkBuilder* ViewerBuilder(const char* path);
+GObjectPtr<GtkBuilder> ViewerBuilder(const char* path);
 
 }  // namespace qb

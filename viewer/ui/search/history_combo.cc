@@ -1,5 +1,7 @@
 #include "viewer/ui/search/history_combo.h"
 
+#include "common/gtk/tree_model.h"
+
 namespace qb {
 
 namespace {
@@ -41,18 +43,8 @@ std::string CHistoryCombo::Text() const {
 }
 
 std::vector<std::string> CHistoryCombo::Rows() const {
-  std::vector<std::string> rows;
-  GtkTreeModel* model = gtk_combo_box_get_model(GTK_COMBO_BOX(combo));
-  GtkTreeIter iter;
-  int column = gtk_combo_box_get_entry_text_column(GTK_COMBO_BOX(combo));
-  for (gboolean more = gtk_tree_model_get_iter_first(model, &iter); more;
-       more = gtk_tree_model_iter_next(model, &iter)) {
-    gchar* text = nullptr;
-    gtk_tree_model_get(model, &iter, column, &text, -1);
-    rows.push_back(text != nullptr ? text : "");
-    g_free(text);
-  }
-  return rows;
+  return ColumnTexts(gtk_combo_box_get_model(GTK_COMBO_BOX(combo)),
+                     gtk_combo_box_get_entry_text_column(GTK_COMBO_BOX(combo)));
 }
 
 void CHistoryCombo::TakeWidgetState() {

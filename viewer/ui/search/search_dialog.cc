@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "common/gtk/gtk_prompt.h"
+#include "common/gtk/tree_model.h"
 #include "common/platform/glib_ptr.h"
 #include "viewer/book/ebook_app.h"
 #include "viewer/search/history_list.h"
@@ -240,18 +241,8 @@ bool SearchDialog::OpenResult(int row) {
 }
 
 std::vector<std::string> SearchDialog::ResultTitles() const {
-  std::vector<std::string> titles;
-  if (resultsStore == nullptr) return titles;
-  GtkTreeModel* model = GTK_TREE_MODEL(resultsStore);
-  GtkTreeIter iter;
-  for (gboolean more = gtk_tree_model_get_iter_first(model, &iter); more;
-       more = gtk_tree_model_iter_next(model, &iter)) {
-    gchar* title = nullptr;
-    gtk_tree_model_get(model, &iter, kTitleColumn, &title, -1);
-    titles.push_back(title != nullptr ? title : "");
-    g_free(title);
-  }
-  return titles;
+  if (resultsStore == nullptr) return {};
+  return ColumnTexts(GTK_TREE_MODEL(resultsStore), kTitleColumn);
 }
 
 void SearchDialog::SetWaitCursor(bool wait) {
@@ -284,19 +275,9 @@ void SearchDialog::ShowResults(const SearchResults& results) {
 }
 
 void SearchDialog::TakeListOrder() {
-  std::vector<std::string>& order = context.listOrder;
-  order.clear();
-  GtkTreeModel* model = GTK_TREE_MODEL(resultsStore);
-  GtkTreeIter iter;
-  for (gboolean more = gtk_tree_model_get_iter_first(model, &iter); more;
-       more = gtk_tree_model_iter_next(model, &iter)) {
-    gchar* key = nullptr;
-    gtk_tree_model_get(model, &iter, kKeyColumn, &key, -1);
-    order.push_back(key != nullptr ? key : "");
-    g_free(key);
-  }
+  context.listOrder = ColumnTexts(GTK_TREE_MODEL(resultsStore), kKeyColumn);
   // Rows have moved: stepping starts again from the top of the list.
-  context.steps.Reset(order.size());
+  context.steps.Reset(context.listOrder.size());
 }
 
 void SearchDialog::StepHit(bool forward) {
