@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "viewer/app/load_report.h"
+#include "viewer/book/exit_hold.h"
 #include "viewer/ui/page_order.h"
 #include "viewer/ui/search/search_dialog.h"
 
@@ -46,9 +47,9 @@ bool ViewerProgram::RegisterScheme() {
   webkit_memory_pressure_settings_set_poll_interval(memory, 1.0);
   webkit_memory_pressure_settings_set_kill_threshold(memory, 1.0);
   GObjectPtr<WebKitWebsiteDataManager> data(webkit_website_data_manager_new_ephemeral());
-  context = TakeObject(WEBKIT_WEB_CONTEXT(g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "website-data-manager",
-                                                       data.get(), "memory-pressure-settings",
-                                                       memory, nullptr)));
+  context = TakeObject(
+      WEBKIT_WEB_CONTEXT(g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "website-data-manager", data.get(),
+                                      "memory-pressure-settings", memory, nullptr)));
   webkit_memory_pressure_settings_free(memory);
   if (!context) return false;
   scheme = EBookSchemeHandler::Register(context.get(), &app.pages);
@@ -242,13 +243,17 @@ gboolean EndingSignals::SignalCb(gpointer data) {
   // window's loop, a message box's, the search dialog's, or start-up's),
   // so the exit may do what it likes. It runs here and now rather than
   // after the loops unwind, since a nested loop (a message box waiting
-  // for an answer) would hold it back.
-  watch->owner->app_.ExitInstance(watch->owner->shell_);
-  // The program then ends by the signal, as it would have without this
-  // handler, so whoever sent it sees it.
-  std::signal(watch->signal, SIG_DFL);
-  std::raise(watch->signal);
-  _exit(128 + watch->signal);
+  // for an answer) would hold it back; only work under an ExitHold does,
+  // until it is done.
+  ExitHold::RunOrWait([watch] {
+    watch->owner->app_.ExitInstance(watch->owner->shell_);
+    // The program then ends by the signal, as it would have without this
+    // handler, so whoever sent it sees it.
+    std::signal(watch->signal, SIG_DFL);
+    std::raise(watch->signal);
+    _exit(128 + watch->signal);
+  });
+  return G_SOURCE_CONTINUE;
 }
 
 int RunViewer(int argc, char** argv) {

@@ -8,6 +8,7 @@
 #include "common/gtk/shell_open.h"
 #include "common/platform/prompt.h"
 #include "common/platform/settings.h"
+#include "viewer/book/exit_hold.h"
 #include "viewer/book/viewer_log.h"
 #include "viewer/documents/documents.h"
 #include "viewer/ui/page_order.h"
@@ -157,8 +158,8 @@ void CEBookView::BlockLocalFiles() {
     LogWarning("the page view cannot keep pages from the reader's files: no temporary folder");
     return;
   }
-  const std::string rules = LocalFileRules("^" + LiteralPattern(folder.FileUrl("")),
-                                           !app.pages.ExtractFromMemory());
+  const std::string rules =
+      LocalFileRules("^" + LiteralPattern(folder.FileUrl("")), !app.pages.ExtractFromMemory());
 
   // WebKit compiles the rules into a store on disk and maps them from
   // there; the store is only needed until then.
@@ -169,6 +170,9 @@ void CEBookView::BlockLocalFiles() {
     LogWarning("the page view cannot keep pages from the reader's files: no folder for its rules");
     return;
   }
+  // WebKit writes the store through a temporary file of its own in the
+  // user's temporary directory; an ending signal waits until it is done.
+  ExitHold hold;
   struct Saved {
     bool done = false;
     WebKitUserContentFilter* filter = nullptr;
@@ -446,10 +450,9 @@ void CEBookView::HighlightDoneCb(GObject* object, GAsyncResult* result, gpointer
 
 void CEBookView::MarkHit(int index) {
   if (view == nullptr) return;
-  webkit_web_view_call_async_javascript_function(view, kMarkHitFunction, -1,
-                                                 IntArgument("index_", index), kScriptWorld,
-                                                 nullptr, cancellable.get(), HighlightDoneCb,
-                                                 nullptr);
+  webkit_web_view_call_async_javascript_function(
+      view, kMarkHitFunction, -1, IntArgument("index_", index), kScriptWorld, nullptr,
+      cancellable.get(), HighlightDoneCb, nullptr);
 }
 
 void CEBookView::StateChanged() {
