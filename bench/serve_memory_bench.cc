@@ -36,7 +36,8 @@ constexpr char kReader[] =
     "<!DOCTYPE html><html><head><title>reading</title></head><body><script>"
     "(async () => { let n = 0;"
     "  try { const r = await fetch('film.bin'); const reader = r.body.getReader();"
-    "    for (;;) { const {done, value} = await reader.read(); if (done) break; n += value.length; }"
+    "    for (;;) { const {done, value} = await reader.read(); if (done) break; n += value.length; "
+    "}"
     "  } catch (e) {}"
     "  document.title = 'read:' + n; })();"
     "</script></body></html>";
@@ -83,8 +84,9 @@ void BuildBook(const std::string& path, size_t filmSize) {
   uint16_t id = 1;
   AddItem(&store, &list, id++, "index.html", kReader);
   for (int i = 0; i < kPages; ++i) {
-    AddItem(&store, &list, id++, "p" + std::to_string(i) + ".html",
-            "<html><body>" + std::string(20000, static_cast<char>('a' + i % 26)) + "</body></html>");
+    AddItem(
+        &store, &list, id++, "p" + std::to_string(i) + ".html",
+        "<html><body>" + std::string(20000, static_cast<char>('a' + i % 26)) + "</body></html>");
   }
   if (filmSize > 0) AddItem(&store, &list, id++, "film.bin", Film(filmSize));
   store.SetItem(qb::kInfoGroup, qb::kInfoPageList, list.data(), static_cast<uint32_t>(list.size()));
@@ -151,8 +153,7 @@ void Measure(benchmark::State& state, bool film) {
   const Books& books = TheBooks();
   double peak = 0;
   for (auto _ : state) {
-    peak = PeakOfRun(film ? books.withFilm : books.withoutFilm, books.dir,
-                     film ? FilmBytes() : 0);
+    peak = PeakOfRun(film ? books.withFilm : books.withoutFilm, books.dir, film ? FilmBytes() : 0);
     if (peak < 0) {
       state.SkipWithError("the page did not read its film to the end");
       return;

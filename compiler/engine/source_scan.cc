@@ -87,8 +87,8 @@ std::string RealPathAt(int dir, const char* name) {
 // into (a folder) or are named to the author (a file). No root: links are
 // followed anywhere.
 struct WalkBounds {
-  std::string root;      // real path of the source folder, "/" ended; empty: no bound
-  size_t max_relative;   // longest relative name whose full path the system can open
+  std::string root;     // real path of the source folder, "/" ended; empty: no bound
+  size_t max_relative;  // longest relative name whose full path the system can open
 };
 
 bool Inside(const WalkBounds& bounds, const std::string& real) {
@@ -194,8 +194,7 @@ void WalkTree(const std::string& folder, const std::string& prefix, const WalkBo
   levels[0].relative_length = relative.size();
   levels[0].anchor_fd = top;
   int listing = ::dup(top);
-  if (listing < 0 ||
-      !ReadFolder(listing, relative, bounds, &walked, &levels[0].entries, report)) {
+  if (listing < 0 || !ReadFolder(listing, relative, bounds, &walked, &levels[0].entries, report)) {
     ::close(top);
     return;
   }

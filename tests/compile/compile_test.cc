@@ -471,10 +471,12 @@ TEST_F(CompileTest, PackingStopsAsSoonAsTheBookCannotHoldTheBlock) {
     EXPECT_FALSE(Run());
     ASSERT_EQ(prompt_.messages.size(), 1u);
     if (threads == 1) {
-      EXPECT_EQ(prompt_.messages[0].text,
-                "Cannot save EBook file:\nWith " + source_ + "/c.bin packed, the EBook would "
-                "take more than the 4294967295 bytes an EBook file can address. Leave files out "
-                "or choose a stronger compression.");
+      EXPECT_EQ(
+          prompt_.messages[0].text,
+          "Cannot save EBook file:\nWith " + source_ +
+              "/c.bin packed, the EBook would "
+              "take more than the 4294967295 bytes an EBook file can address. Leave files out "
+              "or choose a stronger compression.");
     } else {
       EXPECT_EQ(prompt_.messages[0].text.rfind("Cannot save EBook file:\n", 0), 0u);
     }
@@ -716,9 +718,9 @@ TEST_P(ParallelPackingTest, BookIsByteForByteTheOneThreadBook) {
     inputs_.packBudget = setup.budget;
     inputs_.streamedFileSize = setup.streamedFileSize;
     progress_ = RecordingProgress();
-    project_.ebookPath = dir_.File(std::string("book-") + std::to_string(setup.threads) + "-" +
-                                   std::to_string(setup.budget) + "-" +
-                                   std::to_string(setup.streamedFileSize));
+    project_.ebookPath =
+        dir_.File(std::string("book-") + std::to_string(setup.threads) + "-" +
+                  std::to_string(setup.budget) + "-" + std::to_string(setup.streamedFileSize));
     ASSERT_TRUE(Run()) << (prompt_.messages.empty() ? "" : prompt_.messages[0].text);
     Bytes book = test::ReadFileBytes(project_.ebookPath);
     ASSERT_EQ(progress_.steps, 37);

@@ -2,8 +2,8 @@
 // the collection of help files.
 #include <fcntl.h>
 #include <glib.h>
-#include <limits.h>
 #include <gtest/gtest.h>
+#include <limits.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -304,9 +304,9 @@ TEST_F(SourceScanTest, NamesThatAreNotUtf8AreLeftOutWithOneWarning) {
   const std::string& text = prompt_.messages[0].text;
   EXPECT_EQ(prompt_.messages[0].icon, PromptIcon::kWarning);
   EXPECT_EQ(text.rfind("Left out of the file list:", 0), 0u) << text;
-  for (const char* name : {"\n\\xFF\\xFE.html (the name is not UTF-8)",
-                           "\nlatin\\xE9/ (the name is not UTF-8)",
-                           "\nok/half\\xC3.htm (the name is not UTF-8)"}) {
+  for (const char* name :
+       {"\n\\xFF\\xFE.html (the name is not UTF-8)", "\nlatin\\xE9/ (the name is not UTF-8)",
+        "\nok/half\\xC3.htm (the name is not UTF-8)"}) {
     EXPECT_NE(text.find(name), std::string::npos) << name << " in " << text;
   }
   EXPECT_TRUE(g_utf8_validate(text.c_str(), -1, nullptr));

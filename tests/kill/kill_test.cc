@@ -7,8 +7,8 @@
 #include <cstring>
 #include <filesystem>
 #include <random>
-#include <system_error>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "tests/build_tool/program_run.h"

@@ -23,9 +23,15 @@ Bytes FileLike(size_t n) {
   const char* words = "the keeper wrote of tides and storms ";
   for (size_t i = 0; i < n; ++i) {
     switch ((i / 5000) % 3) {
-      case 0: bytes[i] = static_cast<uint8_t>(rng()); break;
-      case 1: bytes[i] = words[i % 37]; break;
-      default: bytes[i] = 0; break;
+      case 0:
+        bytes[i] = static_cast<uint8_t>(rng());
+        break;
+      case 1:
+        bytes[i] = words[i % 37];
+        break;
+      default:
+        bytes[i] = 0;
+        break;
     }
   }
   return bytes;
@@ -46,8 +52,8 @@ TEST(BlockPackerTest, PiecesGiveTheBytesOfPackingWhole) {
   // 196605 is three whole stored blocks: the last must still be the last.
   for (size_t size : {size_t{0}, size_t{1000}, size_t{196605}, size_t{200000}, size_t{3} << 20}) {
     const Bytes data = FileLike(size);
-    for (int compression : {kCompressionNone, kCompressionNormal, kCompressionMedium,
-                            kCompressionBest}) {
+    for (int compression :
+         {kCompressionNone, kCompressionNormal, kCompressionMedium, kCompressionBest}) {
       Bytes whole;
       ASSERT_TRUE(Pack(data.data(), data.size(), compression, &whole));
       for (size_t piece : {size_t{1} << 20, size_t{65536}, size_t{4093}}) {

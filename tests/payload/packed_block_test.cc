@@ -26,8 +26,8 @@ std::optional<size_t> ExtraMemoryOf(const std::function<bool()>& work);
 
 // Words in a random order: packs as text does, a few times over.
 Bytes TextOf(size_t n) {
-  static const char* const kWords[] = {"the ", "quick ", "brown ", "fox ", "jumps ",
-                                       "over ", "lazy ", "dog ", "keeper ", "light "};
+  static const char* const kWords[] = {"the ",  "quick ", "brown ", "fox ",    "jumps ",
+                                       "over ", "lazy ",  "dog ",   "keeper ", "light "};
   std::mt19937 rng(7);
   Bytes b;
   b.reserve(n + 8);
@@ -313,7 +313,8 @@ TEST(DecompressEntryTest, Bzip2BlocksBeyondZlibsRatioAreDamaged) {
       Bytes out;
       std::string error;
       bool ok = DecompressEntry(block.data(), block.size(), &out, &error);
-      return ok == c.whole && (ok || (out.empty() && error.find("more than its") != std::string::npos));
+      return ok == c.whole &&
+             (ok || (out.empty() && error.find("more than its") != std::string::npos));
     });
     ASSERT_TRUE(extra) << "the block was not judged as it should be";
     EXPECT_LT(*extra, size_t{64} << 20);

@@ -52,7 +52,8 @@ inline bool IsNamed(AtkObject* object) {
   AtkRelationSet* relations = atk_object_ref_relation_set(object);
   if (relations == nullptr) return false;
   bool named = false;
-  AtkRelation* labelledBy = atk_relation_set_get_relation_by_type(relations, ATK_RELATION_LABELLED_BY);
+  AtkRelation* labelledBy =
+      atk_relation_set_get_relation_by_type(relations, ATK_RELATION_LABELLED_BY);
   if (labelledBy != nullptr) {
     GPtrArray* targets = atk_relation_get_target(labelledBy);
     for (guint i = 0; targets != nullptr && i < targets->len && !named; ++i) {

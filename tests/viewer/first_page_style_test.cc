@@ -23,11 +23,11 @@ namespace {
 std::string TreePage(const std::string& title, const std::string& up) {
   // About 100 KB of words, as a long reference page has.
   std::string text;
-  for (int i = 0; text.size() < 100000; ++i) text += "word" + std::to_string(i * 7919 % 100003) + " ";
+  for (int i = 0; text.size() < 100000; ++i)
+    text += "word" + std::to_string(i * 7919 % 100003) + " ";
   return "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>" + title +
-         "</title><link rel=\"stylesheet\" href=\"" + up +
-         "_static/basic.css\"><script src=\"" + up +
-         "_static/doctools.js\"></script></head><body><div id=\"hero\"></div><ul><li>" + text +
+         "</title><link rel=\"stylesheet\" href=\"" + up + "_static/basic.css\"><script src=\"" +
+         up + "_static/doctools.js\"></script></head><body><div id=\"hero\"></div><ul><li>" + text +
          "</li></ul></body></html>";
 }
 
@@ -47,8 +47,10 @@ constexpr char kDoctoolsJs[] = "window.doctools = 'ready';";
 // script, and the colour painted in the middle of the box (the picture's
 // green, the sheet's red behind a missing picture, white without style).
 constexpr char kStyleScript[] =
-    "var s = getComputedStyle(document.body), h = getComputedStyle(document.getElementById('hero'));"
-    "[s.color, s.fontFamily, s.marginLeft, getComputedStyle(document.querySelector('ul')).marginLeft,"
+    "var s = getComputedStyle(document.body), h = "
+    "getComputedStyle(document.getElementById('hero'));"
+    "[s.color, s.fontFamily, s.marginLeft, "
+    "getComputedStyle(document.querySelector('ul')).marginLeft,"
     " h.width, h.height, h.backgroundColor, window.doctools].join(' | ')";
 constexpr char kStyled[] =
     "rgb(20, 30, 40) | serif | 0px | 17px | 120px | 80px | rgb(200, 0, 0) | ready";

@@ -156,7 +156,11 @@ TEST_F(NavigationFilterTest, ProgramsAreNamedForTheQuestionDocumentsAreNot) {
       {"tools/setup.exe", "MZ", "tools/setup.exe"},
       {"tools/install.sh", "echo hi", "tools/install.sh"},
       {"tools/start", "#!/bin/sh\necho hi\n", "tools/start"},
-      {"tools/launch", std::string("\x7F" "ELF\x02\x01\x01", 7) + std::string(64, '\0'),
+      {"tools/launch",
+       std::string("\x7F"
+                   "ELF\x02\x01\x01",
+                   7) +
+           std::string(64, '\0'),
        "tools/launch"},
       {"tools/notes.txt", "plain notes", std::nullopt},
       {"tools/sheet.xls", std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8), std::nullopt},

@@ -274,7 +274,7 @@ TEST_F(PageModelTest, APageIsReadyToShowOnceItAndEveryFileThatIsNoPageAreWritten
   for (int i = 0; i < 300; ++i) builder_.Add("big/page" + std::to_string(i) + ".html", text);
   AddManyFiles(&builder_);
   const std::vector<std::pair<std::string, bool>> resources = {
-      {"_static/basic.css", true},   {"_static/theme.css", true},   {"_static/logo.png", true},
+      {"_static/basic.css", true},     {"_static/theme.css", true},    {"_static/logo.png", true},
       {"_static/fonts/a.woff2", true}, {"_static/doctools.js", false}, {"_images/figure.svg", true},
       {"_sources/index.rst.txt", true}};
   for (const auto& [name, inSequence] : resources) {

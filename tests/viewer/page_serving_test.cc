@@ -386,12 +386,22 @@ TEST_F(PageServingTest, PageLoadsNothingFromFileUrlsOutsideTheBook) {
       "  e.onerror = () => done(null);"
       "  document.head.appendChild(e);"
       "});"
-      "const s = await loaded('script', {src: '" + outside + "/prefs.js'});"
-      "await loaded('link', {rel: 'stylesheet', href: '" + outside + "/style.css'});"
-      "const p = await loaded('img', {src: '" + outside + "/pic.gif'});"
+      "const s = await loaded('script', {src: '" +
+      outside +
+      "/prefs.js'});"
+      "await loaded('link', {rel: 'stylesheet', href: '" +
+      outside +
+      "/style.css'});"
+      "const p = await loaded('img', {src: '" +
+      outside +
+      "/pic.gif'});"
       "const own = await loaded('img', {src: 'own.gif'});"
-      "const there = await loaded('script', {src: '" + outside + "/style.css'});"
-      "const none = await loaded('script', {src: '" + outside + "/none.js'});"
+      "const there = await loaded('script', {src: '" +
+      outside +
+      "/style.css'});"
+      "const none = await loaded('script', {src: '" +
+      outside +
+      "/none.js'});"
       "return [window.leaked ? 'read' : 'refused',"
       "        getComputedStyle(document.body).marginLeft == '77px' ? 'read' : 'refused',"
       "        p && p.naturalWidth ? 'read' : 'refused',"
@@ -416,12 +426,13 @@ TEST_F(PageServingTest, PageLoadsNothingFromFileUrlsOutsideTheBook) {
 TEST_F(PageServingTest, RunawayPageIsEndedWithAMessageAndTheWindowGoesOn) {
   book_.Add("index.html", HtmlPage("Home", "<p>home</p>"));
   book_.Add("hog.html",
-            HtmlPage("Hog", "<script>const kept = [];"
-                            "const grow = () => {"
-                            "  for (let i = 0; i < 8; ++i) kept.push(new Float64Array(1 << 20).fill(i));"
-                            "  setTimeout(grow, 0);"
-                            "};"
-                            "grow();</script>"));
+            HtmlPage("Hog",
+                     "<script>const kept = [];"
+                     "const grow = () => {"
+                     "  for (let i = 0; i < 8; ++i) kept.push(new Float64Array(1 << 20).fill(i));"
+                     "  setTimeout(grow, 0);"
+                     "};"
+                     "grow();</script>"));
   test::RecordingLog log;
   RunningViewer viewer(book_.Build());
   viewer.program.pageMemoryLimitMb = 400;

@@ -41,18 +41,15 @@ class ReaderInputTest : public ::testing::Test {
     book.Add("index.html", HtmlPage("Home",
                                     "<p><a id=\"program\" href=\"run.exe\">run</a></p>"
                                     "<p><a id=\"sheet\" href=\"sheet.xls\">sheet</a></p>"));
-    book.Add("keys.html",
-             HtmlPage("Keys", std::string("<p id=\"text\">Press a key.</p><script>"
-                                          "onkeydown = () => { ") +
-                                  kFire + " };</script>"));
-    book.Add("press.html",
-             HtmlPage("Press", std::string("<p id=\"text\">Plain text.</p><script>"
-                                           "onmousedown = () => { ") +
-                                   kFire + " };</script>"));
-    book.Add("later.html",
-             HtmlPage("Later", std::string("<p id=\"text\">Plain text.</p><script>"
-                                           "onclick = () => setTimeout(() => { ") +
-                                   kFire + " }, 800);</script>"));
+    book.Add("keys.html", HtmlPage("Keys", std::string("<p id=\"text\">Press a key.</p><script>"
+                                                       "onkeydown = () => { ") +
+                                               kFire + " };</script>"));
+    book.Add("press.html", HtmlPage("Press", std::string("<p id=\"text\">Plain text.</p><script>"
+                                                         "onmousedown = () => { ") +
+                                                 kFire + " };</script>"));
+    book.Add("later.html", HtmlPage("Later", std::string("<p id=\"text\">Plain text.</p><script>"
+                                                         "onclick = () => setTimeout(() => { ") +
+                                                 kFire + " }, 800);</script>"));
     // A key press or a click on text makes the page click a link to a
     // document itself.
     const std::string relay =
@@ -61,7 +58,10 @@ class ReaderInputTest : public ::testing::Test {
         "document.title = 'fired'; document.getElementById('relay').click(); };</script>";
     book.Add("relay.html", HtmlPage("Relay", relay));
     book.Add("relay2.html", HtmlPage("Relay 2", relay));
-    book.Add("run.exe", "\x7F" "ELF program", 0);
+    book.Add("run.exe",
+             "\x7F"
+             "ELF program",
+             0);
     book.Add("sheet.xls", std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + "sheet", 0);
     return book.Build();
   }
@@ -94,11 +94,8 @@ TEST_F(ReaderInputTest, OnlyALinkTheReaderClicksHandsAProgramOverAndOnlyAfterAYe
     struct Trap {
       const char* title;
       bool key;
-    } traps[] = {{"Keys", true},
-                 {"Press", false},
-                 {"Later", false},
-                 {"Relay", true},
-                 {"Relay 2", false}};
+    } traps[] = {
+        {"Keys", true}, {"Press", false}, {"Later", false}, {"Relay", true}, {"Relay 2", false}};
     for (const Trap& trap : traps) {
       SCOPED_TRACE(trap.title);
       ASSERT_TRUE(viewer.RunAndWait(kIdNext));
@@ -136,9 +133,8 @@ TEST_F(ReaderInputTest, OnlyALinkTheReaderClicksHandsAProgramOverAndOnlyAfterAYe
     desktop_.opened.clear();
     ASSERT_TRUE(input.Click("sheet", Runner(viewer)));
     ASSERT_TRUE(test::WaitUntil([&] { return !desktop_.opened.empty(); }));
-    EXPECT_EQ(desktop_.opened,
-              std::vector<std::string>{"file://" + viewer.app.tempFolder.FolderPath() +
-                                       "sheet.xls"});
+    EXPECT_EQ(desktop_.opened, std::vector<std::string>{
+                                   "file://" + viewer.app.tempFolder.FolderPath() + "sheet.xls"});
     EXPECT_EQ(prompt_.messages.size(), 2u);
     desktop_.opened.clear();
     prompt_.messages.clear();
@@ -159,11 +155,11 @@ gboolean CountPrint(WebKitWebView*, WebKitPrintOperation*, int* count) {
 TEST_F(ReaderInputTest, PagePrintsByScriptAtMostOncePerReadersClick) {
   test::TempDir dir;
   test::CompiledBook book(dir.path());
-  book.Add("index.html",
-           HtmlPage("Print", "<button id=\"print\" onclick=\"print(); print(); print();\">"
-                             "print</button><script>onload = () => print();"
-                             "onafterprint = () => print();"
-                             "setInterval(() => print(), 50);</script>"));
+  book.Add("index.html", HtmlPage("Print",
+                                  "<button id=\"print\" onclick=\"print(); print(); print();\">"
+                                  "print</button><script>onload = () => print();"
+                                  "onafterprint = () => print();"
+                                  "setInterval(() => print(), 50);</script>"));
   RunningViewer viewer(book.Build());
   ASSERT_TRUE(viewer.Start());
   int prints = 0;

@@ -1,8 +1,8 @@
 // The appearance and output pages as an author goes through them: every
 // check in its order, the default names, the build with its progress, the
 // completion page, and the e-book that comes out.
-#include <sys/stat.h>
 #include <gdk-pixbuf/gdk-pixbuf.h>
+#include <sys/stat.h>
 
 #include <sys/resource.h>
 

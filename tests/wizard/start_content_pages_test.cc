@@ -239,7 +239,8 @@ TEST_F(StartPageTest, LinksLeadingOutOfTheFolderAreNamedInTheScansWarning) {
   EXPECT_EQ(prompt.messages[0].text,
             "Left out of the file list:\ntree/ (a link to a folder outside the source folder)"
             "\n\nLinks in the source folder bring these files from outside it into the book:"
-            "\nshadow.txt -> " + secret);
+            "\nshadow.txt -> " +
+                secret);
   std::vector<std::string> names;
   for (const auto& piece : app.project.files) names.push_back(piece->name);
   std::sort(names.begin(), names.end());

@@ -41,20 +41,28 @@ std::string EntryPath(const std::string& url) {
 
 // What the desktop would run rather than show: executables and scripts.
 constexpr const char* kProgramTypes[] = {
-    "application/x-executable",         "application/x-sharedlib",
-    "application/x-shellscript",        "application/x-desktop",
-    "application/x-ms-dos-executable",  "application/x-msdownload",
-    "application/x-msi",                "application/vnd.microsoft.portable-executable",
-    "application/x-java-archive",       "application/x-perl",
-    "text/x-python",                    "text/x-python3",
-    "application/x-ruby",               "application/x-appimage",
-    "application/vnd.appimage",         "application/x-bat",
+    "application/x-executable",
+    "application/x-sharedlib",
+    "application/x-shellscript",
+    "application/x-desktop",
+    "application/x-ms-dos-executable",
+    "application/x-msdownload",
+    "application/x-msi",
+    "application/vnd.microsoft.portable-executable",
+    "application/x-java-archive",
+    "application/x-perl",
+    "text/x-python",
+    "text/x-python3",
+    "application/x-ruby",
+    "application/x-appimage",
+    "application/vnd.appimage",
+    "application/x-bat",
 };
 
 // A program by its name alone, whatever the first bytes say.
-constexpr const char* kProgramExtensions[] = {"exe", "com", "bat", "cmd", "msi", "scr",
-                                              "sh",  "bash", "py", "pl", "rb", "jar",
-                                              "desktop", "run", "bin", "appimage"};
+constexpr const char* kProgramExtensions[] = {"exe",     "com",  "bat", "cmd",     "msi", "scr",
+                                              "sh",      "bash", "py",  "pl",      "rb",  "jar",
+                                              "desktop", "run",  "bin", "appimage"};
 
 bool IsProgramFile(const std::string& path) {
   if (KindOfDocument(path) == DocumentKind::kProgram) return true;
@@ -76,11 +84,15 @@ bool IsProgramFile(const std::string& path) {
   // What every system runs, whether or not its type database is at hand:
   // a script's "#!", an ELF program, a Windows program.
   const std::string start(head, std::min<size_t>(length, 4));
-  if (start.rfind("#!", 0) == 0 || start == "\x7F" "ELF" || start.rfind("MZ", 0) == 0) {
+  if (start.rfind("#!", 0) == 0 ||
+      start ==
+          "\x7F"
+          "ELF" ||
+      start.rfind("MZ", 0) == 0) {
     return true;
   }
-  GCharPtr type(g_content_type_guess(path.c_str(), reinterpret_cast<const guchar*>(head), length,
-                                     nullptr));
+  GCharPtr type(
+      g_content_type_guess(path.c_str(), reinterpret_cast<const guchar*>(head), length, nullptr));
   for (const char* program : kProgramTypes) {
     if (g_content_type_is_a(type.get(), program)) return true;
   }
@@ -120,8 +132,9 @@ std::string LocalFileRules(const std::string& allowed, bool documentsOnly) {
     if (c == '\\' || c == '"') quoted += '\\';
     quoted += c;
   }
-  return std::string("[{\"trigger\":{\"url-filter\":\"^file:\"},\"action\":{\"type\":\"block\"}},"
-                     "{\"trigger\":{\"url-filter\":\"") +
+  return std::string(
+             "[{\"trigger\":{\"url-filter\":\"^file:\"},\"action\":{\"type\":\"block\"}},"
+             "{\"trigger\":{\"url-filter\":\"") +
          quoted + "\"" + (documentsOnly ? ",\"resource-type\":[\"document\"]" : "") +
          "},\"action\":{\"type\":\"ignore-previous-rules\"}}]";
 }
