@@ -7,7 +7,7 @@ PACKAGES="build-essential cmake pkg-config libgtest-dev libbenchmark-dev zlib1g-
 libgtk-3-dev libwebkit2gtk-4.1-dev xvfb xauth binutils python3
 dpkg-dev desktop-file-utils appstream libxml2-utils shared-mime-info libglib2.0-bin
 librsvg2-bin mandoc groff man-db
-clang libclang-rt-14-dev"
+clang libclang-rt-14-dev clang-format"
 
 missing=""
 for p in $PACKAGES; do
