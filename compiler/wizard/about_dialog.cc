@@ -35,31 +35,14 @@ std::string VersionLine(const std::string& version) {
 }
 
 CAboutDlg::CAboutDlg(GtkWindow* parent, const std::string& makerAddress)
-    : builder_(WizardBuilder("/org/quillbind/compiler/about_dialog.ui")) {
-  dialog_ = GTK_DIALOG(BuilderObject(builder_.get(), "about_dialog"));
-  gtk_window_set_transient_for(GTK_WINDOW(dialog_), parent);
-  if (parent != nullptr) gtk_window_set_icon(GTK_WINDOW(dialog_), gtk_window_get_icon(parent));
-  gtk_label_set_text(GTK_LABEL(BuilderObject(builder_.get(), "label_version")),
+    : box_(WizardBuilder("/org/quillbind/compiler/about_dialog.ui"), "about_dialog", parent) {
+  gtk_label_set_text(GTK_LABEL(BuilderObject(box_.Builder(), "label_version")),
                      VersionLine(QB_VERSION).c_str());
   if (!makerAddress.empty()) {
     makerLink_ = std::make_unique<CLinkLabel>(makerAddress, makerAddress);
-    gtk_container_add(GTK_CONTAINER(BuilderObject(builder_.get(), "link_box")),
+    gtk_container_add(GTK_CONTAINER(BuilderObject(box_.Builder(), "link_box")),
                       makerLink_->Widget());
   }
-}
-
-CAboutDlg::~CAboutDlg() {
-  // The link's widget goes with the dialog; the link itself after it.
-  gtk_widget_destroy(GTK_WIDGET(dialog_));
-}
-
-void CAboutDlg::Run() {
-  gtk_dialog_run(dialog_);
-  gtk_widget_hide(GTK_WIDGET(dialog_));
-}
-
-std::string CAboutDlg::Text(const char* labelId) const {
-  return gtk_label_get_text(GTK_LABEL(BuilderObject(builder_.get(), labelId)));
 }
 
 }  // namespace qb

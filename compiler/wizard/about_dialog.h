@@ -7,8 +7,8 @@
 #include <memory>
 #include <string>
 
+#include "common/gtk/built_dialog.h"
 #include "common/gtk/link_label.h"
-#include "common/platform/glib_ptr.h"
 
 namespace qb {
 
@@ -20,22 +20,19 @@ class CAboutDlg {
  public:
   // makerAddress empty: the maker is named without a link.
   CAboutDlg(GtkWindow* parent, const std::string& makerAddress);
-  ~CAboutDlg();
-  CAboutDlg(const CAboutDlg&) = delete;
-  CAboutDlg& operator=(const CAboutDlg&) = delete;
 
   // Shows the box modally until the author closes it.
-  void Run();
+  void Run() { box_.Run(); }
 
-  GtkDialog* Dialog() const { return dialog_; }
-  std::string Text(const char* labelId) const;
+  GtkDialog* Dialog() const { return box_.Dialog(); }
+  std::string Text(const char* labelId) const { return box_.Text(labelId); }
   // Null when there is no address to link to.
   const CLinkLabel* MakerLink() const { return makerLink_.get(); }
 
  private:
-  GObjectPtr<GtkBuilder> builder_;
-  GtkDialog* dialog_ = nullptr;
+  // Declared first, so it goes after the box that holds its widget.
   std::unique_ptr<CLinkLabel> makerLink_;
+  BuiltDialog box_;
 };
 
 }  // namespace qb

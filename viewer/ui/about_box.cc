@@ -28,37 +28,19 @@ std::unique_ptr<CLinkLabel> AddLink(GtkBuilder* builder, const char* boxId, cons
 }  // namespace
 
 CAboutBox::CAboutBox(GtkWindow* parent, const CEBookApp& app, const std::string& makerHomePage)
-    : builder(ViewerBuilder("/org/quillbind/viewer/about_box.ui")) {
-  dialog = GTK_DIALOG(BuilderObject(builder.get(), "about_box"));
-  gtk_window_set_transient_for(GTK_WINDOW(dialog), parent);
-  if (parent != nullptr) {
-    gtk_window_set_icon(GTK_WINDOW(dialog), gtk_window_get_icon(parent));
-  }
-  SetLabel(builder.get(), "label_title", app.title);
-  SetLabel(builder.get(), "label_author", app.author);
-  SetLabel(builder.get(), "label_copyright", app.copyright);
-  SetLabel(builder.get(), "label_about_text", app.aboutText);
-  urlLink = AddLink(builder.get(), "link_url", app.url, app.url);
-  emailLink = AddLink(builder.get(), "link_email", app.email,
+    : box(ViewerBuilder("/org/quillbind/viewer/about_box.ui"), "about_box", parent) {
+  GtkBuilder* builder = box.Builder();
+  SetLabel(builder, "label_title", app.title);
+  SetLabel(builder, "label_author", app.author);
+  SetLabel(builder, "label_copyright", app.copyright);
+  SetLabel(builder, "label_about_text", app.aboutText);
+  urlLink = AddLink(builder, "link_url", app.url, app.url);
+  emailLink = AddLink(builder, "link_email", app.email,
                       app.email.empty() ? std::string() : "mailto:" + app.email);
-  makerLink = AddLink(builder.get(), "link_maker", makerHomePage, makerHomePage);
+  makerLink = AddLink(builder, "link_maker", makerHomePage, makerHomePage);
   uint64_t buildTime =
       (static_cast<uint64_t>(app.settings.buildTimeHigh) << 32) | app.settings.buildTimeLow;
-  SetLabel(builder.get(), "label_created", CreatedWithText(buildTime));
-}
-
-CAboutBox::~CAboutBox() {
-  // The links' widgets go with the dialog; the links themselves after it.
-  if (dialog != nullptr) gtk_widget_destroy(GTK_WIDGET(dialog));
-}
-
-void CAboutBox::Run() {
-  gtk_dialog_run(dialog);
-  gtk_widget_hide(GTK_WIDGET(dialog));
-}
-
-std::string CAboutBox::Text(const char* labelId) const {
-  return gtk_label_get_text(GTK_LABEL(BuilderObject(builder.get(), labelId)));
+  SetLabel(builder, "label_created", CreatedWithText(buildTime));
 }
 
 }  // namespace qb

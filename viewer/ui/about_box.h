@@ -9,8 +9,8 @@
 #include <memory>
 #include <string>
 
+#include "common/gtk/built_dialog.h"
 #include "common/gtk/link_label.h"
-#include "common/platform/glib_ptr.h"
 #include "viewer/book/ebook_app.h"
 #include "viewer/ui/display_texts.h"
 
@@ -21,25 +21,22 @@ class CAboutBox {
   // app outlives the box; makerHomePage is the maker's web address (the
   // maker's link is left out while it is empty).
   CAboutBox(GtkWindow* parent, const CEBookApp& app, const std::string& makerHomePage);
-  ~CAboutBox();
-  CAboutBox(const CAboutBox&) = delete;
-  CAboutBox& operator=(const CAboutBox&) = delete;
 
   // Shows the box modally until the reader closes it.
-  void Run();
+  void Run() { box.Run(); }
 
-  GtkDialog* Dialog() const { return dialog; }
-  std::string Text(const char* labelId) const;
+  GtkDialog* Dialog() const { return box.Dialog(); }
+  std::string Text(const char* labelId) const { return box.Text(labelId); }
   const CLinkLabel& UrlLink() const { return *urlLink; }
   const CLinkLabel& EmailLink() const { return *emailLink; }
   const CLinkLabel* MakerLink() const { return makerLink.get(); }
 
  private:
-  GObjectPtr<GtkBuilder> builder;
-  GtkDialog* dialog = nullptr;
+  // Declared first, so they go after the box that holds their widgets.
   std::unique_ptr<CLinkLabel> urlLink;
   std::unique_ptr<CLinkLabel> emailLink;
   std::unique_ptr<CLinkLabel> makerLink;
+  BuiltDialog box;
 };
 
 }  // namespace qb
