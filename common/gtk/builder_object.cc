@@ -19,6 +19,19 @@ GObject* BuilderObject(GtkBuilder* builder, const char* id) {
   return object;
 }
 
+void ProgramResources::Ensure() {
+  if (registered_) return;
+  registered_ = true;
+  registerBundle_();
+  AddScreenStyleSheet(styleSheet_);
+  if (more_ != nullptr) more_();
+}
+
+GObjectPtr<GtkBuilder> ProgramResources::Builder(const char* path) {
+  Ensure();
+  return TakeObject(BuilderFromResource(path));
+}
+
 void AddScreenStyleSheet(const char* path) {
   GdkScreen* screen = gdk_screen_get_default();
   if (screen == nullptr) return;

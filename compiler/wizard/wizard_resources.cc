@@ -7,18 +7,19 @@ extern "C" {
 
 namespace qb {
 
-void EnsureWizardResources() {
-  static bool registered = false;
-  if (registered) return;
-  registered = true;
-  qb_wizard_ui_register_resource();
-  AddScreenStyleSheet("/org/quillbind/compiler/wizard.css");
+namespace {
+
+ProgramResources& Resources() {
+  static ProgramResources resources(qb_wizard_ui_register_resource,
+                                    "/org/quillbind/compiler/wizard.css");
+  return resources;
 }
 
-GObjectPtr<GtkBuilder> WizardBuilder(const char* path) {
-  EnsureWizardResources();
-  return TakeObject(BuilderFromResource(path));
-}
+}  // namespace
+
+void EnsureWizardResources() { Resources().Ensure(); }
+
+GObjectPtr<GtkBuilder> WizardBuilder(const char* path) { return Resources().Builder(path); }
 
 GdkPixbuf* WizardIcon() {
   EnsureWizardResources();

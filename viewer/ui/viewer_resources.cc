@@ -7,20 +7,23 @@ extern "C" {
 
 namespace qb {
 
-void EnsureViewerResources() {
-  static bool registered = false;
-  if (registered) return;
-  registered = true;
-  qb_viewer_ui_register_resource();
-  AddScreenStyleSheet("/org/quillbind/viewer/viewer.css");
-  // The toolbar's own pictures (the page-order buttons), found by name
-  // like the theme's.
-  gtk_icon_theme_add_resource_path(gtk_icon_theme_get_default(), "/org/quillbind/viewer/icons");
+namespace {
+
+ProgramResources& Resources() {
+  static ProgramResources resources(
+      qb_viewer_ui_register_resource, "/org/quillbind/viewer/viewer.css", [] {
+        // The toolbar's own pictures (the page-order
+        // buttons), found by name like the theme's.
+        gtk_icon_theme_add_resource_path(gtk_icon_theme_get_default(),
+                                         "/org/quillbind/viewer/icons");
+      });
+  return resources;
 }
 
-GObjectPtr<GtkBuilder> ViewerBuilder(const char* path) {
-  EnsureViewerResources();
-  return TakeObject(BuilderFromResource(path));
-}
+}  // namespace
+
+void EnsureViewerResources() { Resources().Ensure(); }
+
+GObjectPtr<GtkBuilder> ViewerBuilder(const char* path) { return Resources().Builder(path); }
 
 }  // namespace qb
