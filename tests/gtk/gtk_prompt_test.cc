@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/viewer/viewer_harness.h"
+#include "tests/support/main_loop.h"
 
 namespace qb {
 namespace {
