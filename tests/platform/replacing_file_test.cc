@@ -131,6 +131,9 @@ TEST(ReplacingFileTest, TerminationSignalsRemoveTheTemporaryFile) {
     pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
+      // As a program started from a desktop or a terminal gets it, even
+      // when the tests run under nohup.
+      signal(sig, SIG_DFL);
       RemoveTempFilesOnTerminationSignals();
       ReplacingFile replacing(dir.File("book"));
       test::WriteFileText(replacing.TempPath(), "half written");
