@@ -1,5 +1,6 @@
 #include "compiler/engine/pack_pool.h"
 
+#include <malloc.h>
 #include <sched.h>
 
 #include <stdexcept>
@@ -20,8 +21,25 @@ unsigned CoresToPackOn() {
   return reported > 0 ? reported : 1;
 }
 
+namespace {
+
+// Each job reads a file and packs it into buffers of about its size, then
+// frees them. glibc gives the pages of a thread's heap back to the system
+// as soon as its free top passes 128 KB, so every file faulted them in
+// again: a third of a build's time went to madvise and page faults. Up to
+// this much stays with the heap.
+constexpr int kKeptHeapTop = 8 << 20;
+
+void KeepHeapTopForTheNextFile() {
+  static const bool kept = mallopt(M_TRIM_THRESHOLD, kKeptHeapTop) != 0;
+  (void)kept;
+}
+
+}  // namespace
+
 PackPool::PackPool(std::vector<PackJob> jobs, PackFunction pack, unsigned threads, uint64_t budget)
     : jobs_(std::move(jobs)), pack_(std::move(pack)), budget_(budget), slots_(jobs_.size()) {
+  KeepHeapTopForTheNextFile();
   if (threads < 2) return;
   if (threads > jobs_.size()) threads = static_cast<unsigned>(jobs_.size());
   for (unsigned i = 0; i < threads; ++i) {
